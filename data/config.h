@@ -1,0 +1,27 @@
+// The module's configuration DREVMOOR.DAT: six text lines, read and repaired at every
+// visit start, written whole; the test-board and sysop switches derived from it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace data {
+
+struct Igm_Config_Rec {
+  std::string Varn_Path;        // 100
+  std::string Igm_Path;         // 100
+  std::string Sysop_Real_Name;  // 50
+  std::string Sysop_Varn_Name;  // 20
+  std::string Bbs_Name;         // 50
+  uint8_t Max_Visits = 0;
+};
+
+extern Igm_Config_Rec Igm_Config;
+extern bool Config_Changed;
+extern bool Test_Board;
+extern bool Sysop_Playing;
+
+std::string Config_Path();  // Igm_Dir + "DREVMOOR.DAT"
+void Read_Config();
+void Write_Config();
+
+}  // namespace data

@@ -1,0 +1,21 @@
+// The module's player database DREVPLAY.DAT and its backup DREVBACK.DAT: finding or
+// adding the current player's record, saving it, and rebuilding a lost file.
+#pragma once
+#include "data/igm_record.h"
+
+namespace data {
+
+extern Igm_Player_Rec Igm_Player;  // the current player's record
+extern long Igm_Record_No;
+extern bool Database_Current;
+
+std::string Player_Db_Path();  // Igm_Dir + "DREVPLAY.DAT"
+std::string Backup_Db_Path();  // Igm_Dir + "DREVBACK.DAT"
+
+void Find_Or_Add_Player();
+void Save_Player_Record();
+void CREATE_DATABASE_FILE();
+void Restore_Player_Database();
+void New_Player_Record();
+
+}  // namespace data

@@ -1,0 +1,27 @@
+// Colour-coded text: backtick colour codes turned into tilde commands, tilde commands
+// carried out, visible characters written. Built twice: door output and the local screen.
+#pragma once
+#include <string>
+
+namespace display {
+
+extern bool Colour_Codes_On;
+
+void Print_Text(const std::string& text);
+void Print_Line(const std::string& text);
+void Print_Centred(const std::string& text);
+void Blank_Lines(int n);
+void Goto_XY(int column, int row);
+std::string Convert_Colour_Codes(const std::string& text);
+std::string Expand_Tilde_Codes(const std::string& text);
+std::string Plain_Text(const std::string& text);
+void Apply_Colour_Pair(char h1, char h2);
+char Get_Key_In_Set(const std::string& allowed);
+// Local build only.
+void Print_At(int column, int row, const std::string& text);
+std::string Repeat_Char(int count, char c);
+
+// Resets the layer's state (start-up of a run; tests).
+void Reset_Display();
+
+}  // namespace display

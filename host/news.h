@@ -1,0 +1,16 @@
+// VARN's daily news LOGNOW.TXT: the header of a new file and the shape of an entry,
+// each entry appended with one write under LOGNOW.TXX.
+#pragma once
+#include <string>
+
+namespace host {
+
+extern std::string News_Path;  // VARN's directory + "LOGNOW.TXT"
+extern std::string News_Line_1, News_Line_2, News_Line_3, News_Line_4;
+
+void Write_News_Entry();
+void Create_News_File(const std::string& title);
+// The two header lines of a new file (INSTALL writes them too).
+std::string News_File_Header();
+
+}  // namespace host

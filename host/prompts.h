@@ -1,0 +1,17 @@
+// The prompts every door screen uses: MORE, yes/no, the echoed menu choice, the fatal
+// error line; the bounded change of a statistic and the directory part of a path.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+void More_Prompt();
+void Flush_Keys();
+bool Yes_No_Key();
+void Echo_Choice(char c);
+[[noreturn]] void Fatal_Error(const std::string& message);
+int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest, int mode);
+std::string Directory_Of(const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,22 @@
+// DREVMOOR's start-up: where the module's files lie, the choice between the usage
+// screen, the four command words and door mode, the exit handler, and the local pager.
+#pragma once
+#include <string>
+
+namespace core {
+
+extern std::string Igm_Dir;  // the module's directory, with its separator
+extern std::string IGMDisplayName;
+extern bool Door_Mode;
+extern const char* const Version_Text;  // " v2.30"
+
+// The start-up of every module and the mode choice; returns the exit code.
+int Drevmoor_Main(int argc, char** argv);
+void Start_Up();  // steps 1 to 5 of the start-up
+
+[[noreturn]] void Show_Usage();
+void Show_Text_File(const std::string& name);
+void Pause_Screen();
+void Exit_Handler();
+
+}  // namespace core

@@ -1,0 +1,8 @@
+// The Red Dragon's droppings on the way home.
+#pragma once
+
+namespace castle {
+
+void Weird_Forest_Event();
+
+}  // namespace castle

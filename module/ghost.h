@@ -1,0 +1,9 @@
+// The Castle Ghost and its eight wishes, and the adoption of a found child.
+#pragma once
+
+namespace castle {
+
+void Castle_Ghost_Event();
+void Adopt_Child();
+
+}  // namespace castle

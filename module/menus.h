@@ -1,0 +1,10 @@
+// The entrance and castle menus with the per-visit quotas, and the normal departure.
+#pragma once
+
+namespace core {
+
+[[noreturn]] void Entrance_Menu();
+[[noreturn]] void Castle_Menu();
+[[noreturn]] void Depart();
+
+}  // namespace core

@@ -1,0 +1,18 @@
+// The visit start and the state of one visit: the daily visit limit, the female and
+// departing flags, the forced forest event and the per-visit use counters.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+extern bool Female;
+extern bool Departing;
+extern bool Forced_Forest_Event;
+extern uint8_t Ghost_Uses, Ogre_Uses, Vampire_Uses;
+extern bool Horse_Flag;
+extern std::string Greeting_Name;
+
+[[noreturn]] void Start_Visit();
+
+}  // namespace core

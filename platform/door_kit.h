@@ -1,0 +1,81 @@
+// The door kit: the caller's connection (the program's standard streams), the exact
+// ECMA-48 bytes of every text, colour and cursor operation, key input, the caller's time
+// limit and the inactivity limit, the local status line and the end of a door run.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+// The caller's line as the kit sees it. Tests install a fake.
+struct Line {
+  std::function<bool(std::string_view)> send;  // false: the line is dead
+  std::function<int(int timeout_ms)> receive;  // 0-255, -1 timeout, -2 hang-up
+  std::function<bool()> is_socket;             // telnet commands are removed from input
+};
+extern Line Current_Line;
+Line Stdio_Line();
+
+// Set by Door_Start from the command line.
+extern int Door_Node;               // "/N"
+extern std::string Door_Game_Path;  // "/G", kept only when longer than 3 characters, at most 80
+// Set by the module's hook (the node information file).
+extern std::string Door_Drop_File;
+extern std::string Door_User_Name;   // 30
+extern std::string Door_User_Alias;  // 20
+extern std::string Door_First_Name;  // 20
+extern std::string Door_Last_Name;   // 20
+extern int Door_Port;                // 0: local mode
+extern int32_t Door_Kept_Number;
+extern int32_t Door_Speed;
+extern bool Door_Local;
+// Status line texts.
+extern std::string Door_Program_Name;  // 30
+extern std::string Door_Version;       // 12
+extern std::string Door_Author;        // 30
+// Limits, in minutes.
+extern int Door_Time_Limit;  // capped at 180 when the kit starts
+extern int Door_Idle_Limit;  // keyboard inactivity
+int Door_Minutes_Left();
+
+// Called by Door_Start in module mode ("/G" given), before the connection opens.
+extern void (*Door_Module_Hook)();
+
+void Door_Start(int argc, char** argv);
+[[noreturn]] void Door_End(int exit_code);
+bool Door_Started();
+
+void Door_Write(std::string_view text);
+void Door_Write_Line(std::string_view text);
+void Door_New_Line();
+void Door_New_Lines(int n);
+void Door_Set_Foreground(int colour);
+void Door_Set_Background(int colour);
+void Door_Set_Colours(int foreground, int background);
+int Door_Get_Foreground();
+int Door_Get_Background();
+void Door_Clear_Screen();
+void Door_Clear_To_Eol();
+void Door_Goto_XY(int column, int row);
+int Door_Where_X();  // the cursor column the kit has sent to, 1-based
+int Door_Where_Y();  // the row, 1-based
+// "^\" and two hexadecimal digits set background and foreground; white on black after.
+void Door_Write_Caret_Coded(std::string_view text);
+void Door_Show_Status_Line();
+
+// The next key (Enter is 13). Ends the program on a hang-up, on the caller's time limit
+// and on the inactivity limit.
+char Door_Read_Key();
+bool Door_Key_Waiting();
+void Door_Delay(int ms);  // a plain wait
+void Door_Flush();
+
+// Tests: sees every Door_Write and Door_Write_Line with the bytes it produced.
+extern std::function<void(std::string_view)> Door_Write_Observer;
+// Tests: starts the kit on the installed line without a command line or a hook.
+void Door_Start_For_Test(bool local);
+void Door_Reset_For_Test();
+
+}  // namespace door

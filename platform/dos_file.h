@@ -1,0 +1,82 @@
+// Files with DOS semantics on a case-sensitive disk: DOS-style names are resolved
+// to the entry that matches ignoring letter case, errors come back as DOS codes,
+// and whole-file writes go through a temporary file and a rename.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// DOS-style result codes; Dos_Ok is success.
+enum Dos_Code : int {
+  Dos_Ok = 0,
+  Dos_File_Not_Found = 2,
+  Dos_Path_Not_Found = 3,
+  Dos_Access_Denied = 5,
+  Dos_File_Exists = 80,  // create-if-absent found the file already there
+  Dos_Read_Error = 100,  // also a read past the end
+  Dos_Write_Error = 101,
+};
+
+// The native path for a DOS-style name: "\" counts as a separator like "/", and a
+// component that does not exist as given is matched ignoring letter case. A name that
+// matches nothing keeps its last component as given (so a new file gets that name).
+std::string Native_Path(const std::string& name);
+
+// True when a directory entry of any kind matches; "*" and "?" in the last component
+// match like DOS wildcards (letter case ignored).
+bool Entry_Exists(const std::string& name);
+// True when the file can be opened for reading (it is closed again at once).
+bool Can_Read(const std::string& name);
+bool Is_Directory(const std::string& name);
+
+int Delete_File(const std::string& name);
+// Creates an empty file only if none exists, in one atomic step.
+int Create_Exclusive(const std::string& name);
+
+// Identity of a directory entry, to tell one lock file from a later one of the same name.
+struct Entry_Identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t modified_ns = 0;
+  bool operator==(const Entry_Identity&) const = default;
+};
+std::optional<Entry_Identity> Identity_Of(const std::string& name);
+// Age of the entry from its modification time to now, in milliseconds.
+std::optional<int64_t> Age_Ms(const std::string& name);
+
+// Typed record files: record n of size k is one positioned read or write.
+int Record_Count(const std::string& name, size_t record_size, long& count);  // whole records only
+int Read_Record(const std::string& name, long index, std::span<uint8_t> record);
+int Write_Record(const std::string& name, long index, std::span<const uint8_t> record);
+// Creates the file empty, or empties an existing one.
+int Create_Empty(const std::string& name);
+
+int Read_Whole(const std::string& name, std::string& bytes);
+// Replaces the file whole: a temporary file beside it, flushed, then renamed into place.
+int Replace_Whole(const std::string& name, std::string_view bytes);
+// Appends the bytes with a single write; creates the file when it is missing.
+int Append_Whole(const std::string& name, std::string_view bytes);
+// Copies byte for byte into a temporary name beside the destination and renames it into
+// place; an existing destination is left untouched (Dos_File_Exists).
+int Copy_Whole(const std::string& source, const std::string& destination);
+
+// Text files: CR LF or LF line ends read, at most 255 characters of a line kept.
+int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines,
+                    size_t max_lines = SIZE_MAX);
+// Each line followed by CR LF.
+std::string Dos_Lines(const std::vector<std::string>& lines);
+
+// A file error that nothing handles: ends the program through its exit steps with a
+// one-line message naming the operation and the file, and the DOS code as exit code.
+[[noreturn]] void Fail_File(int code, const char* operation, const std::string& name);
+
+// The full path of the running executable.
+std::string Program_Path();
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// The program's standard streams as a terminal: raw mode (restored on every way out),
+// byte reads with a timeout, writes that report a dead line, signals turned into a
+// hang-up flag, and single keys with the usual escape sequences decoded.
+#pragma once
+#include <string_view>
+
+namespace platform {
+
+// Installs the handlers for SIGHUP, SIGTERM and SIGINT (they set Hang_Up_Seen) and
+// ignores SIGPIPE. Safe to call more than once.
+void Install_Signal_Handlers();
+bool Hang_Up_Seen();
+void Note_Hang_Up();
+
+bool Stdin_Is_Terminal();
+bool Stdin_Is_Socket();
+bool Stdout_Is_Utf8_Terminal();  // a terminal whose locale is UTF-8
+
+void Raw_Mode_On();   // no-op when standard input is no terminal
+void Raw_Mode_Off();  // restores the mode saved by Raw_Mode_On
+
+enum Read_Result : int { Read_Timeout = -1, Read_Hang_Up = -2 };
+// One byte of standard input (0-255), Read_Timeout, or Read_Hang_Up (end of input,
+// EIO, or a hang-up signal). timeout_ms < 0 waits without limit.
+int Read_Byte(int timeout_ms);
+// Writes all bytes to standard output; false when the line is dead (EPIPE, EIO).
+bool Write_Bytes(std::string_view bytes);
+
+// Decoded keys of the local keyboard.
+enum Key : int {
+  Key_Timeout = -1,
+  Key_Hang_Up = -2,
+  Key_Enter = 13,
+  Key_Escape = 27,
+  Key_Backspace = 8,
+  Key_Up = 0x100, Key_Down, Key_Left, Key_Right, Key_Home, Key_End, Key_Delete,
+  Key_Insert, Key_Page_Up, Key_Page_Down,
+};
+// One key: arrows, Home, End, Delete and the page keys from their escape sequences; a
+// lone Esc after a short pause; DEL (127) as Backspace; LF and CR as Enter.
+int Read_Key(int timeout_ms = -1);
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// Test support: a fake door line (scripted keys in, bytes out), a fake clock, a
+// scratch installation on disk, a small screen model for sent bytes, and a way to
+// run code that ends the program.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace test_support {
+
+// Thrown by the tests' replacement of platform::Final_Exit.
+struct Program_End {
+  int code;
+};
+
+// Resets the kit, the display layer, the exit steps, forced draws and waits, and
+// installs the fake line with the given keys (when they run out the line hangs up).
+void Install_Fake_Door(const std::string& keys, bool local = false);
+void Add_Keys(const std::string& keys);
+std::string& Door_Output();               // every byte sent so far
+std::vector<std::string>& Door_Writes();  // one entry per Door_Write / Door_Write_Line
+void Clear_Door_Output();
+
+// The fake clock: a fixed date and time; monotonic time moves only with waits.
+void Set_Fake_Date(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
+uint64_t& Fake_Monotonic_Ms();
+void Use_Real_Clock();
+
+// Runs fn; gives the exit code when the program ended inside it, -1 when fn returned.
+int Run_Until_End(const std::function<void()>& fn);
+
+// A fresh directory with "module/" and "varn/" inside; sets core::Igm_Dir, host::Varn_Dir
+// and the VARN file paths to them. Removed at the end of the test run.
+std::string Make_Scratch_Install();
+std::string Scratch_Module_Dir();  // with its trailing separator
+std::string Scratch_Varn_Dir();
+void Write_File(const std::string& path, const std::string& bytes);
+std::string Read_File(const std::string& path);
+bool File_There(const std::string& path);
+
+// An 80 x 25 screen after the given bytes (cursor moves, clears, CR, LF, wrap; colours
+// ignored). One string per row, trailing blanks kept.
+std::vector<std::string> Render_Screen(const std::string& bytes, int rows = 25, int columns = 80);
+// The bytes without any ESC [ ... sequence: the visible text and line ends.
+std::string Strip_Ansi(const std::string& bytes);
+
+// Base fixture: a fake door with no keys, the fake clock on 2007-11-30, no waits, a
+// scratch installation, and every module's state reset.
+class Door_Test : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+}  // namespace test_support
