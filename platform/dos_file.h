@@ -75,6 +75,8 @@ std::string Dos_Lines(const std::vector<std::string>& lines);
 // A file error that nothing handles: ends the program through its exit steps with a
 // one-line message naming the operation and the file, and the DOS code as exit code.
 [[noreturn]] void Fail_File(int code, const char* operation, const std::string& name);
+// Where that message goes: standard error by default; the door kit sends it to the caller.
+extern void (*Report_File_Error)(const std::string& message);
 
 // The full path of the running executable.
 std::string Program_Path();
