@@ -16,10 +16,14 @@ struct Program_End {
   int code;
 };
 
-// Resets the kit, the display layer, the exit steps, forced draws and waits, and
-// installs the fake line with the given keys (when they run out the line hangs up).
+// Resets the kit, the display layer, the exit steps and forced draws, and installs the
+// fake line with the given keys. Only a read that waits receives them; when they run out,
+// a read with a time-out lets that time pass on the fake clock, one without hangs up.
 void Install_Fake_Door(const std::string& keys, bool local = false);
 void Add_Keys(const std::string& keys);
+// Keys that are already waiting when the program next looks (typed ahead): a poll of
+// the line sees them, and Flush_Keys throws them away.
+void Type_Ahead(const std::string& keys);
 std::string& Door_Output();               // every byte sent so far
 std::vector<std::string>& Door_Writes();  // one entry per Door_Write / Door_Write_Line
 void Clear_Door_Output();

@@ -1,0 +1,407 @@
+// Test support: the fake door line and clock, the scratch installation on disk, the
+// screen model that renders sent bytes, and the reset of every module's state between
+// tests (each global goes back to the value it had when the test binary started).
+#include "support/test_support.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data/config.h"
+#include "data/locks.h"
+#include "data/player_db.h"
+#include "display/colour_text.h"
+#include "host/news.h"
+#include "host/node_info.h"
+#include "host/player_record.h"
+#include "module/death.h"
+#include "module/entry.h"
+#include "module/visit.h"
+#include "platform/clock.h"
+#include "platform/door_kit.h"
+#include "platform/dos_file.h"
+#include "platform/exit_steps.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/terminal.h"
+
+#define DREV_WEAK __attribute__((weak))
+
+// While the modules are still being written, a development build links without some of
+// them; these declarations let the support code skip what is missing.
+namespace display { extern bool Colour_Codes_On DREV_WEAK; void Reset_Display() DREV_WEAK; }
+namespace host {
+extern std::string News_Path DREV_WEAK, News_Line_1 DREV_WEAK, News_Line_2 DREV_WEAK,
+    News_Line_3 DREV_WEAK, News_Line_4 DREV_WEAK;
+extern int Player_Record_No DREV_WEAK;
+extern bool Has_Fairy DREV_WEAK, Rip_Mode DREV_WEAK, Clean_Mode DREV_WEAK;
+extern int Info_Minutes DREV_WEAK;
+extern std::string Info_Line_2 DREV_WEAK, Info_Line_12 DREV_WEAK, Info_Line_13 DREV_WEAK,
+    Info_User_Name DREV_WEAK, Varn_Dir DREV_WEAK, Node_Info_Path DREV_WEAK;
+extern bool Node_Info_Was_Read DREV_WEAK;
+extern Varn_Player_Rec Varn_Player DREV_WEAK;
+extern bool Host_Record_Read DREV_WEAK;
+extern std::string Player_Dat_Path DREV_WEAK, Spouse_Name DREV_WEAK;
+}  // namespace host
+namespace data {
+extern Igm_Config_Rec Igm_Config DREV_WEAK;
+extern bool Config_Changed DREV_WEAK, Test_Board DREV_WEAK, Sysop_Playing DREV_WEAK;
+extern Igm_Player_Rec Igm_Player DREV_WEAK;
+extern long Igm_Record_No DREV_WEAK;
+extern bool Database_Current DREV_WEAK;
+void Release_Held_Locks() DREV_WEAK;
+}  // namespace data
+namespace core {
+extern std::string Igm_Dir DREV_WEAK, IGMDisplayName DREV_WEAK;
+extern bool Door_Mode DREV_WEAK, Female DREV_WEAK, Departing DREV_WEAK, Forced_Forest_Event DREV_WEAK;
+extern uint8_t Ghost_Uses DREV_WEAK, Ogre_Uses DREV_WEAK, Vampire_Uses DREV_WEAK;
+extern bool Horse_Flag DREV_WEAK;
+extern std::string Greeting_Name DREV_WEAK;
+}  // namespace core
+namespace castle { extern uint8_t Death_Code DREV_WEAK; extern bool Player_Is_Dead DREV_WEAK; }
+
+namespace test_support {
+
+namespace {
+
+std::string keys_;        // keys a waiting read receives
+size_t key_pos_ = 0;
+std::string typed_ahead_; // keys already there when the program polls
+std::string output_;
+std::vector<std::string> writes_;
+
+platform::Date_Time fake_date_;
+uint64_t fake_monotonic_ = 0;
+
+std::string scratch_root_;
+
+int Day_Of_Week(int y, int m, int d) {
+  static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (m < 3) y -= 1;
+  return (y + y / 4 - y / 100 + y / 400 + offsets[m - 1] + d) % 7;
+}
+
+[[noreturn]] void Throwing_Exit(int code) { throw Program_End{code}; }
+
+// A received byte: type-ahead first, then scripted keys, which only a waiting read gets.
+// With no key left a waiting read lets the idle time pass (the fake clock moves) and
+// times out; a read that would wait for ever sees the caller hang up instead.
+int Fake_Receive(int timeout_ms) {
+  if (!typed_ahead_.empty()) {
+    unsigned char c = static_cast<unsigned char>(typed_ahead_.front());
+    typed_ahead_.erase(0, 1);
+    return c;
+  }
+  if (timeout_ms == 0) return -1;
+  if (key_pos_ < keys_.size()) return static_cast<unsigned char>(keys_[key_pos_++]);
+  if (timeout_ms < 0) return -2;
+  fake_monotonic_ += static_cast<uint64_t>(timeout_ms);
+  return -1;
+}
+
+// Every program-wide variable of the modules, kept as it was at start so that each test
+// begins from the state a fresh run begins from.
+// A module that is not linked in yet (a partial development build) has nothing to keep.
+#define KEEP(variable) \
+  if (&(variable) != nullptr) s.Keep(variable)
+
+struct Saved_State {
+  std::vector<std::function<void()>> restore;
+  template <class T>
+  void Keep(T& variable) {
+    restore.push_back([&variable, initial = variable] { variable = initial; });
+  }
+};
+
+Saved_State& Module_State() {
+  static Saved_State state = [] {
+    Saved_State s;
+    KEEP(display::Colour_Codes_On);
+    KEEP(host::News_Path);
+    KEEP(host::News_Line_1);
+    KEEP(host::News_Line_2);
+    KEEP(host::News_Line_3);
+    KEEP(host::News_Line_4);
+    KEEP(host::Player_Record_No);
+    KEEP(host::Has_Fairy);
+    KEEP(host::Rip_Mode);
+    KEEP(host::Clean_Mode);
+    KEEP(host::Info_Minutes);
+    KEEP(host::Info_Line_2);
+    KEEP(host::Info_Line_12);
+    KEEP(host::Info_Line_13);
+    KEEP(host::Info_User_Name);
+    KEEP(host::Varn_Dir);
+    KEEP(host::Node_Info_Path);
+    KEEP(host::Node_Info_Was_Read);
+    KEEP(host::Varn_Player);
+    KEEP(host::Host_Record_Read);
+    KEEP(host::Player_Dat_Path);
+    KEEP(host::Spouse_Name);
+    KEEP(data::Igm_Config);
+    KEEP(data::Config_Changed);
+    KEEP(data::Test_Board);
+    KEEP(data::Sysop_Playing);
+    KEEP(data::Igm_Player);
+    KEEP(data::Igm_Record_No);
+    KEEP(data::Database_Current);
+    KEEP(core::Igm_Dir);
+    KEEP(core::IGMDisplayName);
+    KEEP(core::Door_Mode);
+    KEEP(core::Female);
+    KEEP(core::Departing);
+    KEEP(core::Forced_Forest_Event);
+    KEEP(core::Ghost_Uses);
+    KEEP(core::Ogre_Uses);
+    KEEP(core::Vampire_Uses);
+    KEEP(core::Horse_Flag);
+    KEEP(core::Greeting_Name);
+    KEEP(castle::Death_Code);
+    KEEP(castle::Player_Is_Dead);
+    KEEP(platform::Developer_Dirs);
+    KEEP(platform::Author_Setting);
+    KEEP(platform::Seed_Setting);
+    KEEP(platform::Charset_Setting);
+    return s;
+  }();
+  return state;
+}
+
+// The system's clock sources, kept before the first fake replaces them.
+const platform::Clock_Sources& System_Clock() {
+  static const platform::Clock_Sources system = platform::Clock;
+  return system;
+}
+
+void Install_Fake_Clock() {
+  System_Clock();
+  platform::Clock.now = [] { return fake_date_; };
+  platform::Clock.monotonic_ms = [] { return fake_monotonic_; };
+  platform::Clock.sleep_ms = [](int ms) {
+    if (ms > 0) fake_monotonic_ += static_cast<uint64_t>(ms);
+  };
+}
+
+}  // namespace
+
+void Install_Fake_Door(const std::string& keys, bool local) {
+  door::Door_Reset_For_Test();
+  if (&display::Reset_Display != nullptr) display::Reset_Display();
+  if (&display::Colour_Codes_On != nullptr) display::Colour_Codes_On = true;
+  platform::Clear_Exit_Steps();
+  platform::Forced_Draws.clear();
+  platform::Final_Exit = Throwing_Exit;
+  keys_ = keys;
+  key_pos_ = 0;
+  typed_ahead_.clear();
+  output_.clear();
+  writes_.clear();
+  door::Current_Line.send = [](std::string_view bytes) {
+    output_.append(bytes);
+    return true;
+  };
+  door::Current_Line.receive = Fake_Receive;
+  door::Current_Line.is_socket = [] { return false; };
+  door::Door_Write_Observer = [](std::string_view bytes) { writes_.emplace_back(bytes); };
+  door::Door_Start_For_Test(local);
+}
+
+void Add_Keys(const std::string& keys) { keys_ += keys; }
+void Type_Ahead(const std::string& keys) { typed_ahead_ += keys; }
+std::string& Door_Output() {
+  door::Door_Flush();
+  return output_;
+}
+std::vector<std::string>& Door_Writes() { return writes_; }
+void Clear_Door_Output() {
+  door::Door_Flush();
+  output_.clear();
+  writes_.clear();
+}
+
+void Set_Fake_Date(int year, int month, int day, int hour, int minute, int second) {
+  fake_date_ = platform::Date_Time{year, month, day, Day_Of_Week(year, month, day), hour, minute, second};
+  Install_Fake_Clock();
+}
+
+uint64_t& Fake_Monotonic_Ms() { return fake_monotonic_; }
+
+void Use_Real_Clock() { platform::Clock = System_Clock(); }
+
+int Run_Until_End(const std::function<void()>& fn) {
+  platform::Final_Exit = Throwing_Exit;
+  try {
+    fn();
+  } catch (const Program_End& end) {
+    return end.code;
+  }
+  return -1;
+}
+
+std::string Make_Scratch_Install() {
+  namespace fs = std::filesystem;
+  if (!scratch_root_.empty()) fs::remove_all(scratch_root_);
+  std::string pattern = (fs::temp_directory_path() / "drev-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) ADD_FAILURE() << "cannot make a scratch directory";
+  scratch_root_ = buffer.data();
+  fs::create_directories(scratch_root_ + "/module");
+  fs::create_directories(scratch_root_ + "/varn");
+  if (&core::Igm_Dir != nullptr) core::Igm_Dir = Scratch_Module_Dir();
+  if (&host::Varn_Dir != nullptr) {
+    host::Varn_Dir = Scratch_Varn_Dir();
+    host::Player_Dat_Path = host::Varn_Dir + "PLAYER.DAT";
+    host::News_Path = host::Varn_Dir + "LOGNOW.TXT";
+    host::Node_Info_Path = host::Varn_Dir + "INFO.1";
+  }
+  door::Door_Node = 1;
+  door::Door_Game_Path = Scratch_Varn_Dir();
+  return scratch_root_;
+}
+
+std::string Scratch_Module_Dir() { return scratch_root_ + "/module/"; }
+std::string Scratch_Varn_Dir() { return scratch_root_ + "/varn/"; }
+
+void Write_File(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string Read_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool File_There(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> Render_Screen(const std::string& bytes, int rows, int columns) {
+  std::vector<std::string> screen(rows, std::string(columns, ' '));
+  int row = 0, col = 0, saved_row = 0, saved_col = 0;
+  int top = 0, bottom = rows - 1;
+  bool pending_wrap = false;
+  auto line_feed = [&] {
+    if (row == bottom) {
+      screen.erase(screen.begin() + top);
+      screen.insert(screen.begin() + bottom, std::string(columns, ' '));
+    } else if (row < rows - 1) {
+      ++row;
+    }
+  };
+  auto clamp = [&] {
+    row = std::max(0, std::min(row, rows - 1));
+    col = std::max(0, std::min(col, columns - 1));
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x1b && i + 1 < bytes.size()) {
+      char next = bytes[i + 1];
+      if (next == '7') { saved_row = row; saved_col = col; ++i; continue; }
+      if (next == '8') { row = saved_row; col = saved_col; pending_wrap = false; ++i; continue; }
+      if (next != '[') { ++i; continue; }
+      size_t j = i + 2;
+      std::string params;
+      while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';' || bytes[j] == '?'))
+        params += bytes[j++];
+      if (j >= bytes.size()) break;
+      char final = bytes[j];
+      i = j;
+      std::vector<int> args;
+      {
+        std::string part;
+        std::istringstream ps(params);
+        while (std::getline(ps, part, ';')) {
+          if (!part.empty() && part[0] == '?') part.erase(0, 1);
+          args.push_back(part.empty() ? 0 : std::stoi(part));
+        }
+      }
+      auto arg = [&](size_t k, int fallback) { return k < args.size() && args[k] > 0 ? args[k] : fallback; };
+      pending_wrap = false;
+      switch (final) {
+        case 'H': case 'f': row = arg(0, 1) - 1; col = arg(1, 1) - 1; clamp(); break;
+        case 'A': row -= arg(0, 1); clamp(); break;
+        case 'B': row += arg(0, 1); clamp(); break;
+        case 'C': col += arg(0, 1); clamp(); break;
+        case 'D': col -= arg(0, 1); clamp(); break;
+        case 'G': col = arg(0, 1) - 1; clamp(); break;
+        case 'd': row = arg(0, 1) - 1; clamp(); break;
+        case 's': saved_row = row; saved_col = col; break;
+        case 'u': row = saved_row; col = saved_col; break;
+        case 'r': top = arg(0, 1) - 1; bottom = arg(1, rows) - 1; row = 0; col = 0; break;
+        case 'J': {
+          int mode = args.empty() ? 0 : args[0];
+          if (mode == 2) {
+            for (auto& line : screen) line.assign(columns, ' ');
+          } else if (mode == 0) {
+            screen[row].replace(col, columns - col, columns - col, ' ');
+            for (int r = row + 1; r < rows; ++r) screen[r].assign(columns, ' ');
+          }
+          break;
+        }
+        case 'K': {
+          int mode = args.empty() ? 0 : args[0];
+          if (mode == 0) screen[row].replace(col, columns - col, columns - col, ' ');
+          else if (mode == 2) screen[row].assign(columns, ' ');
+          break;
+        }
+        default: break;  // colours and modes do not change the text
+      }
+      continue;
+    }
+    if (c == '\r') { col = 0; pending_wrap = false; continue; }
+    if (c == '\n') { line_feed(); pending_wrap = false; continue; }
+    if (c == '\b') { if (col > 0) --col; pending_wrap = false; continue; }
+    if (c < 0x20) continue;
+    if (pending_wrap) {
+      col = 0;
+      line_feed();
+      pending_wrap = false;
+    }
+    screen[row][col] = static_cast<char>(c);
+    if (col == columns - 1) pending_wrap = true;
+    else ++col;
+  }
+  return screen;
+}
+
+std::string Strip_Ansi(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size()) {
+      if (bytes[i + 1] == '[') {
+        size_t j = i + 2;
+        while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e)) ++j;
+        i = j;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    out += bytes[i];
+  }
+  return out;
+}
+
+void Door_Test::SetUp() {
+  for (auto& restore : Module_State().restore) restore();
+  platform::Delay_Scale = 0;
+  fake_monotonic_ = 0;
+  Set_Fake_Date(2007, 11, 30);
+  Make_Scratch_Install();
+  Install_Fake_Door("", false);
+}
+
+void Door_Test::TearDown() {
+  if (&data::Release_Held_Locks != nullptr) data::Release_Held_Locks();
+  platform::Clear_Exit_Steps();
+  Use_Real_Clock();
+  std::filesystem::remove_all(scratch_root_);
+  scratch_root_.clear();
+}
+
+}  // namespace test_support
