@@ -1,0 +1,161 @@
+"""Whole-program test harness: runs a real executable on a pseudo-terminal (pexpect),
+feeds what it writes into a terminal emulator (pyte) and lets a test wait for text on
+the screen, send keys and collect the exit code.
+
+    inst = harness.sample_install()
+    run = harness.Run(inst.door_argv(node=1))
+    run.wait_for("Enter the castle")
+    run.send("E")
+    code = run.wait_exit()
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+import pexpect
+import pyte
+
+SOURCE = os.environ.get("DREV_SOURCE") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+
+DREVMOOR = os.environ.get("DREVMOOR", os.path.join(SOURCE, "build", "drevmoor"))
+DREVEDIT = os.environ.get("DREVEDIT", os.path.join(SOURCE, "build", "drevedit"))
+
+_temp_dirs = []
+
+
+def temp_dir():
+    """A fresh directory, removed when the test process ends."""
+    path = tempfile.mkdtemp(prefix="drev-e2e-")
+    _temp_dirs.append(path)
+    return path
+
+
+def sample_install(directory=None, **options):
+    """A fresh sample installation (tools/make_sample_host.py) with the built programs."""
+    import make_sample_host
+
+    return make_sample_host.build(directory or temp_dir(), drevmoor=DREVMOOR, drevedit=DREVEDIT, **options)
+
+
+class Exited(AssertionError):
+    pass
+
+
+class Run:
+    """One run of a program on its own pseudo-terminal."""
+
+    def __init__(self, argv, env=None, cwd=None, rows=25, cols=80, faketime=None):
+        full_env = dict(os.environ)
+        full_env.update({"DREV_DELAY_SCALE": "0", "DREV_SEED": "1", "TERM": "ansi", "LANG": "C.UTF-8"})
+        full_env.pop("LC_ALL", None)
+        if env:
+            full_env.update(env)
+        if faketime:
+            full_env["FAKETIME"] = faketime
+            full_env["LD_PRELOAD"] = _faketime_library()
+            full_env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+        self.rows, self.cols = rows, cols
+        self.screen_model = pyte.Screen(cols, rows)
+        self.stream = pyte.ByteStream(self.screen_model)
+        self.raw = b""
+        self.exit_code = None
+        self.child = pexpect.spawn(argv[0], list(argv[1:]), env=full_env, cwd=cwd,
+                                   dimensions=(rows, cols), timeout=None)
+
+    def _pump(self, timeout):
+        """Reads what is there within timeout seconds; False once the program has ended."""
+        try:
+            data = self.child.read_nonblocking(65536, timeout=timeout)
+        except pexpect.TIMEOUT:
+            return True
+        except pexpect.EOF:
+            return False
+        self.raw += data
+        self.stream.feed(data)
+        return True
+
+    def screen(self):
+        return list(self.screen_model.display)
+
+    def text(self):
+        return "\n".join(self.screen())
+
+    def wait_for(self, text, timeout=10):
+        """Waits until text is on the screen; fails on a time-out or when the program ends."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if text in self.text():
+                return
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.text()))
+            if not self._pump(min(remaining, 0.2)):
+                if text in self.text():
+                    return
+                raise Exited("program ended while waiting for %r; screen:\n%s" % (text, self.text()))
+
+    def settle(self, quiet=0.3, timeout=10):
+        """Reads until the program has been quiet for the given seconds."""
+        deadline = time.monotonic() + timeout
+        before = len(self.raw)
+        while time.monotonic() < deadline:
+            if not self._pump(quiet):
+                return
+            if len(self.raw) == before:
+                return
+            before = len(self.raw)
+
+    def send(self, keys):
+        if isinstance(keys, str):
+            keys = keys.encode("latin-1")
+        self.child.send(keys)
+
+    def hang_up(self):
+        """The caller hangs up: the pseudo-terminal's master side closes, nothing more is read."""
+        self.child.ptyproc.fileobj.close()
+        self._hung_up = True
+
+    def _wait_pid(self, deadline):
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.child.pid, os.WNOHANG)
+            if pid:
+                self.child.ptyproc.terminated = True
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.02)
+        os.kill(self.child.pid, 9)
+        raise AssertionError("program did not end after the hang-up")
+
+    def wait_exit(self, timeout=20):
+        deadline = time.monotonic() + timeout
+        if getattr(self, "_hung_up", False):
+            self.exit_code = self._wait_pid(deadline)
+            return self.exit_code
+        while self._pump(max(0.05, min(0.5, deadline - time.monotonic()))):
+            if time.monotonic() > deadline:
+                self.child.terminate(force=True)
+                raise AssertionError("program did not end; screen:\n%s" % self.text())
+        self.child.close()
+        self.exit_code = self.child.exitstatus if self.child.exitstatus is not None else -(self.child.signalstatus or 0)
+        return self.exit_code
+
+
+def _faketime_library():
+    for candidate in ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                      "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                      "/usr/lib/faketime/libfaketime.so.1"):
+        if os.path.exists(candidate):
+            return candidate
+    raise unittest.SkipTest("libfaketime is not installed")
+
+
+def main():
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        for path in _temp_dirs:
+            shutil.rmtree(path, ignore_errors=True)
