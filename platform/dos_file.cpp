@@ -1,0 +1,569 @@
+// Files with DOS semantics on a case-sensitive Linux disk: name resolution that
+// ignores letter case, DOS result codes instead of errno, record and text access,
+// and whole-file writes that never leave a half-written file under the real name.
+#include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+#include "platform/exit_steps.h"
+
+namespace platform {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Same_Ignoring_Case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool Lstat_Ok(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Names of a directory's entries, without "." and "..". Empty when it cannot be read.
+std::vector<std::string> Entries_Of(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return names;
+  while (struct dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());  // several case variants: always the same choice
+  return names;
+}
+
+// Absolute prefixes resolved by a directory scan, by the prefix as given.
+std::map<std::string, std::string> resolved_prefixes;
+
+struct Split_Name {
+  std::string directory;  // native, with its trailing "/" (empty: current directory)
+  std::string last;       // the last component as given
+};
+
+std::string Slashed(const std::string& name) {
+  std::string s = name;
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+// The parent directory of a native path and the last component.
+Split_Name Split_Native(const std::string& native) {
+  size_t slash = native.find_last_of('/');
+  if (slash == std::string::npos) return {"", native};
+  return {native.substr(0, slash + 1), native.substr(slash + 1)};
+}
+
+bool Directory_There(const std::string& directory) {
+  struct stat st {};
+  return stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+enum class Direction { reading, writing };
+
+// The DOS code for a failed system call on the native path.
+int Dos_Error(int error, const std::string& native, Direction direction) {
+  switch (error) {
+    case ENOENT: {
+      std::string parent = Split_Native(native).directory;
+      if (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+      return Directory_There(parent) ? Dos_File_Not_Found : Dos_Path_Not_Found;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Dos_Path_Not_Found;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return Dos_Access_Denied;
+    case EEXIST:
+      return Dos_File_Exists;
+    case EMFILE:
+    case ENFILE:
+      return 4;  // too many open files
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Dos_Write_Error;
+    default:
+      return direction == Direction::reading ? Dos_Read_Error : Dos_Write_Error;
+  }
+}
+
+int Open_Native(const std::string& native, int flags, int& fd, Direction direction) {
+  do fd = open(native.c_str(), flags | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd < 0 ? Dos_Error(errno, native, direction) : Dos_Ok;
+}
+
+void Close(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+// Writes everything; false on a failure or when the disk takes no more bytes.
+bool Write_All(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int Read_All(int fd, std::string& bytes) {
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EISDIR ? Dos_Access_Denied : Dos_Read_Error;
+    }
+    if (n == 0) return Dos_Ok;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+std::atomic<unsigned> temporary_counter{0};
+
+// A name beside the target that no other process or call uses at the same time.
+std::string Temporary_Beside(const std::string& native) {
+  Split_Name split = Split_Native(native);
+  return split.directory + "." + split.last + "." + std::to_string(getpid()) + "." +
+         std::to_string(temporary_counter++) + ".tmp";
+}
+
+// Writes the bytes to a fresh temporary file beside target and flushes them to disk.
+int Write_Temporary(const std::string& target, std::string_view bytes, std::string& temporary,
+                    mode_t mode) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = Temporary_Beside(target);
+    int code = Open_Native(temporary, O_WRONLY | O_CREAT | O_EXCL, fd, Direction::writing);
+    if (code == Dos_Ok) break;
+    if (code != Dos_File_Exists) {
+      // A missing directory shows as the target's error, not the temporary's.
+      temporary.clear();
+      return code == Dos_File_Not_Found ? Dos_Path_Not_Found : code;
+    }
+  }
+  if (fd < 0) {
+    temporary.clear();
+    return Dos_Write_Error;
+  }
+  if (mode != 0) fchmod(fd, mode);
+  bool ok = Write_All(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    temporary.clear();
+    return Dos_Error(error, target, Direction::writing);
+  }
+  return Dos_Ok;
+}
+
+// DOS wildcard match ignoring case: "*" any run, "?" one character; "NAME.*" also
+// matches "NAME" without an extension, as DOS searches do.
+bool Wild_Match(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  if (p == pattern.size()) return true;
+  return pattern.substr(p) == ".*";
+}
+
+}  // namespace
+
+std::string Native_Path(const std::string& name) {
+  std::string given = Slashed(name);
+  if (given.empty()) return given;
+  bool absolute = given[0] == '/';
+  bool trailing = given.back() == '/';
+  std::vector<std::string> components;
+  for (size_t pos = 0; pos <= given.size();) {
+    size_t slash = given.find('/', pos);
+    if (slash == std::string::npos) slash = given.size();
+    if (slash > pos) components.push_back(given.substr(pos, slash - pos));
+    pos = slash + 1;
+  }
+  std::string result = absolute ? "/" : "";
+  std::string given_prefix = result;
+  bool missing = false;
+  for (size_t i = 0; i < components.size(); ++i) {
+    const std::string& component = components[i];
+    given_prefix += component;
+    std::string chosen = result + component;
+    if (!missing && component != "." && component != ".." && !Lstat_Ok(chosen)) {
+      bool found = false;
+      // Only absolute prefixes are cached: a relative one depends on the current directory.
+      if (absolute) {
+        auto cached = resolved_prefixes.find(given_prefix);
+        if (cached != resolved_prefixes.end()) {
+          if (Lstat_Ok(cached->second)) {
+            chosen = cached->second;
+            found = true;
+          } else {
+            resolved_prefixes.erase(cached);
+          }
+        }
+      }
+      if (!found) {
+        for (const std::string& entry : Entries_Of(result)) {
+          if (Same_Ignoring_Case(entry, component)) {
+            chosen = result + entry;
+            found = true;
+            if (absolute) resolved_prefixes[given_prefix] = chosen;
+            break;
+          }
+        }
+      }
+      // Nothing can exist below a missing component: the rest stays as given.
+      if (!found) missing = true;
+    }
+    result = chosen;
+    if (i + 1 < components.size()) {
+      result += '/';
+      given_prefix += '/';
+    }
+  }
+  if (trailing && result.back() != '/') result += '/';
+  return result;
+}
+
+bool Entry_Exists(const std::string& name) {
+  std::string given = Slashed(name);
+  Split_Name split = Split_Native(given);
+  if (split.last.find_first_of("*?") == std::string::npos) return Lstat_Ok(Native_Path(given));
+  std::string directory = split.directory.empty() ? "" : Native_Path(split.directory);
+  for (const std::string& entry : Entries_Of(directory))
+    if (Wild_Match(split.last, entry)) return true;
+  return false;
+}
+
+bool Can_Read(const std::string& name) {
+  int fd = -1;
+  if (Open_Native(Native_Path(name), O_RDONLY | O_NONBLOCK, fd, Direction::reading) != Dos_Ok)
+    return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  Close(fd);
+  return ok;
+}
+
+bool Is_Directory(const std::string& name) {
+  struct stat st {};
+  return stat(Native_Path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int Delete_File(const std::string& name) {
+  std::string native = Native_Path(name);
+  if (unlink(native.c_str()) == 0) return Dos_Ok;
+  return Dos_Error(errno, native, Direction::writing);
+}
+
+int Create_Exclusive(const std::string& name) {
+  std::string native = Native_Path(name);
+  int fd = -1;
+  int code = Open_Native(native, O_WRONLY | O_CREAT | O_EXCL, fd, Direction::writing);
+  Close(fd);
+  return code;
+}
+
+std::optional<Entry_Identity> Identity_Of(const std::string& name) {
+  struct stat st {};
+  if (lstat(Native_Path(name).c_str(), &st) != 0) return std::nullopt;
+  Entry_Identity id;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+
+std::optional<int64_t> Age_Ms(const std::string& name) {
+  struct stat st {};
+  if (lstat(Native_Path(name).c_str(), &st) != 0) return std::nullopt;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  int64_t age = (static_cast<int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
+                (static_cast<int64_t>(now.tv_nsec) - st.st_mtim.tv_nsec) / 1000000;
+  return age < 0 ? 0 : age;  // a clock set back must not make a file look younger than new
+}
+
+int Record_Count(const std::string& name, size_t record_size, long& count) {
+  count = 0;
+  std::string native = Native_Path(name);
+  int fd = -1;
+  int code = Open_Native(native, O_RDONLY, fd, Direction::reading);
+  if (code != Dos_Ok) return code;
+  struct stat st {};
+  int result = Dos_Ok;
+  if (fstat(fd, &st) != 0)
+    result = Dos_Read_Error;
+  else if (S_ISDIR(st.st_mode))
+    result = Dos_Access_Denied;
+  else if (record_size > 0)
+    count = static_cast<long>(static_cast<uint64_t>(st.st_size) / record_size);
+  Close(fd);
+  return result;
+}
+
+int Read_Record(const std::string& name, long index, std::span<uint8_t> record) {
+  if (index < 0) return Dos_Read_Error;
+  std::string native = Native_Path(name);
+  int fd = -1;
+  int code = Open_Native(native, O_RDONLY, fd, Direction::reading);
+  if (code != Dos_Ok) return code;
+  off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record.size());
+  size_t done = 0;
+  int result = Dos_Ok;
+  while (done < record.size()) {
+    ssize_t n = pread(fd, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = errno == EISDIR ? Dos_Access_Denied : Dos_Read_Error;
+      break;
+    }
+    if (n == 0) {
+      result = Dos_Read_Error;  // past the end, or a record cut short
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  Close(fd);
+  return result;
+}
+
+int Write_Record(const std::string& name, long index, std::span<const uint8_t> record) {
+  if (index < 0) return Dos_Write_Error;
+  std::string native = Native_Path(name);
+  int fd = -1;
+  int code = Open_Native(native, O_WRONLY, fd, Direction::writing);
+  if (code != Dos_Ok) return code;
+  int result = Dos_Ok;
+  struct stat st {};
+  off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record.size());
+  // A record beyond the one after the last would leave a gap of zero bytes that reads
+  // back as records nobody wrote.
+  if (fstat(fd, &st) != 0 || (record.size() > 0 && index > st.st_size / static_cast<off_t>(record.size()))) {
+    result = Dos_Write_Error;
+  } else {
+    size_t done = 0;
+    while (done < record.size()) {
+      ssize_t n = pwrite(fd, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        result = Dos_Write_Error;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+  if (close(fd) != 0 && result == Dos_Ok) result = Dos_Write_Error;
+  return result;
+}
+
+int Create_Empty(const std::string& name) {
+  std::string native = Native_Path(name);
+  int fd = -1;
+  int code = Open_Native(native, O_WRONLY | O_CREAT | O_TRUNC, fd, Direction::writing);
+  Close(fd);
+  return code;
+}
+
+int Read_Whole(const std::string& name, std::string& bytes) {
+  bytes.clear();
+  std::string native = Native_Path(name);
+  int fd = -1;
+  int code = Open_Native(native, O_RDONLY, fd, Direction::reading);
+  if (code != Dos_Ok) return code;
+  code = Read_All(fd, bytes);
+  Close(fd);
+  if (code != Dos_Ok) bytes.clear();
+  return code;
+}
+
+int Replace_Whole(const std::string& name, std::string_view bytes) {
+  std::string native = Native_Path(name);
+  struct stat st {};
+  mode_t mode = 0;
+  if (stat(native.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Dos_Access_Denied;
+    mode = st.st_mode & 07777;  // the replacement keeps the file's permissions
+  }
+  std::string temporary;
+  int code = Write_Temporary(native, bytes, temporary, mode);
+  if (code != Dos_Ok) return code;
+  if (rename(temporary.c_str(), native.c_str()) != 0) {
+    int error = errno;
+    unlink(temporary.c_str());
+    return Dos_Error(error, native, Direction::writing);
+  }
+  return Dos_Ok;
+}
+
+int Append_Whole(const std::string& name, std::string_view bytes) {
+  std::string native = Native_Path(name);
+  int fd = -1;
+  int code = Open_Native(native, O_WRONLY | O_APPEND | O_CREAT, fd, Direction::writing);
+  if (code != Dos_Ok) return code;
+  // One write, so that lines of other nodes appending at the same time never interleave.
+  int result = Write_All(fd, bytes.data(), bytes.size()) ? Dos_Ok : Dos_Error(errno, native, Direction::writing);
+  if (close(fd) != 0 && result == Dos_Ok) result = Dos_Write_Error;
+  return result;
+}
+
+int Copy_Whole(const std::string& source, const std::string& destination) {
+  std::string bytes;
+  int code = Read_Whole(source, bytes);
+  if (code != Dos_Ok) return code;
+  std::string native = Native_Path(destination);
+  if (Lstat_Ok(native)) return Dos_File_Exists;
+  std::string temporary;
+  code = Write_Temporary(native, bytes, temporary, 0);
+  if (code != Dos_Ok) return code;
+  // link() puts the complete copy in place only if no destination has appeared meanwhile.
+  if (link(temporary.c_str(), native.c_str()) != 0) {
+    int error = errno;
+    if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK) {
+      // A file system without hard links: the short check-then-rename is the best left.
+      if (Lstat_Ok(native)) {
+        code = Dos_File_Exists;
+      } else if (rename(temporary.c_str(), native.c_str()) != 0) {
+        code = Dos_Error(errno, native, Direction::writing);
+      } else {
+        return Dos_Ok;
+      }
+    } else {
+      code = Dos_Error(error, native, Direction::writing);
+    }
+    unlink(temporary.c_str());
+    return code;
+  }
+  unlink(temporary.c_str());
+  return Dos_Ok;
+}
+
+int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines, size_t max_lines) {
+  lines.clear();
+  std::string bytes;
+  int code = Read_Whole(name, bytes);
+  if (code != Dos_Ok) return code;
+  size_t end = bytes.find('\x1a');  // Ctrl-Z ends a DOS text
+  if (end == std::string::npos) end = bytes.size();
+  size_t pos = 0;
+  while (pos < end && lines.size() < max_lines) {
+    size_t stop = pos;
+    while (stop < end && bytes[stop] != '\n' && bytes[stop] != '\r') ++stop;
+    lines.push_back(bytes.substr(pos, std::min<size_t>(stop - pos, 255)));
+    pos = stop;
+    if (pos < end && bytes[pos] == '\r') ++pos;
+    if (pos < end && bytes[pos] == '\n') ++pos;
+  }
+  return Dos_Ok;
+}
+
+std::string Dos_Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+namespace {
+
+const char* Description_Of(int code) {
+  switch (code) {
+    case Dos_File_Not_Found: return "file not found";
+    case Dos_Path_Not_Found: return "path not found";
+    case 4: return "too many open files";
+    case Dos_Access_Denied: return "access denied";
+    case Dos_File_Exists: return "file exists";
+    case Dos_Read_Error: return "disk read error";
+    case Dos_Write_Error: return "disk write error";
+    default: return "I/O error";
+  }
+}
+
+void Report_To_Standard_Error(const std::string& message) {
+  std::string line = message + (isatty(2) ? "\r\n" : "\n");  // the terminal may be raw
+  (void)!write(2, line.data(), line.size());
+}
+
+std::string Program_Label() {
+  std::string path = Program_Path();
+  size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) base = "drevmoor";
+  for (char& c : base)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return base;
+}
+
+}  // namespace
+
+void (*Report_File_Error)(const std::string& message) = Report_To_Standard_Error;
+
+void Fail_File(int code, const char* operation, const std::string& name) {
+  if (code == Dos_Ok) code = Dos_Read_Error;  // a failure must never end with success
+  std::string message = Program_Label() + ": error " + std::to_string(code) + " (" +
+                        Description_Of(code) + ") " + (operation != nullptr ? operation : "using") +
+                        " " + name;
+  if (Report_File_Error != nullptr) Report_File_Error(message);
+  End_Program(code);
+}
+
+std::string Program_Path() {
+  char buffer[PATH_MAX + 1];
+  ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
+  if (n <= 0) return std::string();
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+}  // namespace platform
