@@ -59,6 +59,8 @@ class Run:
             full_env["FAKETIME"] = faketime
             full_env["LD_PRELOAD"] = _faketime_library()
             full_env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+            # A sanitizer build must accept the preloaded library in front of its runtime.
+            full_env["ASAN_OPTIONS"] = "verify_asan_link_order=0:" + full_env.get("ASAN_OPTIONS", "")
         self.rows, self.cols = rows, cols
         self.screen_model = pyte.Screen(cols, rows)
         self.stream = pyte.ByteStream(self.screen_model)

@@ -1,0 +1,19 @@
+# Sourced by the set-up commands: installs the Debian packages they need when some are
+# missing (as root, non-interactive), or names the command to run when not root.
+drev_need_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+DREV_BUILD_PACKAGES=(build-essential cmake ninja-build)
+DREV_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest python3 python3-pyte python3-pexpect faketime)
