@@ -76,6 +76,8 @@ void Door_Flush();
 extern std::function<void(std::string_view)> Door_Write_Observer;
 // Tests: starts the kit on the installed line without a command line or a hook.
 void Door_Start_For_Test(bool local);
+// Tests: when set before Door_Start_For_Test(true), the local status line is kept too.
+extern bool Door_Test_Status_Line;
 void Door_Reset_For_Test();
 
 }  // namespace door

@@ -1,0 +1,461 @@
+// The door kit's output side: the ECMA-48 bytes of every text, colour, clear and cursor
+// operation, the colours and cursor position it has sent, the gathered output and its
+// flush points, the local status line, and the start and end of a door run.
+#include "platform/door_kit.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/charset.h"
+#include "platform/clock.h"
+#include "platform/door_kit_internal.h"
+#include "platform/dos_file.h"
+#include "platform/exit_steps.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/terminal.h"
+
+namespace door {
+
+namespace {
+
+constexpr int Default_Time_Limit = 60;
+constexpr int Default_Idle_Limit = 15;
+constexpr int Highest_Time_Limit = 180;
+
+// The PC colour order mapped to the ANSI order.
+const char* const Foreground_Codes[8] = {"30", "34", "32", "36", "31", "35", "33", "37"};
+const char* const Background_Codes[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
+
+// Hooks of the platform layer as they were before the kit put its own in place.
+void (*previous_before_wait)() = nullptr;
+void (*previous_after_wait)() = nullptr;
+void (*previous_before_final_exit)() = nullptr;
+void (*previous_report_file_error)(const std::string&) = nullptr;
+bool hooks_installed = false;
+
+std::string Decimal(int n) { return std::to_string(n); }
+
+void Advance_Column() {
+  auto& k = detail::kit;
+  if (++k.column > detail::Screen_Columns) {
+    k.column = 1;
+    if (k.row < detail::Bottom_Row()) ++k.row;
+  }
+}
+
+// The bytes for a text: control bytes become the stand-in, DOS characters stay bytes
+// or become UTF-8 on a local UTF-8 terminal. The cursor moves one column per character.
+std::string Text_Bytes(std::string_view text) {
+  auto& k = detail::kit;
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == 127) {
+      bytes += '?';
+    } else if (c >= 128 && k.local_utf8) {
+      bytes += platform::Cp437_Glyph(c);
+    } else {
+      bytes += ch;
+    }
+    Advance_Column();
+  }
+  return bytes;
+}
+
+std::string Line_End_Bytes() {
+  auto& k = detail::kit;
+  k.column = 1;
+  if (k.row < detail::Bottom_Row()) ++k.row;
+  return "\r\n";
+}
+
+void Kit_Before_Wait() {
+  if (previous_before_wait) previous_before_wait();
+  Door_Flush();
+}
+
+void Kit_After_Wait() {
+  if (previous_after_wait) previous_after_wait();
+  if (detail::kit.started && !detail::kit.test_run && !detail::kit.hung_up && platform::Hang_Up_Seen()) detail::Line_Died();
+}
+
+// The last thing before the process ends: the output goes out, the local terminal gets
+// its whole screen back, and raw mode is left.
+void Kit_Before_Final_Exit() {
+  auto& k = detail::kit;
+  if (k.started && !k.hung_up && k.status_line) {
+    k.status_line = false;
+    detail::Emit("\x1b[r\x1b[0m\x1b[" + Decimal(detail::Screen_Rows) + ";1H\x1b[2K\x1b[" +
+                 Decimal(k.row) + ";" + Decimal(k.column) + "H");
+  }
+  Door_Flush();
+  if (k.raw_mode) {
+    k.raw_mode = false;
+    platform::Raw_Mode_Off();
+  }
+  if (previous_before_final_exit) previous_before_final_exit();
+}
+
+void Kit_Report_File_Error(const std::string& message) {
+  auto& k = detail::kit;
+  if (k.started && !k.hung_up) {
+    if (k.column != 1) Door_New_Line();
+    Door_Write_Line(message);
+    Door_Flush();
+  }
+  if (previous_report_file_error) previous_report_file_error(message);
+}
+
+bool Use_Utf8(bool ask_terminal) {
+  switch (platform::Charset_Setting) {
+    case platform::Charset::utf8: return true;
+    case platform::Charset::cp437: return false;
+    case platform::Charset::automatic: break;
+  }
+  return ask_terminal && platform::Stdout_Is_Utf8_Terminal();
+}
+
+// Local mode: the caller's screen is this terminal; row 25 is kept for the status line.
+void Open_Local_Screen() {
+  auto& k = detail::kit;
+  k.status_line = true;
+  k.column = 1;
+  k.row = 1;
+  detail::Emit("\x1b[0m\x1b[2J\x1b[1;24r\x1b[H");
+  detail::Draw_Status_Line();
+}
+
+}  // namespace
+
+Line Current_Line = Stdio_Line();
+
+Line Stdio_Line() {
+  Line line;
+  line.send = [](std::string_view bytes) { return platform::Write_Bytes(bytes); };
+  line.receive = [](int timeout_ms) { return platform::Read_Byte(timeout_ms); };
+  line.is_socket = [] {
+    static const bool socket = platform::Stdin_Is_Socket();
+    return socket;
+  };
+  return line;
+}
+
+int Door_Node = 0;
+std::string Door_Game_Path;
+std::string Door_Drop_File;
+std::string Door_User_Name;
+std::string Door_User_Alias;
+std::string Door_First_Name;
+std::string Door_Last_Name;
+int Door_Port = 0;
+int32_t Door_Kept_Number = 0;
+int32_t Door_Speed = 0;
+bool Door_Local = false;
+std::string Door_Program_Name;
+std::string Door_Version;
+std::string Door_Author;
+int Door_Time_Limit = Default_Time_Limit;
+int Door_Idle_Limit = Default_Idle_Limit;
+void (*Door_Module_Hook)() = nullptr;
+std::function<void(std::string_view)> Door_Write_Observer;
+bool Door_Test_Status_Line = false;
+
+namespace detail {
+
+Kit_State kit;
+
+int Bottom_Row() { return kit.status_line ? Screen_Rows - 1 : Screen_Rows; }
+
+void Emit(std::string_view bytes) {
+  if (kit.hung_up) return;
+  kit.pending.append(bytes);
+  if (kit.pending.size() >= Flush_Threshold) Door_Flush();
+}
+
+void Line_Died() {
+  kit.hung_up = true;
+  kit.pending.clear();
+  // The platform's own flag lets its waits end early; a test run keeps it untouched
+  // because it outlives the test.
+  if (!kit.test_run) platform::Note_Hang_Up();
+  if (!platform::Program_Ending()) platform::End_Program(0);
+}
+
+void End_After_Hang_Up() {
+  if (!kit.hung_up) Line_Died();
+  platform::End_Program(0);
+}
+
+std::string Status_Text() {
+  std::string name = Door_Program_Name;
+  if (!Door_Version.empty() && name.find(Door_Version) == std::string::npos) name += Door_Version;
+  std::string text = " " + name;
+  if (!Door_User_Name.empty()) text += "  |  " + Door_User_Name;
+  if (!Door_Author.empty()) text += "  |  " + Door_Author;
+  text += "  |  Time left: " + std::to_string(Door_Minutes_Left()) + " min";
+  if (text.size() > Screen_Columns - 1) text.resize(Screen_Columns - 1);
+  text.resize(Screen_Columns - 1, ' ');
+  return text;
+}
+
+void Draw_Status_Line() {
+  if (!kit.status_line || kit.hung_up) return;
+  kit.shown_status = Status_Text();
+  std::string bytes = "\x1b" "7\x1b[" + std::to_string(Screen_Rows) + ";1H\x1b[0;30;47m";
+  for (char ch : kit.shown_status) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == 127) bytes += '?';
+    else if (c >= 128 && kit.local_utf8) bytes += platform::Cp437_Glyph(c);
+    else bytes += ch;
+  }
+  bytes += "\x1b" "8";
+  Emit(bytes);
+}
+
+void Refresh_Status_Line() {
+  if (kit.status_line && Status_Text() != kit.shown_status) Draw_Status_Line();
+}
+
+void Install_Hooks() {
+  if (hooks_installed) return;
+  hooks_installed = true;
+  previous_before_wait = platform::Before_Wait;
+  previous_after_wait = platform::After_Wait;
+  previous_before_final_exit = platform::Before_Final_Exit;
+  previous_report_file_error = platform::Report_File_Error;
+  platform::Before_Wait = Kit_Before_Wait;
+  platform::After_Wait = Kit_After_Wait;
+  platform::Before_Final_Exit = Kit_Before_Final_Exit;
+  platform::Report_File_Error = Kit_Report_File_Error;
+}
+
+void Remove_Hooks() {
+  if (!hooks_installed) return;
+  hooks_installed = false;
+  platform::Before_Wait = previous_before_wait;
+  platform::After_Wait = previous_after_wait;
+  platform::Before_Final_Exit = previous_before_final_exit;
+  platform::Report_File_Error = previous_report_file_error;
+}
+
+}  // namespace detail
+
+void Door_Flush() {
+  auto& k = detail::kit;
+  if (k.hung_up) {
+    k.pending.clear();
+    return;
+  }
+  if (k.pending.empty()) return;
+  std::string bytes;
+  bytes.swap(k.pending);
+  bool alive = Current_Line.send ? Current_Line.send(bytes) : true;
+  if (!alive) detail::Line_Died();
+}
+
+void Door_Write(std::string_view text) {
+  if (text.empty()) return;
+  std::string bytes = Text_Bytes(text);
+  if (detail::kit.hung_up) return;
+  detail::Emit(bytes);
+  if (Door_Write_Observer) Door_Write_Observer(bytes);
+}
+
+void Door_Write_Line(std::string_view text) {
+  std::string bytes = Text_Bytes(text);
+  bytes += Line_End_Bytes();
+  if (detail::kit.hung_up) return;
+  detail::Emit(bytes);
+  if (Door_Write_Observer) Door_Write_Observer(bytes);
+}
+
+void Door_New_Line() { detail::Emit(Line_End_Bytes()); }
+
+void Door_New_Lines(int n) {
+  for (int i = 0; i < n; ++i) Door_New_Line();
+}
+
+void Door_Set_Foreground(int colour) {
+  if (colour < 0 || colour > 15) return;
+  detail::kit.foreground = colour;
+  std::string bytes = "\x1b[";
+  if (colour >= 8) bytes += ";1";
+  bytes += ";";
+  bytes += Foreground_Codes[colour % 8];
+  bytes += "m";
+  detail::Emit(bytes);
+}
+
+void Door_Set_Background(int colour) {
+  if (colour < 0 || colour > 7) return;
+  auto& k = detail::kit;
+  k.background = colour;
+  if (k.foreground == 7 && colour == 0) {
+    detail::Emit("\x1b[0m");
+  } else {
+    detail::Emit(std::string("\x1b[") + Background_Codes[colour] + "m");
+  }
+}
+
+void Door_Set_Colours(int foreground, int background) {
+  Door_Set_Foreground(foreground);
+  Door_Set_Background(background);
+}
+
+int Door_Get_Foreground() { return detail::kit.foreground; }
+int Door_Get_Background() { return detail::kit.background; }
+
+void Door_Clear_Screen() {
+  auto& k = detail::kit;
+  Door_Set_Background(0);
+  detail::Emit("\x1b[2J");
+  k.column = 1;
+  k.row = 1;
+  if (k.status_line) {
+    // A terminal of this system leaves the cursor where it was on a clear; the caller's
+    // screen of a door is homed by it.
+    detail::Emit("\x1b[H");
+    detail::Draw_Status_Line();
+  }
+}
+
+void Door_Clear_To_Eol() {
+  Door_Set_Background(0);
+  detail::Emit("\x1b[K");
+}
+
+void Door_Goto_XY(int column, int row) {
+  auto& k = detail::kit;
+  int bottom = detail::Bottom_Row();
+  // The status line's row is out of reach of the program's text.
+  if (k.status_line && row > bottom) row = bottom;
+  detail::Emit("\x1b[" + Decimal(row) + ";" + Decimal(column) + "f");
+  k.column = std::clamp(column, 1, detail::Screen_Columns);
+  k.row = std::clamp(row, 1, bottom);
+}
+
+int Door_Where_X() { return detail::kit.column; }
+int Door_Where_Y() { return detail::kit.row; }
+
+namespace {
+
+int Hex_Value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void Door_Write_Caret_Coded(std::string_view text) {
+  std::string run;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '^' && i + 3 < text.size() && text[i + 1] == '\\' && Hex_Value(text[i + 2]) >= 0 &&
+        Hex_Value(text[i + 3]) >= 0) {
+      Door_Write(run);
+      run.clear();
+      Door_Set_Colours(Hex_Value(text[i + 3]), Hex_Value(text[i + 2]));
+      i += 4;
+      continue;
+    }
+    run += text[i++];
+  }
+  Door_Write(run);
+  Door_Set_Colours(15, 0);
+}
+
+void Door_Show_Status_Line() { detail::Draw_Status_Line(); }
+
+int Door_Minutes_Left() {
+  auto& k = detail::kit;
+  if (!k.started) return std::max(0, Door_Time_Limit);
+  uint64_t now = platform::Monotonic_Ms();
+  int64_t elapsed = now > k.start_ms ? static_cast<int64_t>((now - k.start_ms) / 60000) : 0;
+  int64_t left = static_cast<int64_t>(Door_Time_Limit) - elapsed;
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool Door_Started() { return detail::kit.started; }
+
+void Door_Start(int argc, char** argv) {
+  auto& k = detail::kit;
+  platform::Load_Settings();
+  platform::Install_Signal_Handlers();
+  bool module_mode = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view word = argv[i] ? argv[i] : "";
+    if (word.size() < 2 || (word[0] != '/' && word[0] != '-')) continue;
+    char letter = word[1];
+    std::string_view rest = word.substr(2);
+    if (letter == 'N' || letter == 'n') {
+      int node = 0;
+      for (char c : rest) {
+        if (c < '0' || c > '9' || node > 99999) break;
+        node = node * 10 + (c - '0');
+      }
+      Door_Node = node;
+    } else if (letter == 'G' || letter == 'g') {
+      module_mode = true;
+      Door_Game_Path = rest.size() > 3 ? std::string(rest.substr(0, 80)) : std::string();
+    }
+  }
+  platform::Seed_Random();
+  k.started = true;
+  k.test_run = false;
+  detail::Install_Hooks();
+  k.start_ms = platform::Monotonic_Ms();
+  if (module_mode && Door_Module_Hook) Door_Module_Hook();
+  if (Door_Time_Limit > Highest_Time_Limit) Door_Time_Limit = Highest_Time_Limit;
+  k.start_ms = platform::Monotonic_Ms();
+  Door_Local = Door_Port == 0;
+  platform::Raw_Mode_On();
+  k.raw_mode = true;
+  k.local_utf8 = Door_Local && Use_Utf8(true);
+  if (Door_Local) Open_Local_Screen();
+  Door_Flush();
+}
+
+void Door_End(int exit_code) {
+  Door_Flush();
+  platform::End_Program(exit_code);
+}
+
+void Door_Start_For_Test(bool local) {
+  auto& k = detail::kit;
+  k.started = true;
+  k.test_run = true;
+  Door_Local = local;
+  k.local_utf8 = local && Use_Utf8(false);
+  k.start_ms = platform::Monotonic_Ms();
+  detail::Install_Hooks();
+  if (local && Door_Test_Status_Line) Open_Local_Screen();
+}
+
+void Door_Reset_For_Test() {
+  detail::Remove_Hooks();
+  detail::kit = detail::Kit_State{};
+  Door_Node = 0;
+  Door_Game_Path.clear();
+  Door_Drop_File.clear();
+  Door_User_Name.clear();
+  Door_User_Alias.clear();
+  Door_First_Name.clear();
+  Door_Last_Name.clear();
+  Door_Port = 0;
+  Door_Kept_Number = 0;
+  Door_Speed = 0;
+  Door_Local = false;
+  Door_Program_Name.clear();
+  Door_Version.clear();
+  Door_Author.clear();
+  Door_Time_Limit = Default_Time_Limit;
+  Door_Idle_Limit = Default_Idle_Limit;
+  Door_Write_Observer = nullptr;
+  Door_Test_Status_Line = false;
+}
+
+}  // namespace door

@@ -1,0 +1,50 @@
+// The door kit's own state, shared by its output, input and start-up files: what it has
+// sent (colours, cursor), the output gathered for the next flush, the input decoder and
+// the hang-up state. Nothing outside the kit includes this.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace door::detail {
+
+enum Telnet_State { Telnet_Data, Telnet_Iac, Telnet_Option, Telnet_Sub, Telnet_Sub_Iac };
+
+struct Kit_State {
+  bool started = false;
+  bool test_run = false;      // started by Door_Start_For_Test
+  bool hung_up = false;       // the line is dead: nothing is sent any more
+  bool status_line = false;   // the local status line is kept on the bottom row
+  bool local_utf8 = false;    // DOS characters go to the local terminal as UTF-8
+  bool raw_mode = false;
+  int foreground = 7;
+  int background = 0;
+  int column = 1;
+  int row = 1;
+  std::string pending;        // output not yet handed to the line
+  uint64_t start_ms = 0;      // the time limit counts from here
+  std::string shown_status;   // the status line text last drawn
+  // Input decoding.
+  std::deque<unsigned char> keys;
+  bool after_cr = false;
+  Telnet_State telnet = Telnet_Data;
+};
+extern Kit_State kit;
+
+constexpr int Screen_Columns = 80;
+constexpr int Screen_Rows = 25;
+constexpr size_t Flush_Threshold = 4096;
+
+int Bottom_Row();  // 24 while the status line holds row 25
+void Emit(std::string_view bytes);
+// The line is dead: nothing more is sent; outside the exit steps the program ends.
+void Line_Died();
+[[noreturn]] void End_After_Hang_Up();
+void Draw_Status_Line();
+void Refresh_Status_Line();  // redraws only when its text changed
+std::string Status_Text();
+void Install_Hooks();
+void Remove_Hooks();
+
+}  // namespace door::detail
