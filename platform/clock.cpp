@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/local_screen.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
@@ -68,6 +69,7 @@ void Sleep_Raw(int ms) {
 }  // namespace
 
 void Delay_Ms(int ms) {
+  Screen_Flush();  // what the sysop's screen shows must be there during the wait
   if (Before_Wait != nullptr) Before_Wait();
   double scaled = ms > 0 ? static_cast<double>(ms) * Delay_Scale : 0;
   if (scaled > 0) {

@@ -11,6 +11,8 @@ namespace platform {
 void Install_Signal_Handlers();
 bool Hang_Up_Seen();
 void Note_Hang_Up();
+// Tests: forgets a hang-up and any bytes read ahead, as at the start of a run.
+void Reset_Terminal_For_Test();
 
 bool Stdin_Is_Terminal();
 bool Stdin_Is_Socket();

@@ -1,0 +1,304 @@
+// The program's standard streams as a terminal: raw mode, reads with a timeout that a
+// hang-up signal cuts short at once, writes that notice a dead line, and key decoding.
+// Signal handlers only set a flag and wake the reader through a pipe.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "platform/local_screen.h"
+
+namespace platform {
+
+namespace {
+
+volatile sig_atomic_t hang_up_flag = 0;
+int wake_pipe[2] = {-1, -1};
+bool handlers_installed = false;
+
+struct termios saved_mode {};
+bool raw_on = false;
+bool raw_exit_registered = false;
+
+std::string input;  // bytes read from standard input and not yet handed out
+size_t input_pos = 0;
+bool after_cr = false;  // the LF of a CR LF pair is not a second Enter
+
+void On_Signal(int) {
+  int saved = errno;
+  hang_up_flag = 1;
+  if (wake_pipe[1] >= 0) {
+    char byte = 1;
+    (void)!write(wake_pipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+int64_t Real_Monotonic_Ms() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void Push_Back(unsigned char byte) {
+  if (input_pos > 0)
+    input[--input_pos] = static_cast<char>(byte);
+  else
+    input.insert(input.begin(), static_cast<char>(byte));
+}
+
+}  // namespace
+
+void Install_Signal_Handlers() {
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;  // the flag alone still works; reads wake by EINTR
+  }
+  if (handlers_installed) return;
+  struct sigaction action {};
+  action.sa_handler = On_Signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked call returns at once with EINTR
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  handlers_installed = true;
+}
+
+bool Hang_Up_Seen() { return hang_up_flag != 0; }
+
+void Note_Hang_Up() {
+  hang_up_flag = 1;
+  if (wake_pipe[1] >= 0) {
+    char byte = 1;
+    (void)!write(wake_pipe[1], &byte, 1);
+  }
+}
+
+void Reset_Terminal_For_Test() {
+  hang_up_flag = 0;
+  input.clear();
+  input_pos = 0;
+  after_cr = false;
+  if (wake_pipe[0] >= 0) {
+    char buffer[64];
+    while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+}
+
+bool Stdin_Is_Terminal() { return isatty(0) == 1; }
+
+bool Stdin_Is_Socket() {
+  struct stat st {};
+  return fstat(0, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool Stdout_Is_Utf8_Terminal() {
+  if (isatty(1) != 1) return false;
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      locale = value;
+      break;
+    }
+  }
+  if (locale == nullptr) return false;
+  std::string lower;
+  for (const char* p = locale; *p != '\0'; ++p)
+    lower += (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p - 'A' + 'a') : *p;
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+void Raw_Mode_On() {
+  if (raw_on || isatty(0) != 1) return;
+  struct termios mode {};
+  if (tcgetattr(0, &mode) != 0) return;
+  saved_mode = mode;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes written are the bytes shown
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  if (tcsetattr(0, TCSANOW, &mode) != 0) return;
+  raw_on = true;
+  if (!raw_exit_registered) {
+    std::atexit(Raw_Mode_Off);
+    raw_exit_registered = true;
+  }
+}
+
+void Raw_Mode_Off() {
+  if (!raw_on) return;
+  tcsetattr(0, TCSANOW, &saved_mode);
+  raw_on = false;
+}
+
+int Read_Byte(int timeout_ms) {
+  if (Hang_Up_Seen()) return Read_Hang_Up;
+  if (input_pos < input.size()) return static_cast<unsigned char>(input[input_pos++]);
+  input.clear();
+  input_pos = 0;
+  const int64_t deadline = timeout_ms >= 0 ? Real_Monotonic_Ms() + timeout_ms : 0;
+  for (;;) {
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      int64_t left = deadline - Real_Monotonic_Ms();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    struct pollfd fds[2] = {{0, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, wait);
+    if (Hang_Up_Seen()) return Read_Hang_Up;
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      Note_Hang_Up();
+      return Read_Hang_Up;
+    }
+    if (ready == 0) return Read_Timeout;
+    if (fds[0].revents & POLLNVAL) {
+      Note_Hang_Up();
+      return Read_Hang_Up;
+    }
+    if (fds[0].revents == 0) continue;
+    char buffer[512];
+    ssize_t n = read(0, buffer, sizeof buffer);
+    if (n > 0) {
+      input.assign(buffer, static_cast<size_t>(n));
+      input_pos = 1;
+      return static_cast<unsigned char>(input[0]);
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // End of input or a line that is gone (EIO): the caller has hung up.
+    Note_Hang_Up();
+    return Read_Hang_Up;
+  }
+}
+
+bool Write_Bytes(std::string_view bytes) {
+  if (Hang_Up_Seen()) return false;  // never write to a line that is gone
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    if (Hang_Up_Seen()) return false;
+    ssize_t n = write(1, data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd fd = {1, POLLOUT, 0};
+      poll(&fd, 1, 1000);
+      continue;
+    }
+    Note_Hang_Up();  // EPIPE, EIO or worse: nothing more reaches the line
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The rest of an escape sequence after ESC; Key_Escape when it is none we know.
+int Decode_Escape() {
+  const int pause = 50;
+  int second = Read_Byte(pause);
+  if (second == Read_Hang_Up) return Key_Hang_Up;
+  if (second == Read_Timeout) return Key_Escape;
+  if (second != '[' && second != 'O') {
+    Push_Back(static_cast<unsigned char>(second));
+    return Key_Escape;
+  }
+  int number = 0;
+  bool past_first = false;
+  for (int length = 0; length < 16; ++length) {
+    int c = Read_Byte(pause);
+    if (c == Read_Hang_Up) return Key_Hang_Up;
+    if (c == Read_Timeout) return Key_Escape;
+    if (second == '[' && c >= '0' && c <= '9') {
+      if (!past_first) number = number * 10 + (c - '0');
+      if (number > 1000) number = 1000;
+      continue;
+    }
+    if (second == '[' && c == ';') {
+      past_first = true;  // modifiers after the first number are ignored
+      continue;
+    }
+    if (second == '[' && c >= 0x20 && c <= 0x3f) continue;
+    switch (c) {
+      case 'A': return Key_Up;
+      case 'B': return Key_Down;
+      case 'C': return Key_Right;
+      case 'D': return Key_Left;
+      case 'H': return Key_Home;
+      case 'F': return Key_End;
+      case '~':
+        if (second != '[') return 0;
+        switch (number) {
+          case 1: case 7: return Key_Home;
+          case 2: return Key_Insert;
+          case 3: return Key_Delete;
+          case 4: case 8: return Key_End;
+          case 5: return Key_Page_Up;
+          case 6: return Key_Page_Down;
+          default: return 0;
+        }
+      default:
+        return 0;  // a sequence we do not use (function keys and the like)
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Read_Key(int timeout_ms) {
+  Screen_Flush();
+  const int64_t deadline = timeout_ms >= 0 ? Real_Monotonic_Ms() + timeout_ms : 0;
+  for (;;) {
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      int64_t left = deadline - Real_Monotonic_Ms();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    int c = Read_Byte(wait);
+    if (c < 0) return c;
+    bool was_cr = after_cr;
+    after_cr = false;
+    switch (c) {
+      case 27: {
+        int key = Decode_Escape();
+        if (key != 0) return key;
+        if (timeout_ms >= 0 && Real_Monotonic_Ms() >= deadline) return Key_Timeout;
+        continue;  // an unknown sequence is dropped whole
+      }
+      case 13:
+        after_cr = true;
+        return Key_Enter;
+      case 10:
+        if (was_cr) continue;
+        return Key_Enter;
+      case 8:
+      case 127:
+        return Key_Backspace;
+      default:
+        return c;
+    }
+  }
+}
+
+}  // namespace platform
