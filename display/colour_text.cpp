@@ -1,0 +1,198 @@
+// Colour-coded text: backtick colour codes become tilde commands, tilde commands are
+// carried out, visible characters are written through the sink (the door kit in
+// DREVMOOR, the local screen in DREVEDIT). The sinks show control bytes as stand-ins.
+#include "display/colour_text.h"
+
+#include "display/screen_sink.h"
+#include "display/text_utils.h"
+
+namespace display {
+
+bool Colour_Codes_On = false;
+
+namespace {
+
+// The tilde command a backtick code stands for; empty when the character is no code.
+const char* Backtick_Command(char upper) {
+  switch (upper) {
+    case '1': return "~C01";
+    case '2': return "~C02";
+    case '3': return "~C03";
+    case '4': return "~C04";
+    case '5': return "~C05";
+    case '6': return "~C06";
+    case '7': return "~C07";
+    case '8': return "~C08";
+    case '9': return "~C09";
+    case '0': return "~C0A";
+    case '!': return "~C0B";
+    case '@': return "~C0C";
+    case '#': return "~C0D";
+    case '$': return "~C0E";
+    case '%': return "~C0F";
+    default: return "";
+  }
+}
+
+char Upper_Char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// "0" and everything that is no hexadecimal digit count as 0.
+int Hex_Value(char c) {
+  if (c >= '1' && c <= '9') return c - '0';
+  const char u = Upper_Char(c);
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  return 0;
+}
+
+// Characters of a tilde command, the tilde and the command letter included.
+size_t Command_Length(char letter) {
+  switch (Upper_Char(letter)) {
+    case 'B':
+    case 'F': return 3;
+    case 'C':
+    case 'X':
+    case 'Y': return 4;
+    case 'W':
+    case 'Z': return 2;
+    default: return 1;
+  }
+}
+
+// Argument i of the command at pos; a missing one is a character that is no digit.
+char Argument(const std::string& text, size_t pos, size_t i) {
+  const size_t at = pos + 2 + i;
+  return at < text.size() ? text[at] : ' ';
+}
+
+// Carries out the command at pos (text[pos] is the tilde) and gives its length.
+size_t Run_Tilde_Command(const std::string& text, size_t pos) {
+  if (pos + 1 >= text.size()) return 1;  // a tilde at the end is dropped
+  const char letter = Upper_Char(text[pos + 1]);
+  switch (letter) {
+    case 'B': sink::Set_Background(Hex_Value(Argument(text, pos, 0))); break;
+    case 'C': Apply_Colour_Pair(Argument(text, pos, 0), Argument(text, pos, 1)); break;
+    case 'F': sink::Set_Foreground(Hex_Value(Argument(text, pos, 0))); break;
+    case 'W': sink::Clear_Screen(); break;
+    case 'X': {
+      const std::string digits{Argument(text, pos, 0), Argument(text, pos, 1)};
+      sink::Goto_XY(Str_To_Int(digits), sink::Where_Y());
+      break;
+    }
+    case 'Y': {
+      const std::string digits{Argument(text, pos, 0), Argument(text, pos, 1)};
+      sink::Goto_XY(sink::Where_X(), Str_To_Int(digits));
+      break;
+    }
+    case 'Z': sink::Clear_To_Eol(); break;
+    default: break;  // the tilde alone goes; the next character is ordinary text
+  }
+  return Command_Length(letter);
+}
+
+}  // namespace
+
+std::string Convert_Colour_Codes(const std::string& text) {
+  std::string s = text;
+  size_t from = 0;
+  while (true) {
+    const size_t at = s.find('`', from);
+    if (at == std::string::npos) break;
+    const char next = at + 1 < s.size() ? Upper_Char(s[at + 1]) : '\0';
+    const std::string command = Backtick_Command(next);
+    if (!command.empty()) {
+      s.replace(at, 2, command);
+    } else if (next == 'B') {
+      s.erase(at, 2);
+    } else {
+      s.erase(at, 1);
+    }
+    // Nothing before at can hold a backtick any more, and the inserted commands hold none.
+    from = at;
+  }
+  return Cut_255(s);
+}
+
+std::string Expand_Tilde_Codes(const std::string& text) {
+  std::string s = Cut_255(text);
+  if (Colour_Codes_On) s = Convert_Colour_Codes(s);
+  if (s.find('~') == std::string::npos) return s;
+  size_t pos = 0;
+  while (pos < s.size()) {
+    if (s[pos] != '~') {
+      sink::Write(std::string_view(&s[pos], 1));
+      ++pos;
+    } else {
+      pos += Run_Tilde_Command(s, pos);
+    }
+  }
+  return std::string();
+}
+
+std::string Plain_Text(const std::string& text) {
+  std::string s = Cut_255(text);
+  if (Colour_Codes_On) s = Convert_Colour_Codes(s);
+  std::string result;
+  size_t pos = 0;
+  while (pos < s.size()) {
+    if (s[pos] != '~') {
+      result += s[pos];
+      ++pos;
+    } else {
+      pos += pos + 1 < s.size() ? Command_Length(s[pos + 1]) : 1;
+    }
+  }
+  return result;
+}
+
+void Apply_Colour_Pair(char h1, char h2) {
+  const int background = Hex_Value(h1);
+  const int foreground = Hex_Value(h2);
+  if (background < 8) {
+    sink::Set_Foreground(foreground);
+    sink::Set_Background(background);
+  } else {
+    sink::Set_Blink_Pair(background - 8, foreground);
+  }
+}
+
+void Print_Text(const std::string& text) { sink::Write(Expand_Tilde_Codes(text)); }
+
+void Print_Line(const std::string& text) { sink::Write_Line(Expand_Tilde_Codes(text)); }
+
+void Print_Centred(const std::string& text) {
+  int column = 40 - static_cast<int>(Plain_Text(text).size()) / 2;
+  if (column < 1) column = 1;  // texts wider than the screen start at its left edge
+  sink::Goto_XY(column, sink::Where_Y());
+  Print_Line(text);
+}
+
+void Blank_Lines(int n) {
+  if (n > 0) sink::New_Lines(n);
+}
+
+void Goto_XY(int column, int row) { sink::Goto_XY(column, row); }
+
+char Get_Key_In_Set(const std::string& allowed) {
+  while (true) {
+    const char key = Upper_Char(sink::Read_Key());
+    if (key != '\0' && allowed.find(key) != std::string::npos) return key;
+  }
+}
+
+#if defined(DREV_LOCAL_BUILD) && DREV_LOCAL_BUILD
+void Print_At(int column, int row, const std::string& text) {
+  Goto_XY(column, row);
+  Print_Text(text);
+}
+
+std::string Repeat_Char(int count, char c) {
+  if (count <= 0) return std::string();
+  return std::string(static_cast<size_t>(count > 255 ? 255 : count), c);
+}
+#endif
+
+void Reset_Display() {
+  Colour_Codes_On = false;
+}
+
+}  // namespace display

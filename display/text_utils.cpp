@@ -1,0 +1,156 @@
+// Number and text conversions, fixed-width fields, the time and date texts, and the
+// small file operations both programs share. Every file access goes through the
+// platform's DOS-style file layer.
+#include "display/text_utils.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+#include "platform/local_screen.h"
+
+namespace display {
+
+namespace {
+
+constexpr size_t Max_Text = 255;
+
+const char* const Day_Names[7] = {"Sunday",   "Monday", "Tuesday",  "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
+const char* const Month_Names[13] = {"",        "January",  "February", "March",  "April",
+                                     "May",     "June",     "July",     "August", "September",
+                                     "October", "November", "December"};
+
+int Clamp_Width(int width) {
+  if (width < 0) return 0;
+  if (width > static_cast<int>(Max_Text)) return static_cast<int>(Max_Text);
+  return width;
+}
+
+std::string Two_Digits(int value) {
+  std::string s = Int_To_Str(value);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string Cut_255(std::string text) {
+  if (text.size() > Max_Text) text.resize(Max_Text);
+  return text;
+}
+
+std::string Int_To_Str(int32_t value) { return std::to_string(value); }
+
+std::string Int_To_Comma_Str(int32_t value) {
+  const std::string s = Int_To_Str(value);
+  size_t digits = 0;
+  for (char c : s) digits += Is_Digit(c) ? 1 : 0;
+  std::string result;
+  size_t still_to_come = digits;
+  for (char c : s) {
+    result += c;
+    if (!Is_Digit(c)) continue;  // the sign is never followed by a comma
+    --still_to_come;
+    if (still_to_come > 0 && still_to_come % 3 == 0) result += ',';
+  }
+  return result;
+}
+
+// Reads an optional sign and the digits after it; the first character that cannot
+// continue the number (a digit that would overflow included) ends it.
+int32_t Str_To_Int(const std::string& text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int64_t value = 0;
+  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+  for (; i < text.size() && Is_Digit(text[i]); ++i) {
+    const int64_t next = value * 10 + (text[i] - '0');
+    if (next > limit) break;
+    value = next;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+std::string Upper_Str(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string Lower_Str(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string Pad_Right(const std::string& text, int width, char fill) {
+  const size_t w = static_cast<size_t>(Clamp_Width(width));
+  std::string result(w, fill);
+  result.replace(0, std::min(w, text.size()), text, 0, std::min(w, text.size()));
+  return result;
+}
+
+std::string Pad_Left(const std::string& text, int width, char fill) {
+  const size_t w = static_cast<size_t>(Clamp_Width(width));
+  if (text.size() > w) return text.substr(0, w);
+  return std::string(w - text.size(), fill) + text;
+}
+
+std::string Time_Text() {
+  const platform::Date_Time now = platform::Now();
+  int hour = now.hour;
+  std::string suffix = " am";
+  if (hour > 12) {
+    hour -= 12;
+    suffix = " pm";
+  }
+  return Pad_Left(Int_To_Str(hour), 2, ' ') + ":" + Two_Digits(now.minute) + ":" +
+         Two_Digits(now.second) + suffix;
+}
+
+std::string Date_Text() {
+  const platform::Date_Time now = platform::Now();
+  const char* day = (now.day_of_week >= 0 && now.day_of_week <= 6) ? Day_Names[now.day_of_week] : "";
+  const char* month = (now.month >= 1 && now.month <= 12) ? Month_Names[now.month] : "";
+  return std::string(day) + " " + month + " " + Int_To_Str(now.day) + ", " + Int_To_Str(now.year);
+}
+
+bool Path_Exists(const std::string& name) { return platform::Entry_Exists(name); }
+
+int Erase_File(const std::string& name) {
+  if (!Path_Exists(name)) return 255;
+  return platform::Delete_File(name) == platform::Dos_Ok ? 0 : 1;
+}
+
+// Never leaves a partial destination behind: the callers judge success by the
+// destination existing, so the copy goes to a temporary name and is renamed into place.
+void Copy_Data_File(const std::string& source, const std::string& destination) {
+  (void)platform::Copy_Whole(source, destination);
+}
+
+std::string Add_Backslash(const std::string& path) {
+  if (path.empty()) return path;
+  const char last = path.back();
+  if (last == '\\' || last == '/' || last == ':') return path;
+  const bool dos_style = path.find('\\') != std::string::npos ||
+                         (path.size() >= 2 && path[1] == ':' &&
+                          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')));
+  return path + (dos_style ? "\\" : "/");
+}
+
+void Restore_Screen_Mode() { platform::Screen_Restore_Mode(); }
+
+void Add_Line_To_File(const std::string& line, const std::string& name, bool start_new) {
+  if (start_new) Erase_File(name);
+  const int code = platform::Append_Whole(name, line + "\r\n");
+  if (code != platform::Dos_Ok) platform::Fail_File(code, "write", name);
+}
+
+}  // namespace display
