@@ -1,0 +1,248 @@
+// The three usage reports of today's players, read from DREVPLAY.DAT in file order: the
+// plain report file DREV-USE.TXT for the sysop (put in place whole, so a reader never
+// sees half of it) and the colour-coded screen version for the caller, 15 players a page.
+#include "data/usage_reports.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "data/igm_record.h"
+#include "data/locks.h"
+#include "data/player_db.h"
+#include "display/colour_text.h"
+#include "display/text_utils.h"
+#include "host/node_info.h"
+#include "host/player_record.h"
+#include "host/prompts.h"
+#include "module/entry.h"
+#include "platform/charset.h"
+#include "platform/door_kit.h"
+#include "platform/dos_file.h"
+
+namespace data {
+
+namespace {
+
+using display::Int_To_Comma_Str;
+using display::Int_To_Str;
+using display::Pad_Right;
+
+std::string Left(const std::string& text, int width) { return Pad_Right(text, width, ' '); }
+
+std::string Equals(int n) { return std::string(static_cast<size_t>(n), '=') + " "; }
+
+// Every record of the database in file order; file errors end the program.
+std::vector<Igm_Player_Rec> Read_All_Records(const std::string& path) {
+  long count = 0;
+  int code = platform::Record_Count(path, Igm_Record_Size, count);
+  if (code != platform::Dos_Ok) platform::Fail_File(code, "read", path);
+  std::vector<Igm_Player_Rec> records;
+  records.reserve(static_cast<size_t>(count));
+  std::array<uint8_t, Igm_Record_Size> bytes{};
+  for (long i = 0; i < count; ++i) {
+    code = platform::Read_Record(path, i, bytes);
+    if (code != platform::Dos_Ok) platform::Fail_File(code, "read", path);
+    records.push_back(Decode_Igm_Player(bytes));
+  }
+  return records;
+}
+
+// Names come from what players typed; a byte a terminal would obey never reaches the
+// sysop's terminal when the file is shown.
+std::string File_Name(const Igm_Player_Rec& rec) { return platform::Terminal_Safe(rec.Varn_Name, false); }
+
+std::string Flag(bool on, const char* yes, const char* no) { return on ? yes : no; }
+
+void Report_1(std::vector<std::string>& out, const std::vector<Igm_Player_Rec>& records) {
+  out.push_back("          The Drevmoor Castle:   Warriors Usage Report #1:    ");
+  out.push_back(Equals(69));
+  out.push_back("                      Max     Str.    Def.    Charm           Forest  ");
+  out.push_back("VARN Name             HPs.    Pts.    Pts.    Pts.    Gems    Fights  ");
+  out.push_back(Equals(69));
+  for (const Igm_Player_Rec& r : records) {
+    out.push_back(Left(File_Name(r), 22) + Left(Int_To_Comma_Str(r.HitMax_Today), 8) +
+                  Left(Int_To_Comma_Str(r.Strength_Today), 8) +
+                  Left(Int_To_Comma_Str(r.Defense_Today), 8) + Left(Int_To_Comma_Str(r.Charm_Today), 8) +
+                  Left(Int_To_Comma_Str(r.Gems_Today), 8) + Left(Int_To_Comma_Str(r.Forest_Today), 6));
+  }
+}
+
+void Report_2(std::vector<std::string>& out, const std::vector<Igm_Player_Rec>& records) {
+  out.push_back("          The Drevmoor Castle:  Warriors Usage Report #2: ");
+  out.push_back(Equals(55));
+  out.push_back("                       Wisdom        Visits   Kids      ");
+  out.push_back("VARN Name              Points        Today    Adopted   ");
+  out.push_back(Equals(55));
+  for (const Igm_Player_Rec& r : records) {
+    out.push_back(Left(File_Name(r), 23) + Left(Int_To_Comma_Str(r.Exp_Today), 14) +
+                  Left(Int_To_Str(r.Visits_Today), 9) + Left(Int_To_Str(r.Adoptions_Today), 10));
+  }
+}
+
+void Report_3(std::vector<std::string>& out, const std::vector<Igm_Player_Rec>& records) {
+  out.push_back("          The Drevmoor Castle:  Warriors Usage Report #3: ");
+  out.push_back(Equals(69));
+  out.push_back("                       Gold          Got     Fairy   Angel            ");
+  out.push_back("                       Coins         Fairy   Rescue  Rescue  Killed   ");
+  out.push_back("VARN Name              Found         Today   Used?   Used?   Today?   ");
+  out.push_back(Equals(69));
+  for (const Igm_Player_Rec& r : records) {
+    out.push_back(Left(File_Name(r), 23) + Left(Int_To_Comma_Str(r.Gold_Today), 14) +
+                  Flag(r.Fairy_Granted_Today, "YES     ", "Nope    ") +
+                  Flag(r.Fairy_Rescue_Today, "YES     ", "Nope    ") +
+                  Flag(r.Angel_Rescue_Today, "YES     ", "Nope    ") +
+                  Flag(r.Killed_Today, "YES   ", "Nope  "));
+  }
+}
+
+// Screen values: a zero counter shows "None".
+std::string Count_Value(int32_t value, const char* colour, const std::string& text, const char* tail) {
+  if (value == 0) return "`!None  ";
+  return colour + text + tail;
+}
+
+void Page_Head(int report, int page) {
+  display::Print_Line(" `@The Drevmoor Castle`%:  `!Warriors Usage Report `$#" + Int_To_Str(report) +
+                      ", `!Page `#" + Int_To_Str(page) + "`0: ");
+  const int width = report == 1 ? 69 : report == 2 ? 55 : 68;
+  const std::string equals = " `$" + Equals(width);
+  display::Print_Line(equals);
+  if (report == 1) {
+    display::Print_Line(" `0                      Max     Str.    Def.    Charm           Forest  ");
+    display::Print_Line(" `0VARN Name             HPs.    Pts.    Pts.    Pts.    Gems    Fights  ");
+  } else if (report == 2) {
+    display::Print_Line(" `0                       Wisdom        Visits   Kids      ");
+    display::Print_Line(" `0VARN Name              Points        Today    Adopted   ");
+  } else {
+    display::Print_Line(" `0                       Gold          Got     Fairy   Angel           ");
+    display::Print_Line(" `0                       Coins         Fairy   Rescue  Rescue  Killed  ");
+    display::Print_Line(" `0VARN Name              Found         Today   Used?   Used?   Today?  ");
+  }
+  display::Print_Line(equals);
+}
+
+struct Screen_Value {
+  int column;
+  std::string text;
+};
+
+std::vector<Screen_Value> Row_Values(int report, const Igm_Player_Rec& r) {
+  if (report == 1) {
+    return {{24, Count_Value(r.HitMax_Today, "`#", Int_To_Comma_Str(r.HitMax_Today), "  ")},
+            {32, Count_Value(r.Strength_Today, "`#", Int_To_Comma_Str(r.Strength_Today), "  ")},
+            {40, Count_Value(r.Defense_Today, "`#", Int_To_Comma_Str(r.Defense_Today), "  ")},
+            {48, Count_Value(r.Charm_Today, "`#", Int_To_Comma_Str(r.Charm_Today), "  ")},
+            {56, Count_Value(r.Gems_Today, "`#", Int_To_Comma_Str(r.Gems_Today), "  ")},
+            {64, Count_Value(r.Forest_Today, "`#", Int_To_Comma_Str(r.Forest_Today), "  ")}};
+  }
+  if (report == 2) {
+    return {{25, Count_Value(r.Exp_Today, "`#", Int_To_Comma_Str(r.Exp_Today), "   ")},
+            {39, Count_Value(r.Visits_Today, "`$", Int_To_Str(r.Visits_Today), "   ")},
+            {48, Count_Value(r.Adoptions_Today, "`$", Int_To_Str(r.Adoptions_Today), "")}};
+  }
+  return {{25, Count_Value(r.Gold_Today, "`#", Int_To_Comma_Str(r.Gold_Today), "   ")},
+          {39, Flag(r.Fairy_Granted_Today, "`$YES   ", "`%Nope  ")},
+          {47, Flag(r.Fairy_Rescue_Today, "`$YES   ", "`%Nope  ")},
+          {55, Flag(r.Angel_Rescue_Today, "`$YES   ", "`%Nope  ")},
+          {63, Flag(r.Killed_Today, "`$YES ", "`%Nope")}};
+}
+
+// One report, page by page; the database's lock is held by the caller.
+void Show_Report(int report, const std::string& path) {
+  const int first_row = report == 3 ? 7 : 6;
+  int page = 1;
+  int count = 0;
+  int row = first_row;
+  Page_Head(report, page);
+  for (const Igm_Player_Rec& r : Read_All_Records(path)) {
+    ++count;
+    std::string name = r.Varn_Name;
+    if (r.Varn_Name == " " && r.Player_Num == host::Player_Record_No) {
+      display::Print_Line(" `%ERROR:  `!The current player's name was missing from `$DREVPLAY.DAT.");
+      ++row;
+      name = host::Varn_Player.Name;
+    }
+    display::Goto_XY(1, row);
+    display::Print_Text(" `$" + name + "  ");
+    const std::vector<Screen_Value> values = Row_Values(report, r);
+    for (size_t i = 0; i < values.size(); ++i) {
+      display::Goto_XY(values[i].column, row);
+      if (i + 1 < values.size())
+        display::Print_Text(values[i].text);
+      else
+        display::Print_Line(values[i].text);
+    }
+    ++row;
+    if (count == 15) {
+      count = 0;
+      row = first_row;
+      ++page;
+      display::Blank_Lines(1);
+      host::More_Prompt();
+      door::Door_Clear_Screen();
+      Page_Head(report, page);
+    }
+  }
+}
+
+void Announce_Next(const char* which) {
+  display::Blank_Lines(1);
+  display::Print_Line(std::string("    `0Displaying ") + which +
+                      " `%IGM Usage Report `0after `6PAUSE `0on new screen.");
+  display::Blank_Lines(1);
+  host::More_Prompt();
+  door::Door_Clear_Screen();
+}
+
+}  // namespace
+
+std::string Usage_Report_Path() { return core::Igm_Dir + "DREV-USE.TXT"; }
+
+void Write_Usage_Report_File() {
+  const std::string report = Usage_Report_Path();
+  const std::string database = Player_Db_Path();
+  Lock_File(report);
+  Lock_File(database);
+  const std::vector<Igm_Player_Rec> records = Read_All_Records(database);
+  std::vector<std::string> lines;
+  Report_1(lines, records);
+  lines.push_back(" ");
+  Report_2(lines, records);
+  lines.push_back(" ");
+  Report_3(lines, records);
+  lines.push_back(" ");
+  lines.push_back("   DREVMOOR.EXE:  Completed file update at:  " + display::Time_Text() + " ");
+  lines.push_back("   on " + display::Date_Text() + ".");
+  lines.push_back(" ");
+  const int code = platform::Replace_Whole(report, platform::Dos_Lines(lines));
+  if (code != platform::Dos_Ok) platform::Fail_File(code, "write", report);
+  Unlock_File(database);
+  Unlock_File(report);
+}
+
+void Show_Usage_Reports() {
+  Save_Player_Record();
+  display::Blank_Lines(1);
+  display::Print_Line("  `!Clearing screen in `$4 `!seconds to show `0IGM Usage Reports.");
+  door::Door_Delay(4000);
+  door::Door_Clear_Screen();
+  const std::string database = Player_Db_Path();
+  if (!File_Exists(database)) {
+    display::Blank_Lines(1);
+    display::Print_Line("  `!No one has visited the `@The Drevmoor Castle `!so far today.");
+    display::Print_Line("    `!Or the IGM's player database file has been deleted.");
+    display::Blank_Lines(1);
+    return;
+  }
+  Lock_File(database);
+  Show_Report(1, database);
+  Announce_Next("2nd");
+  Show_Report(2, database);
+  Announce_Next("3rd");
+  Show_Report(3, database);
+  Unlock_File(database);
+  display::Blank_Lines(1);
+}
+
+}  // namespace data

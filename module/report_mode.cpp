@@ -1,0 +1,71 @@
+// DREVMOOR REPORT on the local console: the usage report file written and paged, and
+// the module's left-over lock files cleared and counted. No player, no door kit.
+#include "module/report_mode.h"
+
+#include "data/locks.h"
+#include "data/player_db.h"
+#include "data/usage_reports.h"
+#include "display/text_utils.h"
+#include "module/entry.h"
+#include "platform/clock.h"
+#include "platform/exit_steps.h"
+#include "platform/local_screen.h"
+
+namespace sysop {
+
+namespace {
+
+void Line(const std::string& text) { platform::Screen_Write_Line(text); }
+
+void Wait(int ms) {
+  platform::Screen_Flush();
+  platform::Delay_Ms(ms);
+}
+
+}  // namespace
+
+void Report_Mode() {
+  const std::string report = data::Usage_Report_Path();
+  const std::string database = data::Player_Db_Path();
+
+  Line(" ");
+  if (display::Path_Exists(report))
+    Line("     Rewriting the IGM Usage Reports file - DREV-USE.TXT.");
+  else
+    Line("     Creating the IGM Usage Reports file - DREV-USE.TXT.");
+
+  if (!display::Path_Exists(database)) {
+    Line(" ");
+    Line("  ERROR: Could not locate DREVPLAY.DAT IGM database file.");
+    Line("  Please make sure you have one before using DREVMOOR REPORT.");
+    Line(" ");
+    Line("  File searched for:  " + database);
+    Line("  Reports file used:  " + report);
+    Line(" ");
+    Line("  DREVPLAY.DAT needs to be in the The Drevmoor Castle directory for ");
+    Line("  the DREVMOOR REPORT process to work correctly.");
+    Line(" ");
+    Wait(2000);
+    platform::End_Program(0);
+  }
+
+  data::Write_Usage_Report_File();
+  Line(" ");
+  Line("     Finished writing The Drevmoor Castle's IGM Usage Reports.");
+  core::Show_Text_File(report);
+  Line(" ");
+  Line("  Executing temporary IGM data files clean-up process. ");
+  // Only locks older than the stale time go: a node in the castle right now keeps its own.
+  const int deleted = data::Clear_Stale_Locks();
+  if (deleted > 0) {
+    Line(" ");
+    Line("  Deleted " + display::Int_To_Str(deleted) + " temporary or unused IGM data files. ");
+    Line(" ");
+    Wait(2500);
+  }
+  Line("  Ending execution of DREVMOOR REPORT process in 2 seconds.");
+  Wait(2000);
+  platform::End_Program(0);
+}
+
+}  // namespace sysop
