@@ -48,6 +48,9 @@ void Advance_Column() {
 // or become UTF-8 on a local UTF-8 terminal. The cursor moves one column per character.
 std::string Text_Bytes(std::string_view text) {
   auto& k = detail::kit;
+  // On a telnet line the byte 255 starts a command; as a character it goes doubled.
+  bool telnet = text.find('\xff') != std::string_view::npos && Current_Line.is_socket &&
+                Current_Line.is_socket();
   std::string bytes;
   bytes.reserve(text.size());
   for (char ch : text) {
@@ -56,6 +59,8 @@ std::string Text_Bytes(std::string_view text) {
       bytes += '?';
     } else if (c >= 128 && k.local_utf8) {
       bytes += platform::Cp437_Glyph(c);
+    } else if (c == 255 && telnet) {
+      bytes += "\xff\xff";
     } else {
       bytes += ch;
     }
@@ -381,10 +386,7 @@ int Door_Minutes_Left() {
 
 bool Door_Started() { return detail::kit.started; }
 
-void Door_Start(int argc, char** argv) {
-  auto& k = detail::kit;
-  platform::Load_Settings();
-  platform::Install_Signal_Handlers();
+bool Door_Read_Command_Line(int argc, char** argv) {
   bool module_mode = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i] ? argv[i] : "";
@@ -403,6 +405,14 @@ void Door_Start(int argc, char** argv) {
       Door_Game_Path = rest.size() > 3 ? std::string(rest.substr(0, 80)) : std::string();
     }
   }
+  return module_mode;
+}
+
+void Door_Start(int argc, char** argv) {
+  auto& k = detail::kit;
+  platform::Load_Settings();
+  platform::Install_Signal_Handlers();
+  bool module_mode = Door_Read_Command_Line(argc, argv);
   platform::Seed_Random();
   k.started = true;
   k.test_run = false;
@@ -411,7 +421,7 @@ void Door_Start(int argc, char** argv) {
   if (module_mode && Door_Module_Hook) Door_Module_Hook();
   if (Door_Time_Limit > Highest_Time_Limit) Door_Time_Limit = Highest_Time_Limit;
   k.start_ms = platform::Monotonic_Ms();
-  Door_Local = Door_Port == 0;
+  Door_Local = Door_Local || Door_Port == 0;
   platform::Raw_Mode_On();
   k.raw_mode = true;
   k.local_utf8 = Door_Local && Use_Utf8(true);

@@ -44,6 +44,9 @@ int Door_Minutes_Left();
 extern void (*Door_Module_Hook)();
 
 void Door_Start(int argc, char** argv);
+// The kit's part of the command line: "/N" and "/G" into Door_Node and Door_Game_Path.
+// True when "/G" was given (module mode).
+bool Door_Read_Command_Line(int argc, char** argv);
 [[noreturn]] void Door_End(int exit_code);
 bool Door_Started();
 

@@ -88,6 +88,50 @@ TEST_F(Door_Kit_Output, EveryOperationSendsItsExactBytes) {
   }
 }
 
+TEST_F(Door_Kit_Output, ByteTwoFiftyFiveIsDoubledOnlyOnATelnetLine) {
+  door::Door_Write("a\xff" "b");
+  EXPECT_EQ(Door_Output(), "a\xff" "b");
+  test_support::Install_Fake_Door("");
+  door::Current_Line.is_socket = [] { return true; };
+  door::Door_Write("a\xff" "b");
+  door::Door_Write_Line("\xff");
+  EXPECT_EQ(Door_Output(), "a\xff\xff" "b\xff\xff\r\n");
+  EXPECT_EQ(door::Door_Where_X(), 1);
+}
+
+TEST_F(Door_Kit_Output, CommandLineGivesNodeAndGamePath) {
+  struct Case {
+    std::vector<std::string> words;
+    bool module_mode;
+    int node;
+    std::string game_path;
+  };
+  const std::string long_path = "/srv/" + std::string(90, 'v');
+  const std::vector<Case> cases = {
+      {{"/N1", "/GC:\\VARN\\GAME"}, true, 1, "C:\\VARN\\GAME"},
+      {{"/n12", "/g/srv/varn/"}, true, 12, "/srv/varn/"},
+      {{"/N3", "/GC:\\"}, true, 3, ""},  // 3 characters are not kept
+      {{"/N3", "/GC:\\V"}, true, 3, "C:\\V"},
+      {{"/N2"}, false, 2, ""},
+      {{"/N*", "/G"}, true, 0, ""},
+      {{"/G" + long_path, "/N4"}, true, 4, long_path.substr(0, 80)},
+      {{"extra", "/N5x", "/Xfoo"}, false, 5, ""},
+  };
+  for (const auto& c : cases) {
+    door::Door_Node = 0;
+    door::Door_Game_Path.clear();
+    std::vector<std::string> words = {"drevmoor"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(door::Door_Read_Command_Line(static_cast<int>(words.size()), argv.data()), c.module_mode)
+        << c.words[0];
+    EXPECT_EQ(door::Door_Node, c.node) << c.words[0];
+    EXPECT_EQ(door::Door_Game_Path, c.game_path) << c.words[0];
+  }
+}
+
 TEST_F(Door_Kit_Output, ColoursAreTheLastOnesSet) {
   EXPECT_EQ(door::Door_Get_Foreground(), 7);
   EXPECT_EQ(door::Door_Get_Background(), 0);
