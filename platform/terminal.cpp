@@ -23,7 +23,6 @@ namespace {
 
 volatile sig_atomic_t hang_up_flag = 0;
 int wake_pipe[2] = {-1, -1};
-bool handlers_installed = false;
 
 struct termios saved_mode {};
 bool raw_on = false;
@@ -62,7 +61,6 @@ void Install_Signal_Handlers() {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;  // the flag alone still works; reads wake by EINTR
   }
-  if (handlers_installed) return;
   struct sigaction action {};
   action.sa_handler = On_Signal;
   sigemptyset(&action.sa_mask);
@@ -74,7 +72,6 @@ void Install_Signal_Handlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
-  handlers_installed = true;
 }
 
 bool Hang_Up_Seen() { return hang_up_flag != 0; }
@@ -217,8 +214,7 @@ namespace {
 int Decode_Escape() {
   const int pause = 50;
   int second = Read_Byte(pause);
-  if (second == Read_Hang_Up) return Key_Hang_Up;
-  if (second == Read_Timeout) return Key_Escape;
+  if (second < 0) return Key_Escape;  // a hang-up right after it shows at the next read
   if (second != '[' && second != 'O') {
     Push_Back(static_cast<unsigned char>(second));
     return Key_Escape;
