@@ -1,0 +1,77 @@
+// VARN's daily news LOGNOW.TXT: a missing file is created with its two header lines, and
+// every entry goes to its end in one append under LOGNOW.TXX, so that the entries of
+// different nodes never interleave.
+#include "host/news.h"
+
+#include <vector>
+
+#include "data/locks.h"
+#include "display/colour_text.h"
+#include "host/node_info.h"
+#include "module/death.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+
+namespace host {
+
+std::string News_Path;
+std::string News_Line_1 = " ", News_Line_2 = " ", News_Line_3 = " ", News_Line_4 = " ";
+
+namespace {
+
+const std::string& News_File() {
+  if (News_Path.empty()) News_Path = Varn_Dir + "LOGNOW.TXT";
+  return News_Path;
+}
+
+std::string Cut(const std::string& text) { return text.substr(0, std::min<size_t>(text.size(), 255)); }
+
+}  // namespace
+
+std::string News_File_Header() {
+  std::string rule = "`0";
+  for (int i = 0; i < 73; ++i) rule += (i % 2 == 0) ? '-' : '=';
+  return platform::Dos_Lines({"`2  The Daily Happenings....", rule});
+}
+
+void Create_News_File(const std::string& title) {
+  const std::string& path = News_File();
+  data::Lock_File(path);
+  // Another node may have created it since we looked; emptying it would lose its entry.
+  if (platform::Entry_Exists(path)) {
+    data::Unlock_File(path);
+    return;
+  }
+  int rc = platform::Replace_Whole(path, News_File_Header());
+  data::Unlock_File(path);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", path);
+
+  display::Blank_Lines(1);
+  display::Print_Line("  `$" + title +
+                      " `#Notice:  `!Finished creating `0LOGNOW.TXT `@VARN `!data file.");
+  display::Print_Line("  `%The IGM could not locate it, so a blank `@VARN News `%file was created.");
+  display::Blank_Lines(1);
+  display::Print_Line("    `0File used:  `%" + path + ".");
+  platform::Delay_Ms(2500);
+}
+
+void Write_News_Entry() {
+  const std::string& path = News_File();
+  if (!platform::Entry_Exists(path)) Create_News_File("The Drevmoor Castle");
+
+  std::vector<std::string> lines = {" ", Cut(News_Line_1), Cut(News_Line_2)};
+  if (News_Line_3 != " ") lines.push_back(Cut(News_Line_3));
+  if (News_Line_4 != " ") lines.push_back(Cut(News_Line_4));
+  if (castle::Death_Code > 0)
+    lines.push_back("**** Death_Code value is:  " + std::to_string(castle::Death_Code));
+  lines.push_back(
+      "     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=     "
+      "`@-`2=`@-`2=`@-`2=");
+
+  data::Lock_File(path);
+  int rc = platform::Append_Whole(path, platform::Dos_Lines(lines));
+  data::Unlock_File(path);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "append", path);
+}
+
+}  // namespace host

@@ -1,0 +1,164 @@
+// VARN's node information file INFO.<node>: read through the door kit's module hook
+// (which also fixes VARN's directory and file paths and reads the player record), and
+// written back whole by the host interface's exit step at the end of a door run.
+#include "host/node_info.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "data/locks.h"
+#include "host/news.h"
+#include "host/player_record.h"
+#include "host/prompts.h"
+#include "platform/clock.h"
+#include "platform/door_kit.h"
+#include "platform/dos_file.h"
+#include "platform/exit_steps.h"
+
+namespace host {
+
+int Player_Record_No = 0;
+bool Has_Fairy = false;
+bool Rip_Mode = false;
+bool Clean_Mode = true;
+int Info_Minutes = 0;
+std::string Info_Line_2;
+std::string Info_Line_12;
+std::string Info_Line_13;
+std::string Info_User_Name;
+std::string Varn_Dir;
+std::string Node_Info_Path;
+bool Node_Info_Was_Read = false;
+
+namespace {
+
+constexpr int Node_Lines = 14;
+
+// A whole line that is a decimal number (blanks around it allowed); nothing otherwise.
+std::optional<int64_t> Decimal_Of(const std::string& text) {
+  size_t i = 0, end = text.size();
+  while (i < end && text[i] == ' ') ++i;
+  while (end > i && text[end - 1] == ' ') --end;
+  bool negative = false;
+  if (i < end && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == end || end - i > 10) return std::nullopt;
+  int64_t v = 0;
+  for (; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    v = v * 10 + (text[i] - '0');
+  }
+  return negative ? -v : v;
+}
+
+int32_t Number_Or(const std::string& text, int32_t otherwise) {
+  auto v = Decimal_Of(text);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) return otherwise;
+  return static_cast<int32_t>(*v);
+}
+
+bool Holds_Yes(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text.find("YES") != std::string::npos;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string First(const std::string& text, size_t n) { return text.substr(0, std::min(n, text.size())); }
+
+bool Is_Dos_Style(const std::string& path) {
+  return path.find('\\') != std::string::npos || (path.size() >= 2 && path[1] == ':');
+}
+
+void Host_Exit_Step() {
+  if (Node_Info_Was_Read) Write_Node_Info();
+  platform::Delay_Ms(1200);
+  if (Host_Record_Read) Write_Host_Player();
+  door::Door_Clear_Screen();
+}
+
+}  // namespace
+
+std::string Varn_Dir_Of(const std::string& game_path) {
+  if (game_path.empty()) return game_path;
+  const char last = game_path.back();
+  if (last == '\\' || last == '/' || last == ':') return game_path;
+  return game_path + (Is_Dos_Style(game_path) ? "\\" : "/");
+}
+
+void Read_Node_Info() {
+  const int node = door::Door_Node;
+  door::Door_Drop_File = First("info." + std::to_string(node), 15);
+  Varn_Dir = Varn_Dir_Of(door::Door_Game_Path);
+  door::Door_Game_Path = Varn_Dir;
+  Node_Info_Path = Varn_Dir + "INFO." + std::to_string(node);
+  Player_Dat_Path = Varn_Dir + "PLAYER.DAT";
+  News_Path = Varn_Dir + "LOGNOW.TXT";
+
+  std::vector<std::string> lines;
+  Node_Info_Was_Read = false;
+  if (!data::File_Exists(Node_Info_Path))
+    Fatal_Error("Error1 opening " + Node_Info_Path + " File, screaching to program halt!");
+  int rc = platform::Read_Text_Lines(Node_Info_Path, lines, Node_Lines);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", Node_Info_Path);
+  Node_Info_Was_Read = true;
+  lines.resize(Node_Lines);
+
+  // A record number outside 0 to 255 names no player; it is taken like a line that is
+  // no number at all (record 255), never wrapped onto another player's record.
+  int32_t record = Number_Or(lines[0], -1);
+  Player_Record_No = (record >= 0 && record <= 255) ? record : 255;
+  Info_Line_2 = First(lines[1], 2);
+  Rip_Mode = Holds_Yes(lines[2]);
+  Has_Fairy = Holds_Yes(lines[3]);
+  Info_Minutes = Number_Or(lines[4], -1);
+  door::Door_Time_Limit = Info_Minutes;
+  Info_User_Name = First(lines[5], 50);
+  door::Door_First_Name = First(lines[6], 20);
+  door::Door_Last_Name = First(lines[7], 20);
+  door::Door_Port = Number_Or(lines[8], 0);
+  door::Door_Local = door::Door_Port == 0;
+  door::Door_Kept_Number = Number_Or(lines[9], 0);
+  door::Door_Speed = Number_Or(lines[10], 0);
+  Info_Line_12 = First(lines[11], 8);
+  Info_Line_13 = lines[12];
+  Clean_Mode = Upper(lines[13]) != "CLEAN MODE OFF";
+
+  door::Door_Node = node;
+  door::Door_User_Name = First(Info_User_Name, 30);
+  door::Door_User_Alias = First(Info_User_Name, 20);
+
+  Read_Host_Player();
+}
+
+void Write_Node_Info() {
+  const int used = door::Door_Time_Limit - door::Door_Minutes_Left();
+  const std::vector<std::string> lines = {
+      std::to_string(Player_Record_No),
+      Info_Line_2,
+      std::string("RIP ") + (Rip_Mode ? "YES" : "NO"),
+      std::string("FAIRY ") + (Has_Fairy ? "YES" : "NO"),
+      std::to_string(Info_Minutes - used),
+      Info_User_Name,
+      door::Door_First_Name,
+      door::Door_Last_Name,
+      std::to_string(door::Door_Port),
+      std::to_string(door::Door_Kept_Number),
+      std::to_string(door::Door_Speed),
+      Info_Line_12,
+      Info_Line_13,
+      Clean_Mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
+  };
+  // Whole-file replace: a run killed half-way never leaves VARN a cut node file.
+  int rc = platform::Replace_Whole(Node_Info_Path, platform::Dos_Lines(lines));
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", Node_Info_Path);
+  platform::Delay_Ms(2000);
+}
+
+void Register_Host_Exit_Step() { platform::Add_Exit_Step_Back(Host_Exit_Step); }
+
+}  // namespace host

@@ -1,0 +1,81 @@
+// The daily news: the shape of an entry (optional lines 3 and 4, the death code line),
+// the header and notice of a new LOGNOW.TXT, and the lock given back afterwards.
+#include "host/news.h"
+
+#include "module/death.h"
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::Read_File;
+using test_support::Write_File;
+
+const std::string Closing_Rule =
+    "     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=     "
+    "`@-`2=`@-`2=`@-`2=\r\n";
+
+class News_Test : public test_support::Door_Test {
+ protected:
+  std::string News() { return test_support::Scratch_Varn_Dir() + "LOGNOW.TXT"; }
+};
+
+TEST_F(News_Test, EntryLines) {
+  struct Case {
+    const char* line_3;
+    const char* line_4;
+    uint8_t death_code;
+    std::string added;
+  } cases[] = {
+      {" ", " ", 0, " \r\nOne\r\nTwo\r\n" + Closing_Rule},
+      {"Three", " ", 0, " \r\nOne\r\nTwo\r\nThree\r\n" + Closing_Rule},
+      {" ", "Four", 0, " \r\nOne\r\nTwo\r\nFour\r\n" + Closing_Rule},
+      {"Three", "Four", 0, " \r\nOne\r\nTwo\r\nThree\r\nFour\r\n" + Closing_Rule},
+      {"  ", " ", 0, " \r\nOne\r\nTwo\r\n  \r\n" + Closing_Rule},
+      {"Three", " ", 7,
+       " \r\nOne\r\nTwo\r\nThree\r\n**** Death_Code value is:  7\r\n" + Closing_Rule},
+      {" ", " ", 200, " \r\nOne\r\nTwo\r\n**** Death_Code value is:  200\r\n" + Closing_Rule},
+  };
+  for (const auto& c : cases) {
+    Write_File(News(), "earlier\r\n");
+    host::News_Line_1 = "One";
+    host::News_Line_2 = "Two";
+    host::News_Line_3 = c.line_3;
+    host::News_Line_4 = c.line_4;
+    castle::Death_Code = c.death_code;
+    host::Write_News_Entry();
+    EXPECT_EQ(Read_File(News()), "earlier\r\n" + c.added)
+        << "'" << c.line_3 << "' '" << c.line_4 << "' " << int(c.death_code);
+    EXPECT_FALSE(test_support::File_There(test_support::Scratch_Varn_Dir() + "LOGNOW.TXX"));
+  }
+  EXPECT_EQ(test_support::Door_Output(), "") << "an existing file is not announced";
+}
+
+TEST_F(News_Test, MissingFileIsCreatedWithItsHeaderAndThePlayerIsTold) {
+  host::News_Line_1 = "`%Somebody `@died.";
+  host::News_Line_2 = "`0Sad.";
+  host::News_Line_3 = " ";
+  host::News_Line_4 = " ";
+  host::Write_News_Entry();
+
+  const std::string header =
+      "`2  The Daily Happenings....\r\n"
+      "`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n";
+  EXPECT_EQ(host::News_File_Header(), header);
+  EXPECT_EQ(Read_File(News()), header + " \r\n`%Somebody `@died.\r\n`0Sad.\r\n" + Closing_Rule);
+
+  const std::string seen = test_support::Strip_Ansi(test_support::Door_Output());
+  EXPECT_NE(seen.find("  The Drevmoor Castle Notice:  Finished creating LOGNOW.TXT VARN data file.\r\n"
+                      "  The IGM could not locate it, so a blank VARN News file was created.\r\n"),
+            std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find("    File used:  " + host::News_Path + "."), std::string::npos) << seen;
+
+  // The next entry goes to the end; no second header, no second notice.
+  test_support::Clear_Door_Output();
+  host::Write_News_Entry();
+  EXPECT_EQ(Read_File(News()), header + std::string(" \r\n`%Somebody `@died.\r\n`0Sad.\r\n") +
+                                   Closing_Rule + " \r\n`%Somebody `@died.\r\n`0Sad.\r\n" + Closing_Rule);
+  EXPECT_EQ(test_support::Door_Output(), "");
+}
+
+}  // namespace
