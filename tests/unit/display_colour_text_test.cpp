@@ -1,0 +1,236 @@
+// Colour-coded text through the door build: backtick codes, tilde commands, the exact
+// bytes the caller's terminal receives, and texts that carry control bytes.
+#include <string>
+#include <vector>
+
+#include "display/colour_text.h"
+#include "platform/door_kit.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace display;
+using test_support::Door_Output;
+using test_support::Door_Test;
+using test_support::Door_Writes;
+
+const std::string ESC = "\x1b";
+
+class Colour_Text_Test : public Door_Test {
+ protected:
+  void SetUp() override {
+    Door_Test::SetUp();
+    test_support::Clear_Door_Output();
+  }
+  std::vector<std::string> Screen() { return test_support::Render_Screen(Door_Output()); }
+};
+
+struct Convert_Case {
+  const char* text;
+  const char* converted;
+};
+
+TEST(Convert_Colour_Codes, TurnsEveryCodeIntoItsTildeCommand) {
+  const Convert_Case cases[] = {
+      {"`1`2`3`4`5`6`7`8`9", "~C01~C02~C03~C04~C05~C06~C07~C08~C09"},
+      {"`0`!`@`#`$`%", "~C0A~C0B~C0C~C0D~C0E~C0F"},
+      {"`!Hi", "~C0BHi"},
+      {"a`bc", "ac"},
+      {"a`Bc", "ac"},
+      {"`qX", "qX"},
+      {"``!", "~C0B"},
+      {"abc`", "abc"},
+      {"`", ""},
+      {"no codes", "no codes"},
+      {"~C0B`%x", "~C0B~C0Fx"},
+  };
+  for (const Convert_Case& c : cases) EXPECT_EQ(Convert_Colour_Codes(c.text), c.converted) << c.text;
+}
+
+TEST(Convert_Colour_Codes, CutsALongResultAt255) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "`!";
+  const std::string converted = Convert_Colour_Codes(text);
+  EXPECT_EQ(converted.size(), 255u);
+  EXPECT_EQ(converted.substr(0, 8), "~C0B~C0B");
+}
+
+class Plain_Text_Test : public Door_Test {};
+
+TEST_F(Plain_Text_Test, RemovesEveryCode) {
+  const Convert_Case cases[] = {
+      {"`!~C0F~X05abc", "abc"},
+      {"~B4~F9~Y12~W~Zxy", "xy"},
+      {"~Qabc", "Qabc"},
+      {"abc~", "abc"},
+      {"~~W", ""},
+      {"`@Hello `%world", "Hello world"},
+      {"ab~X", "ab"},
+      {"`bX`zY", "XzY"},
+  };
+  for (const Convert_Case& c : cases) EXPECT_EQ(Plain_Text(c.text), c.converted) << c.text;
+  EXPECT_EQ(Plain_Text(std::string(300, 'a')).size(), 255u);
+}
+
+TEST_F(Plain_Text_Test, LeavesBacktickCodesAloneWhileCodesAreOff) {
+  Colour_Codes_On = false;
+  EXPECT_EQ(Plain_Text("`!x~C0By"), "`!xy");
+  EXPECT_EQ(Convert_Colour_Codes("`!x"), "~C0Bx");  // the conversion itself always works
+}
+
+TEST_F(Colour_Text_Test, TextWithoutCodesGoesOutInOneWrite) {
+  Print_Text("Hello there");
+  ASSERT_EQ(Door_Writes().size(), 1u);
+  EXPECT_EQ(Door_Writes()[0], "Hello there");
+  EXPECT_EQ(Door_Output(), "Hello there");
+}
+
+TEST_F(Colour_Text_Test, LightCyanCodeGivesItsSequencesThenLettersOneAtATime) {
+  Print_Text("`!Word");
+  EXPECT_EQ(Door_Output(), ESC + "[;1;36m" + ESC + "[40mWord");
+  std::vector<std::string> letters(Door_Writes().begin(), Door_Writes().end());
+  // Each visible character is its own write; the empty remainder follows.
+  ASSERT_GE(letters.size(), 4u);
+  EXPECT_EQ(letters[0], "W");
+  EXPECT_EQ(letters[1], "o");
+  EXPECT_EQ(letters[2], "r");
+  EXPECT_EQ(letters[3], "d");
+}
+
+TEST_F(Colour_Text_Test, LightGreyCodeResetsTheAttributes) {
+  Print_Line("`7grey");
+  EXPECT_EQ(Door_Output(), ESC + "[;37m" + ESC + "[0mgrey\r\n");
+}
+
+TEST_F(Colour_Text_Test, ColourCommandsGiveThePartsSequences) {
+  struct Case {
+    const char* text;
+    std::string bytes;
+  } cases[] = {
+      {"~F9x", ESC + "[;1;34mx"},
+      {"~F4x", ESC + "[;31mx"},
+      {"~C1Ex", ESC + "[;1;33m" + ESC + "[44mx"},
+      {"`@x`8y", ESC + "[;1;31m" + ESC + "[40mx" + ESC + "[;1;30m" + ESC + "[40my"},
+      {"`2ok", ESC + "[;32m" + ESC + "[40mok"},
+      {"`6ok", ESC + "[;33m" + ESC + "[40mok"},
+  };
+  for (const Case& c : cases) {
+    test_support::Clear_Door_Output();
+    Print_Text(c.text);
+    EXPECT_EQ(Door_Output(), c.bytes) << c.text;
+  }
+}
+
+TEST_F(Colour_Text_Test, TextEndingInAColourCodeShowsNothingAfterIt) {
+  Print_Text("x`%");
+  EXPECT_EQ(Door_Output(), "x" + ESC + "[;1;37m" + ESC + "[40m");
+}
+
+TEST_F(Colour_Text_Test, BacktickBVanishesAndOtherLettersShow) {
+  Print_Text("a`bb`Qc");
+  EXPECT_EQ(Door_Output(), "abQc");
+}
+
+TEST_F(Colour_Text_Test, CursorCommandsMoveOnTheCurrentRowOrColumn) {
+  Print_Text("~Y12~X05A");
+  Print_Text("~X20B~Y03C");
+  const auto screen = Screen();
+  EXPECT_EQ(screen[11][4], 'A');   // row 12, column 5
+  EXPECT_EQ(screen[11][19], 'B');  // column 20 of row 12
+  EXPECT_EQ(screen[2][20], 'C');   // row 3, the column after B
+}
+
+TEST_F(Colour_Text_Test, ColumnCommandWithLettersMovesToColumnZero) {
+  Print_Text("~Y04~X30abc~XqqZ");
+  const std::string bytes = Door_Output();
+  EXPECT_NE(bytes.find(ESC + "[4;0f"), std::string::npos) << bytes;
+  EXPECT_EQ(Screen()[3][0], 'Z');
+}
+
+TEST_F(Colour_Text_Test, UnknownTildeAndTrailingTildeAreDropped) {
+  Print_Text("~Qabc~");
+  EXPECT_EQ(test_support::Strip_Ansi(Door_Output()), "Qabc");
+}
+
+TEST_F(Colour_Text_Test, ClearCommandsClearWithABlackBackground) {
+  Print_Text("~W");
+  Print_Text("~Z");
+  const std::string bytes = Door_Output();
+  EXPECT_NE(bytes.find(ESC + "[2J"), std::string::npos);
+  EXPECT_NE(bytes.find(ESC + "[K"), std::string::npos);
+  EXPECT_EQ(bytes.find("~"), std::string::npos);
+}
+
+TEST_F(Colour_Text_Test, PrintLineWithCommandsEndsWithAnEmptyLineWrite) {
+  Print_Line("`!ab");
+  ASSERT_FALSE(Door_Writes().empty());
+  EXPECT_EQ(Door_Writes().back(), "\r\n");
+  EXPECT_EQ(Door_Output(), ESC + "[;1;36m" + ESC + "[40mab\r\n");
+}
+
+TEST_F(Colour_Text_Test, PrintCentredStartsAtTheColumnOfItsVisibleLength) {
+  Print_Text("~Y05");
+  test_support::Clear_Door_Output();
+  Print_Centred("`!123456789");  // 9 visible characters
+  EXPECT_EQ(Door_Output().substr(0, 7), ESC + "[5;36f");
+  test_support::Clear_Door_Output();
+  Print_Centred("0123456789");  // 10 visible characters
+  EXPECT_EQ(Door_Output(), ESC + "[6;35f0123456789\r\n");
+  test_support::Clear_Door_Output();
+  Print_Centred(std::string(90, 'w'));  // wider than the screen: from its left edge
+  EXPECT_EQ(Door_Output().substr(0, 6), ESC + "[7;1f");
+}
+
+TEST_F(Colour_Text_Test, BlankLinesWritesExactlyNLineEnds) {
+  Blank_Lines(0);
+  EXPECT_EQ(Door_Output(), "");
+  Blank_Lines(1);
+  EXPECT_EQ(Door_Output(), "\r\n");
+  test_support::Clear_Door_Output();
+  Blank_Lines(3);
+  EXPECT_EQ(Door_Output(), "\r\n\r\n\r\n");
+}
+
+TEST_F(Colour_Text_Test, GotoMovesTheCursor) {
+  Goto_XY(10, 4);
+  EXPECT_EQ(Door_Output(), ESC + "[4;10f");
+}
+
+TEST_F(Colour_Text_Test, ControlBytesInsideATextReachTheCallerAsStandIns) {
+  // A name typed elsewhere may hold ESC, BEL, CR or DEL: none reaches the terminal raw.
+  const std::string hostile = std::string("A") + ESC + "[2J\x07\r\x7f" + "B";
+  Print_Text(hostile);
+  Print_Line("`!" + hostile);
+  Print_Centred(hostile);
+  const std::string bytes = Door_Output();
+  EXPECT_EQ(bytes.find(ESC + "[2J"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find('\x07'), std::string::npos);
+  EXPECT_EQ(bytes.find('\x7f'), std::string::npos);
+  EXPECT_NE(bytes.find("A?[2J???B"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("A?[2J???B\r\n"), std::string::npos);
+}
+
+TEST_F(Colour_Text_Test, HighBytesGoToTheCallerAsTheyAre) {
+  Print_Text("\xb0\xb1\xdb");
+  EXPECT_EQ(Door_Output(), "\xb0\xb1\xdb");
+}
+
+TEST_F(Colour_Text_Test, GetKeyInSetUpperCasesAndIgnoresOtherKeys) {
+  test_support::Add_Keys("x1zr");
+  EXPECT_EQ(Get_Key_In_Set("RL"), 'R');
+  test_support::Add_Keys("\r l");
+  EXPECT_EQ(Get_Key_In_Set("RL"), 'L');
+}
+
+TEST_F(Colour_Text_Test, GetKeyInSetEndsTheProgramWhenTheCallerHangsUp) {
+  EXPECT_EQ(test_support::Run_Until_End([] { Get_Key_In_Set("RL"); }), 0);
+}
+
+TEST_F(Colour_Text_Test, ResetSwitchesCodesOff) {
+  Reset_Display();
+  EXPECT_FALSE(Colour_Codes_On);
+  Print_Text("`!x");
+  EXPECT_EQ(Door_Output(), "`!x");
+}
+
+}  // namespace

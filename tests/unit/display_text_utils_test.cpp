@@ -1,0 +1,187 @@
+// Number and text conversions, fixed-width fields, the time and date texts, and the
+// small file operations of the display layer.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "display/text_utils.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace display;
+using test_support::Door_Test;
+
+struct Comma_Case {
+  int32_t value;
+  const char* text;
+};
+
+TEST(Int_To_Comma_Str, GroupsDigitsAndNeverPutsACommaAfterTheSign) {
+  const Comma_Case cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {999, "999"},
+      {1000, "1,000"},
+      {-999, "-999"},
+      {-1000, "-1,000"},
+      {-10000, "-10,000"},
+      {-100000, "-100,000"},
+      {1234567, "1,234,567"},
+      {2000000000, "2,000,000,000"},
+      {INT32_MAX, "2,147,483,647"},
+      {INT32_MIN, "-2,147,483,648"},
+  };
+  for (const Comma_Case& c : cases) {
+    EXPECT_EQ(Int_To_Comma_Str(c.value), c.text) << c.value;
+    EXPECT_EQ(Int_To_Str(c.value), std::to_string(c.value));
+  }
+}
+
+struct Number_Case {
+  const char* text;
+  int32_t value;
+};
+
+TEST(Str_To_Int, ReadsTheLeadingNumberOnly) {
+  const Number_Case cases[] = {
+      {"", 0},           {"abc", 0},         {"12abc", 12},       {"007", 7},
+      {"-15", -15},      {"+8", 8},          {"-", 0},            {"+", 0},
+      {" 5", 0},         {"12 34", 12},      {"1.5", 1},          {"05", 5},
+      {"2147483647", INT32_MAX},             {"-2147483648", INT32_MIN},
+      {"2147483648", 214748364},             {"99999999999", 999999999},
+      {"-x", 0},
+  };
+  for (const Number_Case& c : cases) EXPECT_EQ(Str_To_Int(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Case_Change, TouchesOnlyAsciiLetters) {
+  EXPECT_EQ(Upper_Str("abc XYZ 1-z\x84"), "ABC XYZ 1-Z\x84");
+  EXPECT_EQ(Lower_Str("ABC xyz 1-Z\x8e"), "abc xyz 1-z\x8e");
+}
+
+struct Pad_Case {
+  const char* text;
+  int width;
+  char fill;
+  const char* right;
+  const char* left;
+};
+
+TEST(Pad, GivesExactlyTheWidth) {
+  const Pad_Case cases[] = {
+      {"abc", 5, '.', "abc..", "..abc"},
+      {"abcdef", 4, '.', "abcd", "abcd"},
+      {"7", 2, ' ', "7 ", " 7"},
+      {"123", 2, ' ', "12", "12"},
+      {"abc", 0, ' ', "", ""},
+      {"", 3, '*', "***", "***"},
+      {"abc", -4, ' ', "", ""},
+  };
+  for (const Pad_Case& c : cases) {
+    EXPECT_EQ(Pad_Right(c.text, c.width, c.fill), c.right) << c.text << "/" << c.width;
+    EXPECT_EQ(Pad_Left(c.text, c.width, c.fill), c.left) << c.text << "/" << c.width;
+  }
+  EXPECT_EQ(Pad_Right("x", 300, ' ').size(), 255u);
+  EXPECT_EQ(Pad_Left("x", 300, ' ').size(), 255u);
+}
+
+TEST(Cut_255, KeepsTheFirst255Characters) {
+  EXPECT_EQ(Cut_255(std::string(300, 'a')), std::string(255, 'a'));
+  EXPECT_EQ(Cut_255("short"), "short");
+}
+
+struct Path_Case {
+  const char* path;
+  const char* result;
+};
+
+TEST(Add_Backslash, AddsTheSeparatorOfThePathsOwnStyle) {
+  const Path_Case cases[] = {
+      {"", ""},
+      {"C:", "C:"},
+      {"C:\\VARN", "C:\\VARN\\"},
+      {"C:\\VARN\\", "C:\\VARN\\"},
+      {"D:GAMES", "D:GAMES\\"},
+      {"/home/bbs/varn", "/home/bbs/varn/"},
+      {"/home/bbs/varn/", "/home/bbs/varn/"},
+      {"module", "module/"},
+      {"..\\VARN", "..\\VARN\\"},
+  };
+  for (const Path_Case& c : cases) EXPECT_EQ(Add_Backslash(c.path), c.result) << c.path;
+}
+
+class Text_Utils_Test : public Door_Test {};
+
+TEST_F(Text_Utils_Test, TimeTextKeepsNoonAsAmAndPadsTheHour) {
+  struct Time_Case {
+    int hour, minute, second;
+    const char* text;
+  } cases[] = {
+      {12, 30, 0, "12:30:00 am"}, {0, 7, 0, " 0:07:00 am"},  {23, 59, 59, "11:59:59 pm"},
+      {13, 5, 9, " 1:05:09 pm"},  {9, 0, 0, " 9:00:00 am"},  {22, 10, 45, "10:10:45 pm"},
+  };
+  for (const Time_Case& c : cases) {
+    test_support::Set_Fake_Date(2007, 11, 30, c.hour, c.minute, c.second);
+    EXPECT_EQ(Time_Text(), c.text);
+  }
+}
+
+TEST_F(Text_Utils_Test, DateTextNamesDayAndMonthWithoutLeadingZeros) {
+  test_support::Set_Fake_Date(2007, 11, 30);
+  EXPECT_EQ(Date_Text(), "Friday November 30, 2007");
+  test_support::Set_Fake_Date(2026, 3, 1);
+  EXPECT_EQ(Date_Text(), "Sunday March 1, 2026");
+  test_support::Set_Fake_Date(2025, 1, 4);
+  EXPECT_EQ(Date_Text(), "Saturday January 4, 2025");
+}
+
+TEST_F(Text_Utils_Test, PathExistsAndEraseFile) {
+  const std::string dir = test_support::Scratch_Module_Dir();
+  test_support::Write_File(dir + "DREVPLAY.DAT", "x");
+  EXPECT_TRUE(Path_Exists(dir + "DREVPLAY.DAT"));
+  EXPECT_TRUE(Path_Exists(dir + "drevplay.dat"));  // letter case is not a DOS name's
+  EXPECT_TRUE(Path_Exists(dir + "DREV*.DAT"));
+  EXPECT_TRUE(Path_Exists(test_support::Scratch_Varn_Dir()));
+  EXPECT_FALSE(Path_Exists(dir + "DREVBACK.DAT"));
+
+  EXPECT_EQ(Erase_File(dir + "DREVBACK.DAT"), 255);
+  EXPECT_TRUE(test_support::File_There(dir + "DREVPLAY.DAT"));
+  EXPECT_EQ(Erase_File(dir + "DREVPLAY.DAT"), 0);
+  EXPECT_FALSE(test_support::File_There(dir + "DREVPLAY.DAT"));
+  EXPECT_EQ(Erase_File(dir + "DREVPLAY.DAT"), 255);
+}
+
+TEST_F(Text_Utils_Test, CopyDataFileCopiesWholeAndNeverOverwrites) {
+  const std::string dir = test_support::Scratch_Module_Dir();
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  test_support::Write_File(dir + "DREVPLAY.DAT", bytes);
+
+  Copy_Data_File(dir + "DREVPLAY.DAT", dir + "DREVBACK.DAT");
+  EXPECT_EQ(test_support::Read_File(dir + "DREVBACK.DAT"), bytes);
+
+  test_support::Write_File(dir + "OLD.DAT", "keep me");
+  Copy_Data_File(dir + "DREVPLAY.DAT", dir + "OLD.DAT");
+  EXPECT_EQ(test_support::Read_File(dir + "OLD.DAT"), "keep me");
+
+  Copy_Data_File(dir + "MISSING.DAT", dir + "NEW.DAT");
+  EXPECT_FALSE(test_support::File_There(dir + "NEW.DAT"));
+
+  // Nothing but the three files: no temporary copy is left lying about.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 3);
+}
+
+TEST_F(Text_Utils_Test, AddLineToFileStartsNewOrAppendsWithCrLf) {
+  const std::string name = test_support::Scratch_Module_Dir() + "DREVEDIT.CFG";
+  Add_Line_To_File("C:\\DREV\\", name, true);
+  EXPECT_EQ(test_support::Read_File(name), "C:\\DREV\\\r\n");
+  Add_Line_To_File("second", name, false);
+  EXPECT_EQ(test_support::Read_File(name), "C:\\DREV\\\r\nsecond\r\n");
+  Add_Line_To_File("fresh", name, true);
+  EXPECT_EQ(test_support::Read_File(name), "fresh\r\n");
+}
+
+}  // namespace
