@@ -56,6 +56,7 @@ int Where_Y() { return platform::Screen_Row(); }
 // Keys without a character (arrows and the like) come back as 0, which no key set holds.
 // With the keyboard gone there is nothing left to wait for.
 char Read_Key() {
+  platform::Raw_Mode_On();
   platform::Screen_Flush();
   const int key = platform::Read_Key();
   if (key == platform::Key_Hang_Up) platform::End_Program(0);

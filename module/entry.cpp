@@ -62,12 +62,13 @@ void Local_Wait(int ms) {
   platform::Delay_Ms(ms);
 }
 
-// One key of the local keyboard. A keyboard that is gone (input at its end) does not
-// stop a report run from a batch job; a hang-up signal ends the run.
+// One key of the local keyboard, taken as it is pressed. With the keyboard gone (end of
+// input or a hang-up signal) nothing more can be shown or answered: the run ends.
 void Local_Key() {
+  platform::Install_Signal_Handlers();
+  platform::Raw_Mode_On();
   platform::Screen_Flush();
-  const int key = platform::Read_Key();
-  if (key == platform::Key_Hang_Up && platform::Hang_Up_Seen()) platform::End_Program(0);
+  if (platform::Read_Key() == platform::Key_Hang_Up) platform::End_Program(0);
 }
 
 bool Is_Developer_Dir() {
