@@ -205,6 +205,9 @@ void Pause_Screen() {
 // host game's files and nothing is said.
 void Exit_Handler() {
   if (!Door_Mode) return;
+  // A lock still held here belongs to the operation that failed; giving it back first
+  // keeps the write-back below from waiting out the stale time on our own lock.
+  data::Release_Held_Locks();
   if (host::Host_Record_Read) host::Write_Host_Player();
   if (!door::Door_Started()) return;  // no connection to say goodbye on
   display::Blank_Lines(1);

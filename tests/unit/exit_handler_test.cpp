@@ -1,0 +1,69 @@
+// The exit handler: nothing outside door mode; in door mode the host's player record
+// written back only when it was read, and the farewell lines centred for the caller.
+#include <string>
+
+#include "host/player_record.h"
+#include "module/entry.h"
+#include "platform/dos_file.h"
+#include "platform/exit_steps.h"
+#include "platform/settings.h"
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::Door_Test;
+
+class Exit_Handler_Test : public Door_Test {
+ protected:
+  void SetUp() override {
+    Door_Test::SetUp();
+    player_dat_ = test_support::Scratch_Varn_Dir() + "PLAYER.DAT";
+    original_ = std::string(host::Varn_Record_Size * 2, '\x11');
+    test_support::Write_File(player_dat_, original_);
+    platform::Add_Exit_Step_Front(core::Exit_Handler);
+    test_support::Clear_Door_Output();
+  }
+  std::string player_dat_, original_;
+};
+
+TEST_F(Exit_Handler_Test, OutsideDoorModeItDoesNothing) {
+  core::Door_Mode = false;
+  host::Host_Record_Read = true;
+  EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
+  EXPECT_EQ(test_support::Door_Output(), "");
+  EXPECT_EQ(test_support::Read_File(player_dat_), original_);
+}
+
+TEST_F(Exit_Handler_Test, DoorRunFailingBeforeThePlayerRecordWasReadKeepsPlayerDat) {
+  core::Door_Mode = true;
+  host::Host_Record_Read = false;
+  const int code = test_support::Run_Until_End(
+      [] { platform::Fail_File(platform::Dos_Path_Not_Found, "open", "DREVMOOR.DAT"); });
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(test_support::Read_File(player_dat_), original_);
+  const auto screen = test_support::Render_Screen(test_support::Door_Output());
+  bool returning = false, thanks = false;
+  for (const std::string& row : screen) {
+    // Centred on 80 columns by their visible length (21 and 55 characters).
+    if (row.rfind(std::string(29, ' ') + "   Returning to VARN.", 0) == 0) returning = true;
+    if (row.rfind(std::string(12, ' ') + "   Thanks for using The Drevmoor Castle VARN IGM today.", 0) == 0)
+      thanks = true;
+  }
+  EXPECT_TRUE(returning) << test_support::Strip_Ansi(test_support::Door_Output());
+  EXPECT_TRUE(thanks);
+}
+
+TEST_F(Exit_Handler_Test, FarewellLinesAndTheirWait) {
+  core::Door_Mode = true;
+  host::Host_Record_Read = false;
+  platform::Delay_Scale = 1;
+  const uint64_t start = test_support::Fake_Monotonic_Ms();
+  EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
+  EXPECT_EQ(test_support::Fake_Monotonic_Ms() - start, 1500u);
+  const std::string text = test_support::Strip_Ansi(test_support::Door_Output());
+  EXPECT_NE(text.find("\r\n   Returning to VARN.\r\n\r\n   Thanks for using The Drevmoor Castle VARN IGM today.\r\n\r\n"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
