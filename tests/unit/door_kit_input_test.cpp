@@ -326,3 +326,60 @@ TEST_F(Door_Kit_Local, DosCharactersBecomeUtf8WhenAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+int hook_calls;
+void Sample_Hook() {
+  ++hook_calls;
+  door::Door_Port = 2;
+  door::Door_Time_Limit = 500;
+  door::Door_User_Name = "Jane Doe";
+}
+
+class Door_Kit_Start : public test_support::Door_Test {
+ protected:
+  void TearDown() override {
+    door::Door_Module_Hook = nullptr;
+    Door_Test::TearDown();
+  }
+  void Start(std::vector<std::string> words) {
+    test_support::Install_Fake_Door("");
+    door::Door_Reset_For_Test();  // not started: Door_Start does that
+    door::Door_Module_Hook = Sample_Hook;
+    hook_calls = 0;
+    words.insert(words.begin(), "drevmoor");
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    door::Door_Start(static_cast<int>(words.size()), argv.data());
+  }
+};
+
+TEST_F(Door_Kit_Start, ModuleModeCallsTheHookAndCapsTheTime) {
+  Start({"/N2", "/G/srv/varn/"});
+  EXPECT_TRUE(door::Door_Started());
+  EXPECT_EQ(hook_calls, 1);
+  EXPECT_EQ(door::Door_Node, 2);
+  EXPECT_EQ(door::Door_Game_Path, "/srv/varn/");
+  EXPECT_EQ(door::Door_Time_Limit, 180);
+  EXPECT_EQ(door::Door_Minutes_Left(), 180);
+  EXPECT_FALSE(door::Door_Local);
+  EXPECT_EQ(Door_Output(), "") << "a remote caller gets nothing before the program writes";
+  door::Door_Write("x");
+  EXPECT_EQ(Run_Until_End([] { door::Door_End(0); }), 0);
+  EXPECT_EQ(Door_Output(), "x");
+}
+
+TEST_F(Door_Kit_Start, WithoutGamePathNoHookAndLocalMode) {
+  Start({"/N1"});
+  EXPECT_EQ(hook_calls, 0);
+  EXPECT_TRUE(door::Door_Local);
+  EXPECT_EQ(door::Door_Time_Limit, 60);
+  std::string out = Door_Output();
+  EXPECT_EQ(out.substr(0, 20), "\x1b[0m\x1b[2J\x1b[1;24r\x1b[H\x1b" "7");
+  EXPECT_EQ(Run_Until_End([] { door::Door_End(0); }), 0);
+  EXPECT_NE(Door_Output().find("\x1b[r"), std::string::npos);
+}
+
+}  // namespace
