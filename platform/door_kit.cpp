@@ -36,11 +36,20 @@ bool hooks_installed = false;
 
 std::string Decimal(int n) { return std::to_string(n); }
 
+// As on a terminal of this system: a character in the last column leaves the cursor
+// there, and the next character starts the next row.
 void Advance_Column() {
   auto& k = detail::kit;
-  if (++k.column > detail::Screen_Columns) {
+  if (k.wrap_pending) {
+    k.wrap_pending = false;
     k.column = 1;
     if (k.row < detail::Bottom_Row()) ++k.row;
+  }
+  if (k.column >= detail::Screen_Columns) {
+    k.column = detail::Screen_Columns;
+    k.wrap_pending = true;
+  } else {
+    ++k.column;
   }
 }
 
@@ -72,6 +81,7 @@ std::string Text_Bytes(std::string_view text) {
 std::string Line_End_Bytes() {
   auto& k = detail::kit;
   k.column = 1;
+  k.wrap_pending = false;
   if (k.row < detail::Bottom_Row()) ++k.row;
   return "\r\n";
 }
@@ -128,6 +138,7 @@ void Open_Local_Screen() {
   k.status_line = true;
   k.column = 1;
   k.row = 1;
+  k.wrap_pending = false;
   detail::Emit("\x1b[0m\x1b[2J\x1b[1;24r\x1b[H");
   detail::Draw_Status_Line();
 }
@@ -318,6 +329,7 @@ void Door_Clear_Screen() {
   detail::Emit("\x1b[2J");
   k.column = 1;
   k.row = 1;
+  k.wrap_pending = false;
   if (k.status_line) {
     // A terminal of this system leaves the cursor where it was on a clear; the caller's
     // screen of a door is homed by it.
@@ -338,6 +350,7 @@ void Door_Goto_XY(int column, int row) {
   if (k.status_line && row > bottom) row = bottom;
   detail::Emit("\x1b[" + Decimal(row) + ";" + Decimal(column) + "f");
   k.column = std::clamp(column, 1, detail::Screen_Columns);
+  k.wrap_pending = false;
   k.row = std::clamp(row, 1, bottom);
 }
 

@@ -22,6 +22,7 @@ struct Kit_State {
   int background = 0;
   int column = 1;
   int row = 1;
+  bool wrap_pending = false;  // a character went into the last column
   std::string pending;        // output not yet handed to the line
   uint64_t start_ms = 0;      // the time limit counts from here
   std::string shown_status;   // the status line text last drawn

@@ -166,8 +166,10 @@ TEST_F(Door_Kit_Output, CursorFollowsWhatWasSent) {
       {[] { door::Door_New_Lines(3); }, 1, 5},
       {[] { door::Door_Goto_XY(79, 10); }, 79, 10},
       {[] { door::Door_Write("a"); }, 80, 10},
-      {[] { door::Door_Write("b"); }, 1, 11},  // the 80th column wraps to the next row
-      {[] { door::Door_Write("c"); }, 2, 11},
+      {[] { door::Door_Write("b"); }, 80, 10},  // the last column keeps the cursor
+      {[] { door::Door_Write("c"); }, 2, 11},   // until the next character wraps
+      {[] { door::Door_Goto_XY(1, 12); door::Door_Write(std::string(80, '-')); }, 80, 12},
+      {[] { door::Door_Write_Line(""); }, 1, 13},  // a full line and its line end: one row
       {[] { door::Door_Goto_XY(1, 25); }, 1, 25},
       {[] { door::Door_Write_Line("bottom"); }, 1, 25},  // the screen scrolls
       {[] { door::Door_Goto_XY(78, 25); }, 78, 25},
