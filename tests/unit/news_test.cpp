@@ -2,6 +2,18 @@
 // the header and notice of a new LOGNOW.TXT, and the lock given back afterwards.
 #include "host/news.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+
 #include "module/death.h"
 #include "support/test_support.h"
 
@@ -76,6 +88,55 @@ TEST_F(News_Test, MissingFileIsCreatedWithItsHeaderAndThePlayerIsTold) {
   EXPECT_EQ(Read_File(News()), header + std::string(" \r\n`%Somebody `@died.\r\n`0Sad.\r\n") +
                                    Closing_Rule + " \r\n`%Somebody `@died.\r\n`0Sad.\r\n" + Closing_Rule);
   EXPECT_EQ(test_support::Door_Output(), "");
+}
+
+// Several nodes write entries at once, starting while LOGNOW.TXT is missing: one of them
+// creates it, none empties it again, and every entry stays whole.
+TEST_F(News_Test, EntriesOfSeveralNodesNeverInterleaveAndNoneIsLost) {
+  constexpr int Nodes = 3;
+  constexpr int Entries = 40;
+  std::fflush(nullptr);
+  std::vector<pid_t> children;
+  for (int node = 0; node < Nodes; ++node) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      platform::Clock.monotonic_ms = [] { return uint64_t{0}; };
+      platform::Clock.sleep_ms = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+      castle::Death_Code = 0;
+      for (int i = 0; i < Entries; ++i) {
+        const std::string tag = "node " + std::to_string(node) + " entry " + std::to_string(i);
+        host::News_Line_1 = tag + " first";
+        host::News_Line_2 = tag + " second";
+        host::News_Line_3 = " ";
+        host::News_Line_4 = " ";
+        host::Write_News_Entry();
+      }
+      std::_Exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::vector<std::string> lines;
+  ASSERT_EQ(platform::Read_Text_Lines(News(), lines), platform::Dos_Ok);
+  ASSERT_EQ(lines.size(), 2u + 4u * Nodes * Entries);
+  EXPECT_EQ(platform::Dos_Lines({lines[0], lines[1]}), host::News_File_Header());
+  std::vector<int> next(Nodes, 0);
+  for (size_t at = 2; at + 3 < lines.size(); at += 4) {
+    ASSERT_EQ(lines[at], " ") << at;
+    int node = lines[at + 1].size() > 5 ? lines[at + 1][5] - '0' : -1;
+    ASSERT_TRUE(node >= 0 && node < Nodes) << lines[at + 1];
+    const std::string tag = "node " + std::to_string(node) + " entry " + std::to_string(next[node]++);
+    EXPECT_EQ(lines[at + 1], tag + " first");
+    EXPECT_EQ(lines[at + 2], tag + " second");
+    EXPECT_EQ(lines[at + 3] + "\r\n", Closing_Rule);
+  }
+  for (int node = 0; node < Nodes; ++node) EXPECT_EQ(next[node], Entries) << node;
 }
 
 }  // namespace
