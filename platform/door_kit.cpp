@@ -4,6 +4,8 @@
 #include "platform/door_kit.h"
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/charset.h"
@@ -115,12 +117,17 @@ void Kit_Before_Final_Exit() {
 
 void Kit_Report_File_Error(const std::string& message) {
   auto& k = detail::kit;
+  bool shown = false;
   if (k.started && !k.hung_up) {
     if (k.column != 1) Door_New_Line();
     Door_Write_Line(message);
     Door_Flush();
+    shown = true;
   }
-  if (previous_report_file_error) previous_report_file_error(message);
+  // Locally the message is on the screen already; standard error there is the same
+  // terminal. A remote caller's standard error is the board's record of the run.
+  bool same_terminal = shown && Door_Local && !k.test_run && isatty(2) == 1;
+  if (previous_report_file_error && !same_terminal) previous_report_file_error(message);
 }
 
 bool Use_Utf8(bool ask_terminal) {
