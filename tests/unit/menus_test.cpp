@@ -144,10 +144,11 @@ TEST_F(Menus_Test, Keys_Outside_The_Set_Are_Ignored_And_Letters_Work_In_Either_C
   Add_Keys("z7ev");
   Run_Until_End([] { core::Castle_Menu(); });
   std::string text = Shown();
-  EXPECT_EQ(text.find("\r\n  Z\r\n"), std::string::npos);
-  EXPECT_EQ(text.find("\r\n  7\r\n"), std::string::npos);
-  EXPECT_EQ(text.find("\r\n  E\r\n"), std::string::npos);
-  EXPECT_NE(text.find("[1,2,3,4,5,6,8,Q,X] \r\n  V\r\n"), std::string::npos) << text;
+  // The echo follows the prompt on its line; only the accepted key is echoed.
+  EXPECT_NE(text.find("  What is your choice? [1,2,3,4,5,6,8,Q,X]   V\r\n"), std::string::npos)
+      << text;
+  for (const char* ignored : {"  Z\r\n", "  7\r\n", "  E\r\n", "  z\r\n", "  e\r\n"})
+    EXPECT_EQ(text.find(ignored), std::string::npos) << ignored;
   EXPECT_NE(text.find("Aldric's Stats"), std::string::npos);
 }
 

@@ -256,7 +256,7 @@ TEST_F(Stats_Screen_Test, Page_Two_Of_A_Living_Player_With_Gains) {
   EXPECT_EQ(At(page, 5, 35), "  Gems Found      : None.");
   EXPECT_EQ(Left(page, 6, 35), "  Gold Found     : 25,000");
   EXPECT_EQ(At(page, 6, 35), "  Forest Gained   : None.");
-  EXPECT_EQ(At(page, 7, 1).substr(0, 25), "  Ghost Visits   : None.");
+  EXPECT_EQ(Left(page, 7, 35), "  Ghost Visits   : None.");
   EXPECT_EQ(At(page, 8, 1), "  Vampire Visits : None.");
   // Not dead: the flag lines follow the blank line directly.
   EXPECT_EQ(At(page, 10, 1), "  Granted a Fairy by Ghost Today?   : Nope");
