@@ -2,6 +2,7 @@
 // and the normal departure (its saves, the forest draw, the questions for the sysop).
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "data/config.h"
@@ -223,6 +224,8 @@ struct Question_Case {
   uint8_t visits;
   bool asked;
 };
+
+void PrintTo(const Question_Case& c, std::ostream* os) { *os << c.name; }
 
 class Depart_Question_Test : public Menus_Test, public ::testing::WithParamInterface<Question_Case> {};
 
