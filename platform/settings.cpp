@@ -34,7 +34,7 @@ std::optional<uint64_t> Parse_Seed(const char* text) {
   if (*text == '-' || *text == '+' || *text == ' ') return std::nullopt;
   char* end = nullptr;
   errno = 0;
-  unsigned long long value = std::strtoull(text, &end, 0);
+  unsigned long long value = std::strtoull(text, &end, 10);
   if (errno != 0 || end == text || *end != '\0') return std::nullopt;
   return static_cast<uint64_t>(value);
 }

@@ -25,8 +25,43 @@ volatile sig_atomic_t hang_up_flag = 0;
 int wake_pipe[2] = {-1, -1};
 
 struct termios saved_mode {};
-bool raw_on = false;
+volatile sig_atomic_t raw_on = 0;
 bool raw_exit_registered = false;
+
+// A crash in raw mode must not leave the sysop's terminal without echo: the mode comes
+// back first, then the signal goes on to whatever handled it before (a sanitizer, the
+// default core dump).
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
+struct sigaction previous_crash_action[sizeof crash_signals / sizeof crash_signals[0]];
+bool crash_handlers_on = false;
+
+void Restore_Crash_Handlers() {
+  if (!crash_handlers_on) return;
+  for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
+    sigaction(crash_signals[i], &previous_crash_action[i], nullptr);
+  crash_handlers_on = false;
+}
+
+void On_Crash(int signal_number) {
+  if (raw_on) {
+    tcsetattr(0, TCSANOW, &saved_mode);
+    raw_on = 0;
+  }
+  for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
+    if (crash_signals[i] == signal_number) sigaction(signal_number, &previous_crash_action[i], nullptr);
+  raise(signal_number);  // delivered on return; a fault also happens again there
+}
+
+void Install_Crash_Handlers() {
+  if (crash_handlers_on) return;
+  struct sigaction action {};
+  action.sa_handler = On_Crash;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
+    sigaction(crash_signals[i], &action, &previous_crash_action[i]);
+  crash_handlers_on = true;
+}
 
 std::string input;  // bytes read from standard input and not yet handed out
 size_t input_pos = 0;
@@ -130,8 +165,12 @@ void Raw_Mode_On() {
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes written are the bytes shown
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  if (tcsetattr(0, TCSANOW, &mode) != 0) return;
-  raw_on = true;
+  Install_Crash_Handlers();
+  if (tcsetattr(0, TCSANOW, &mode) != 0) {
+    Restore_Crash_Handlers();
+    return;
+  }
+  raw_on = 1;
   if (!raw_exit_registered) {
     std::atexit(Raw_Mode_Off);
     raw_exit_registered = true;
@@ -141,7 +180,8 @@ void Raw_Mode_On() {
 void Raw_Mode_Off() {
   if (!raw_on) return;
   tcsetattr(0, TCSANOW, &saved_mode);
-  raw_on = false;
+  raw_on = 0;
+  Restore_Crash_Handlers();
 }
 
 int Read_Byte(int timeout_ms) {

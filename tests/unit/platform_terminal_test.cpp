@@ -226,6 +226,27 @@ TEST_F(Terminal_Test, RawModeIsSetAndRestoredOnATerminal) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
+TEST_F(Terminal_Test, ACrashInRawModeGivesTheTerminalItsModeBack) {
+  int master = -1;
+  int slave = Open_Pty(master);
+  if (slave < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  struct termios before {}, after {};
+  tcgetattr(slave, &before);
+  ASSERT_NE(before.c_lflag & ICANON, 0u);
+  EXPECT_DEATH(
+      {
+        dup2(slave, 0);
+        Raw_Mode_On();
+        std::abort();
+      },
+      "");
+  tcgetattr(slave, &after);
+  close(slave);
+  close(master);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
 TEST_F(Terminal_Test, Utf8TerminalFromTheFirstLocaleVariableSet) {
   int master = -1;
   int slave = Open_Pty(master);
