@@ -9,6 +9,10 @@ extern Igm_Player_Rec Igm_Player;  // the current player's record
 extern long Igm_Record_No;
 extern bool Database_Current;
 
+// Records a day's file may hold: the database editor reaches records 0 to 255 only, so a
+// new player past that is turned away for the day instead of being written out of reach.
+constexpr long Max_Player_Records = 256;
+
 std::string Player_Db_Path();  // Igm_Dir + "DREVPLAY.DAT"
 std::string Backup_Db_Path();  // Igm_Dir + "DREVBACK.DAT"
 

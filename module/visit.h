@@ -15,4 +15,12 @@ extern std::string Greeting_Name;
 
 [[noreturn]] void Start_Visit();
 
+// The steps of Start_Visit up to the daily limit: records read and repaired, the day's
+// maintenance run, the visit counted.
+void Prepare_Visit();
+// True when the visit just counted is over the configured daily limit.
+bool Over_Daily_Limit();
+// The refusal lines of a player over the limit (the departure follows them).
+void Show_Visit_Refusal();
+
 }  // namespace core

@@ -1,0 +1,124 @@
+// DREVMOOR.DAT: six text lines read at every visit start, repaired when they no longer
+// fit this installation and then written back whole (a temporary file renamed into
+// place, so a stopped program never leaves an empty configuration).
+#include "data/config.h"
+
+#include <vector>
+
+#include "data/locks.h"
+#include "display/colour_text.h"
+#include "display/text_utils.h"
+#include "host/node_info.h"
+#include "host/player_record.h"
+#include "host/prompts.h"
+#include "module/entry.h"
+#include "platform/clock.h"
+#include "platform/door_kit.h"
+#include "platform/dos_file.h"
+
+namespace data {
+
+Igm_Config_Rec Igm_Config;
+bool Config_Changed = false;
+bool Test_Board = false;
+bool Sysop_Playing = false;
+
+namespace {
+
+using display::Blank_Lines;
+using display::Print_Line;
+using display::Upper_Str;
+
+constexpr int Max_Visits_Limit = 10;
+
+std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
+
+[[noreturn]] void Config_Missing(const std::string& path) {
+  Blank_Lines(1);
+  Print_Line("  `0Drevmoor Castle:  `!Read_Config Error: ");
+  Blank_Lines(1);
+  Print_Line("  `%The IGM was unable to find the `0DREVMOOR.DAT `%IGM config file!");
+  Blank_Lines(1);
+  Print_Line("    `!Searched for:  `$" + path);
+  Blank_Lines(1);
+  Print_Line("    `%Please notify your sysop that the IGM needs to be re-installed.");
+  Blank_Lines(1);
+  Print_Line("  `$Returning you to `@VARN's `$Other Places Menu now.");
+  Blank_Lines(1);
+  platform::Delay_Ms(2000);
+  door::Door_End(0);
+}
+
+}  // namespace
+
+std::string Config_Path() { return core::Igm_Dir + "DREVMOOR.DAT"; }
+
+void Read_Config() {
+  const std::string path = Config_Path();
+  Config_Changed = false;
+  if (!display::Path_Exists(path)) Config_Missing(path);
+
+  std::vector<std::string> lines;
+  Lock_File(path);
+  int rc = platform::Read_Text_Lines(path, lines, 6);
+  Unlock_File(path);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+  lines.resize(6);  // lines missing at the end read as empty texts
+
+  Igm_Config.Varn_Path = First(lines[0], 100);
+  Igm_Config.Igm_Path = First(lines[1], 100);
+  Igm_Config.Sysop_Real_Name = First(lines[2], 50);
+  Igm_Config.Sysop_Varn_Name = First(lines[3], 20);
+  Igm_Config.Bbs_Name = First(lines[4], 50);
+  Igm_Config.Max_Visits = static_cast<uint8_t>(display::Str_To_Int(lines[5]) & 0xFF);
+
+  if (Igm_Config.Max_Visits > Max_Visits_Limit) {
+    Igm_Config.Max_Visits = Max_Visits_Limit;
+    Config_Changed = true;
+    Print_Line("  `0NOTICE:  `!Reset Invalid `0Visits/Day Limit `!config value to `$10.");
+    platform::Delay_Ms(1500);
+  }
+  if (Upper_Str(core::Igm_Dir) != Upper_Str(Igm_Config.Igm_Path)) {
+    Blank_Lines(1);
+    Print_Line("  `@ERROR:  `!Invalid IGM Directory Path detected in `0DREVMOOR.DAT.");
+    Print_Line("  `!IGM Path reset to:  `$" + core::Igm_Dir);
+    Print_Line("  `!IGM Config File rewritten to use corrected IGM Path.");
+    Blank_Lines(1);
+    Igm_Config.Igm_Path = First(core::Igm_Dir, 100);
+    Config_Changed = true;
+  }
+  const std::string varn_dir = host::Varn_Dir;
+  if (Upper_Str(varn_dir) != Upper_Str(Igm_Config.Varn_Path)) {
+    Blank_Lines(1);
+    Print_Line("  `@ERROR:  `!Invalid VARN Directory Path detected in `0DREVMOOR.DAT.");
+    Print_Line("  `!VARN Path reset to:  `$" + varn_dir);
+    Print_Line("  `!IGM Config File rewritten to use corrected VARN Path.");
+    Blank_Lines(1);
+    Igm_Config.Varn_Path = First(varn_dir, 100);
+    Config_Changed = true;
+  }
+  if (Config_Changed) {
+    Write_Config();
+    Config_Changed = false;
+    host::More_Prompt();
+  }
+
+  Test_Board = Upper_Str(Igm_Config.Bbs_Name) == "CASTLE BRENHAL";
+  Sysop_Playing = display::Plain_Text(Upper_Str(host::Varn_Player.Name)) ==
+                  Upper_Str(Igm_Config.Sysop_Varn_Name);
+}
+
+void Write_Config() {
+  if (Igm_Config.Max_Visits > Max_Visits_Limit) Igm_Config.Max_Visits = Max_Visits_Limit;
+  const std::string path = Config_Path();
+  const std::vector<std::string> lines = {
+      Igm_Config.Varn_Path,       Igm_Config.Igm_Path, Igm_Config.Sysop_Real_Name,
+      Igm_Config.Sysop_Varn_Name, Igm_Config.Bbs_Name, display::Int_To_Str(Igm_Config.Max_Visits)};
+  Lock_File(path);
+  int rc = platform::Replace_Whole(path, platform::Dos_Lines(lines));
+  Unlock_File(path);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
+  Config_Changed = false;
+}
+
+}  // namespace data

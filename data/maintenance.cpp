@@ -1,0 +1,100 @@
+// The day stamp DREVTIME.DAT and the start of a new day: the first visit after the stored
+// date rebuilds DREVPLAY.DAT, so every player begins the day with a fresh record. The date
+// check and the rebuild run under the lock of DREVTIME.DAT as one step.
+#include "data/maintenance.h"
+
+#include <array>
+
+#include "data/igm_record.h"
+#include "data/locks.h"
+#include "data/player_db.h"
+#include "display/text_utils.h"
+#include "module/entry.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+
+namespace data {
+
+Stored_Date Stored_Day;
+
+namespace {
+
+constexpr size_t Date_Record_Size = 6;
+
+Stored_Date Today() {
+  platform::Date_Time now = platform::Now();
+  return Stored_Date{static_cast<uint16_t>(now.year), static_cast<uint16_t>(now.month),
+                     static_cast<uint16_t>(now.day)};
+}
+
+// The whole record at once, so that a program stopped half-way never leaves a short file.
+void Write_Date(const Stored_Date& date) {
+  std::string bytes(Date_Record_Size, '\0');
+  const uint16_t values[3] = {date.year, date.month, date.day};
+  for (int i = 0; i < 3; ++i) {
+    bytes[2 * i] = static_cast<char>(values[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(values[i] >> 8);
+  }
+  const std::string path = Time_File_Path();
+  int rc = platform::Replace_Whole(path, bytes);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
+}
+
+Stored_Date Read_Date() {
+  const std::string path = Time_File_Path();
+  std::array<uint8_t, Date_Record_Size> b{};
+  int rc = platform::Read_Record(path, 0, b);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+  return Stored_Date{static_cast<uint16_t>(b[0] | (b[1] << 8)), static_cast<uint16_t>(b[2] | (b[3] << 8)),
+                     static_cast<uint16_t>(b[4] | (b[5] << 8))};
+}
+
+}  // namespace
+
+std::string Time_File_Path() { return core::Igm_Dir + "DREVTIME.DAT"; }
+
+void Daily_Maintenance() {
+  const std::string time_path = Time_File_Path();
+  Lock_File(time_path);
+  Daily_Maintenance_Held();
+  Unlock_File(time_path);
+}
+
+void Daily_Maintenance_Held() {
+  const Stored_Date today = Today();
+  if (!display::Path_Exists(Time_File_Path())) Write_Date(today);
+  Stored_Day = Read_Date();
+
+  if (display::Path_Exists(Player_Db_Path())) Database_Current = true;
+  else Start_New_Day_Held();
+
+  // Number by number, not as one date: any number above the stored one starts a new day,
+  // so a clock set back to an earlier day with a higher day number starts one too.
+  if (today.day > Stored_Day.day) Start_New_Day_Held();
+  if (today.month > Stored_Day.month) Start_New_Day_Held();
+  if (today.year > Stored_Day.year) Start_New_Day_Held();
+}
+
+void Start_New_Day() {
+  const std::string time_path = Time_File_Path();
+  Lock_File(time_path);
+  Start_New_Day_Held();
+  Unlock_File(time_path);
+}
+
+void Start_New_Day_Held() {
+  Stored_Day = Today();
+
+  const std::string db_path = Player_Db_Path();
+  Lock_File(db_path);
+  if (display::Path_Exists(db_path)) display::Erase_File(db_path);  // a failure shows below
+  const auto record = Encode_Igm_Player(Igm_Player);
+  int rc = platform::Replace_Whole(db_path, std::string(record.begin(), record.end()));
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", db_path);
+  Unlock_File(db_path);
+
+  Write_Date(Stored_Day);
+  Database_Current = false;
+}
+
+}  // namespace data

@@ -1,0 +1,284 @@
+// DREVPLAY.DAT, one 100-byte record a player of the day, keyed on the real name, and its
+// backup DREVBACK.DAT taken at each visit start. Every transfer is lock, open, transfer,
+// close, unlock; a lost file is rebuilt from the backup or, failing that, from scratch.
+#include "data/player_db.h"
+
+#include <array>
+#include <optional>
+
+#include "data/locks.h"
+#include "data/maintenance.h"
+#include "display/colour_text.h"
+#include "display/text_utils.h"
+#include "host/node_info.h"
+#include "host/player_record.h"
+#include "host/prompts.h"
+#include "module/entry.h"
+#include "platform/clock.h"
+#include "platform/door_kit.h"
+#include "platform/dos_file.h"
+
+namespace data {
+
+Igm_Player_Rec Igm_Player;
+long Igm_Record_No = 0;
+bool Database_Current = false;
+
+namespace {
+
+using display::Blank_Lines;
+using display::Print_Line;
+
+long Count_Records(const std::string& path) {
+  long count = 0;
+  int rc = platform::Record_Count(path, Igm_Record_Size, count);  // a torn tail is not counted
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "open", path);
+  return count;
+}
+
+Igm_Player_Rec Read_Igm_Record(const std::string& path, long index) {
+  std::array<uint8_t, Igm_Record_Size> bytes{};
+  int rc = platform::Read_Record(path, index, bytes);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+  return Decode_Igm_Player(bytes);
+}
+
+void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec& rec) {
+  const auto bytes = Encode_Igm_Player(rec);
+  int rc = platform::Write_Record(path, index, bytes);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
+}
+
+// Creates the file anew holding only the given record, in one replacement.
+void Replace_With_One_Record(const std::string& path, const Igm_Player_Rec& rec) {
+  const auto bytes = Encode_Igm_Player(rec);
+  int rc = platform::Replace_Whole(path, std::string(bytes.begin(), bytes.end()));
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", path);
+}
+
+// The first record whose real name matches exactly (letter case counts), over every record.
+std::optional<long> Find_Record(const std::string& path, long count, const std::string& real_name,
+                                Igm_Player_Rec* found) {
+  for (long i = 0; i < count; ++i) {
+    Igm_Player_Rec rec = Read_Igm_Record(path, i);
+    if (rec.Real_Name == real_name) {
+      if (found) *found = rec;
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+void Renew_Backup() {
+  const std::string backup = Backup_Db_Path();
+  Delete_If_Exists(backup);
+  display::Copy_Data_File(Player_Db_Path(), backup);
+}
+
+[[noreturn]] void Refuse_Full_Database() {
+  Blank_Lines(1);
+  Print_Line("  `@NOTICE:  `!Today's `0Player Database `!already holds `$" +
+             display::Int_To_Str(static_cast<int32_t>(Max_Player_Records)) + " `!players.");
+  Print_Line("  `!No more new visitors can be taken in today.  Please come back tomorrow.");
+  Blank_Lines(1);
+  platform::Delay_Ms(2000);
+  door::Door_End(0);
+}
+
+}  // namespace
+
+std::string Player_Db_Path() { return core::Igm_Dir + "DREVPLAY.DAT"; }
+std::string Backup_Db_Path() { return core::Igm_Dir + "DREVBACK.DAT"; }
+
+void New_Player_Record() {
+  Igm_Player.Real_Name = host::Varn_Player.Real_Name;
+  Igm_Player.Varn_Name = host::Varn_Player.Name;
+  Igm_Player.Player_Num = static_cast<uint8_t>(host::Player_Record_No);
+  Igm_Player.HitMax_Today = 0;
+  Igm_Player.Strength_Today = 0;
+  Igm_Player.Defense_Today = 0;
+  Igm_Player.Charm_Today = 0;
+  Igm_Player.Forest_Today = 0;
+  Igm_Player.Gems_Today = 0;
+  Igm_Player.Adoptions_Today = 0;
+  Igm_Player.Gold_Today = 0;
+  Igm_Player.Exp_Today = 0;
+  Igm_Player.Fairy_Rescue_Today = false;
+  Igm_Player.Angel_Rescue_Today = false;
+  Igm_Player.Killed_Today = false;
+  Igm_Player.Fairy_Granted_Today = false;
+}
+
+void Find_Or_Add_Player() {
+  // The lock of DREVTIME.DAT is held from the date check to the first write of the
+  // player's record: two nodes starting the first visits of a day together would
+  // otherwise both rebuild the file and the second rebuild would drop the first record.
+  const std::string time_path = Time_File_Path();
+  Lock_File(time_path);
+  Daily_Maintenance_Held();
+
+  Igm_Record_No = 0;
+  const std::string path = Player_Db_Path();
+  bool name_changed = false, number_changed = false, full = false;
+  Lock_File(path);
+  if (Database_Current) {
+    const long count = Count_Records(path);
+    Igm_Player_Rec found;
+    std::optional<long> at = Find_Record(path, count, host::Varn_Player.Real_Name, &found);
+    if (at) {
+      Igm_Player = found;
+      Igm_Record_No = *at;
+      // Held at 255 rather than wrapping, which would let a refused player in again.
+      if (Igm_Player.Visits_Today < 255) ++Igm_Player.Visits_Today;
+      if (display::Upper_Str(Igm_Player.Varn_Name) != display::Upper_Str(host::Varn_Player.Name)) {
+        Igm_Player.Varn_Name = host::Varn_Player.Name;
+        name_changed = true;
+      }
+      if (Igm_Player.Player_Num != host::Player_Record_No) {
+        Igm_Player.Player_Num = static_cast<uint8_t>(host::Player_Record_No);
+        number_changed = true;
+      }
+    } else if (count >= Max_Player_Records) {
+      full = true;
+    } else {
+      New_Player_Record();
+      Igm_Player.Visits_Today = 1;
+      Igm_Record_No = count;
+    }
+    if (!full) Write_Igm_Record(path, Igm_Record_No, Igm_Player);
+  } else {
+    New_Player_Record();
+    Igm_Player.Visits_Today = 1;
+    Replace_With_One_Record(path, Igm_Player);
+  }
+  // Taken while DREVPLAY.DAT is still locked, so the copy never holds a half-done change.
+  Renew_Backup();
+  Unlock_File(path);
+  Unlock_File(time_path);
+
+  if (full) Refuse_Full_Database();
+  // The notices wait for a key, so they come after the locks are given back.
+  if (name_changed) {
+    Blank_Lines(1);
+    Print_Line("  `@NOTICE:  `%Detected change in incoming player's `@VARN `!Name.");
+    Print_Line("    `0Reset database record to use current `@VARN `!name: `$" + Igm_Player.Varn_Name + "`0.");
+    Blank_Lines(1);
+    host::More_Prompt();
+  }
+  if (number_changed) {
+    Blank_Lines(1);
+    Print_Line("  `@NOTICE:  `%Detected change in player's `@VARN `!Player Number.");
+    Print_Line("    `0Reset database record to use your current `!player number: `$" +
+               display::Int_To_Str(Igm_Player.Player_Num) + "`0.");
+    Blank_Lines(1);
+    host::More_Prompt();
+  }
+  Blank_Lines(1);
+  platform::Delay_Ms(2500);
+}
+
+void Save_Player_Record() {
+  const std::string path = Player_Db_Path();
+  Lock_File(path);
+  if (display::Path_Exists(path)) {
+    const long count = Count_Records(path);
+    std::optional<long> at;
+    // The kept number is trusted only while it still holds this player: another node's
+    // rebuild of a new day may have emptied the file or given the place to someone else.
+    if (Igm_Record_No >= 0 && Igm_Record_No < count &&
+        Read_Igm_Record(path, Igm_Record_No).Real_Name == Igm_Player.Real_Name)
+      at = Igm_Record_No;
+    if (!at) at = Find_Record(path, count, Igm_Player.Real_Name, nullptr);
+    if (!at && count < Max_Player_Records) at = count;  // appended, never past the end
+    if (at) {
+      Write_Igm_Record(path, *at, Igm_Player);
+      Igm_Record_No = *at;
+    }
+    Unlock_File(path);
+    if (!at) {
+      Blank_Lines(1);
+      Print_Line("  `@NOTICE:  `!Today's `0Player Database `!is full; your record could not be updated.");
+    }
+    return;
+  }
+  Unlock_File(path);
+  Blank_Lines(1);
+  Print_Line("  `@ERROR:  `!Could not locate the Player Database File to update it.");
+  Restore_Player_Database();
+}
+
+void CREATE_DATABASE_FILE() {
+  const std::string path = Player_Db_Path();
+  Print_Line("  `@ERROR:  `!Could not locate the IGM's `0Player Database file.");
+  Print_Line("    `!Searched for:  `$" + path);
+  Blank_Lines(1);
+  Print_Line("    `!Created new database record.  Please be patient.");
+  Blank_Lines(1);
+
+  Igm_Player.Real_Name = host::Varn_Player.Real_Name;
+  Igm_Player.Varn_Name = host::Varn_Player.Name;
+  Igm_Player.Player_Num = static_cast<uint8_t>(host::Player_Record_No);
+  Igm_Player.Visits_Today = 1;
+
+  Lock_File(path);
+  Igm_Record_No = 0;
+  Replace_With_One_Record(path, Igm_Player);
+  Unlock_File(path);
+
+  Print_Line("  `!Finished creating a new player database file.");
+  Blank_Lines(1);
+  Print_Line("  `!Continuing with normal IGM execution in `%3 `!seconds.");
+  Blank_Lines(1);
+  platform::Delay_Ms(3000);
+}
+
+void Restore_Player_Database() {
+  const std::string path = Player_Db_Path();
+  const std::string backup = Backup_Db_Path();
+  Blank_Lines(1);
+  if (!display::Path_Exists(backup)) {
+    Print_Line("  `0IGM could not locate its Database Restoration Backup file.");
+    Print_Line("  `0So a brand new `%DREVPLAY.DAT `0file will be created now. ");
+    Print_Line("  `0Then a new Database Backup File will be made using it.");
+    New_Player_Record();
+    CREATE_DATABASE_FILE();
+    Lock_File(path);
+    display::Copy_Data_File(path, backup);
+    Unlock_File(path);
+    Blank_Lines(1);
+    Print_Line("  `!Finished recreating the new IGM Player Database files.");
+  } else {
+    Print_Line("  `%Restoring Player Database File from IGM Entry using the IGM's ");
+    Print_Line("  `!DREVBACK.DAT `%file.  This is intended to protect every one's ");
+    Print_Line("  `%IGM usage stats. Some data will still be lost though.");
+    Blank_Lines(1);
+    // DREVPLAY.DAT first, as everywhere else, so that no backup renewal runs meanwhile.
+    Lock_File(path);
+    Lock_File(backup);
+    display::Copy_Data_File(backup, path);
+    Unlock_File(backup);
+    Unlock_File(path);
+    Print_Line("  `!Completed restoration of Player Database File from Backup file.");
+    Blank_Lines(1);
+    if (display::Path_Exists(path)) {
+      Print_Line("  `!Player Database File Restoration was `$successful.");
+      Print_Line("  `!The `0DREVPLAY.DAT `!file was recreated from its backup.");
+    } else {
+      Print_Line("  `!Player Database File Restoration `@FAILED `!to work.");
+      Print_Line("  `!Creating brand new player database file now.");
+      Blank_Lines(1);
+      CREATE_DATABASE_FILE();
+      Print_Line("  `!A new `$DREVPLAY.DAT `!file has been created.");
+      Blank_Lines(1);
+      Print_Line("  `!All records for other IGM Users were unfortunately `@LOST!");
+      Print_Line("  `!The new database file only covers `%YOUR `!current visit's stats.");
+    }
+  }
+  Blank_Lines(1);
+  Print_Line("  `%Resuming normal IGM execution process after pause.");
+  Blank_Lines(1);
+  host::More_Prompt();
+  Blank_Lines(1);
+}
+
+}  // namespace data

@@ -1,0 +1,113 @@
+// The start of a door-mode visit: VARN's record, the configuration, left-over locks, the
+// stat repairs, the daily maintenance and the player's own record, in that order; then
+// the daily visit limit lets the player in or sends the player home.
+#include "module/visit.h"
+
+#include "data/config.h"
+#include "data/locks.h"
+#include "data/player_db.h"
+#include "display/colour_text.h"
+#include "display/text_utils.h"
+#include "host/news.h"
+#include "host/node_info.h"
+#include "host/player_record.h"
+#include "host/prompts.h"
+#include "host/stat_repair.h"
+#include "module/entry.h"
+#include "module/menus.h"
+#include "module/stats_screen.h"
+#include "platform/clock.h"
+#include "platform/door_kit.h"
+#include "platform/settings.h"
+
+namespace core {
+
+bool Female = false;
+bool Departing = false;
+bool Forced_Forest_Event = false;
+uint8_t Ghost_Uses = 0, Ogre_Uses = 0, Vampire_Uses = 0;
+bool Horse_Flag = false;
+std::string Greeting_Name;
+
+namespace {
+
+using display::Blank_Lines;
+using display::Print_Line;
+
+const char* const Default_Author = "the Drevmoor project team";
+
+}  // namespace
+
+void Prepare_Visit() {
+  host::Read_Host_Player();
+  // Igm_Dir keeps the native directory found at start-up: on this system the path of the
+  // program is case-sensitive, so it is neither rebuilt from DOS separators nor upper-cased.
+
+  Print_Line(" ");
+  Print_Line("   `!You are running `$The Drevmoor Castle `@VARN `!IGM. ");
+  platform::Delay_Ms(1500);
+
+  host::Player_Dat_Path = host::Varn_Dir + "PLAYER.DAT";
+  host::News_Path = host::Varn_Dir + "LOGNOW.TXT";
+
+  // The kit's cap of 180 minutes does not apply inside the module.
+  if (door::Door_Time_Limit < host::Info_Minutes) door::Door_Time_Limit = host::Info_Minutes;
+
+  door::Door_Author = platform::Author_Setting.empty() ? Default_Author : platform::Author_Setting;
+  if (door::Door_Author.size() > 30) door::Door_Author.resize(30);
+
+  data::Read_Config();
+
+  int cleared = data::Clear_Stale_Locks();
+  if (cleared > 0) {
+    Blank_Lines(1);
+    Print_Line("  `0Deleted `$" + display::Int_To_Str(cleared) + " `%temporary IGM data files. `%3 seconds delay. ");
+    platform::Delay_Ms(3000);
+  }
+
+  Blank_Lines(1);
+  host::Repair_Negative_Stats();
+  host::Repair_Over_Range_Stats();
+  door::Door_Clear_Screen();
+  Blank_Lines(1);
+
+  Print_Line("  `0You begin your trip to `!The Drevmoor Castle `0in the Forest `@...");
+  Blank_Lines(1);
+  Print_Line("  `0Running Daily Maintenance process.  Stand by `%... ");
+  data::Find_Or_Add_Player();
+
+  Female = host::Varn_Player.Sex == 5;
+  Departing = false;
+  host::More_Prompt();
+
+  Forced_Forest_Event = false;
+  Ghost_Uses = Ogre_Uses = Vampire_Uses = 0;
+}
+
+bool Over_Daily_Limit() { return data::Igm_Player.Visits_Today > data::Igm_Config.Max_Visits; }
+
+void Show_Visit_Refusal() {
+  Print_Line("   `!Sorry, this IGM limits users to `$" + display::Int_To_Str(data::Igm_Config.Max_Visits) +
+             " `0Visits per Day.");
+  Print_Line("   `!You have visited here `$" + display::Int_To_Str(data::Igm_Player.Visits_Today) +
+             " `0times today, `!so it is ");
+  Print_Line("   `!time for you to visit some different IGMs now.");
+  Blank_Lines(1);
+  Print_Line("    `#You're too tired to visit `!The Drevmoor Castle `#again today.");
+  Print_Line("      `%Skee-daddle on home, and get some `!shut-eye, pardner.");
+  Blank_Lines(1);
+  platform::Delay_Ms(2000);
+}
+
+void Start_Visit() {
+  Prepare_Visit();
+  if (Over_Daily_Limit()) {
+    Show_Visit_Refusal();
+    Forced_Forest_Event = true;
+    Depart();
+  }
+  castle::Show_Credits();
+  Entrance_Menu();
+}
+
+}  // namespace core

@@ -1,0 +1,210 @@
+// The configuration file: the visit limit and its repair, directories from another
+// installation replaced with one rewrite and one MORE, a missing or short file, and the
+// test-board and sysop switches.
+#include "data/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "host/node_info.h"
+#include "host/player_record.h"
+#include "module/entry.h"
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::Door_Output;
+using test_support::Read_File;
+using test_support::Scratch_Module_Dir;
+using test_support::Scratch_Varn_Dir;
+using test_support::Strip_Ansi;
+using test_support::Write_File;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class Config : public test_support::Door_Test {
+ protected:
+  void SetUp() override {
+    Door_Test::SetUp();
+    path = Scratch_Module_Dir() + "DREVMOOR.DAT";
+    host::Varn_Player.Name = "Knight";
+  }
+  void Write_Config_File(const std::string& varn, const std::string& igm, const std::string& max,
+                         const std::string& sysop = "Sysop", const std::string& bbs = "The Board") {
+    Write_File(path, varn + "\r\n" + igm + "\r\n" + "SYSOP REAL\r\n" + sysop + "\r\n" + bbs + "\r\n" + max + "\r\n");
+  }
+  std::string Good(const std::string& max) {
+    return Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() + "\r\nSYSOP REAL\r\nSysop\r\nThe Board\r\n" + max + "\r\n";
+  }
+  int Read() { return test_support::Run_Until_End([] { data::Read_Config(); }); }
+  std::string path;
+};
+
+TEST_F(Config, A_Fitting_File_Is_Read_And_Left_Alone) {
+  Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "3");
+  std::string before = Read_File(path);
+  EXPECT_EQ(Read(), -1);
+  EXPECT_EQ(data::Igm_Config.Max_Visits, 3);
+  EXPECT_EQ(data::Igm_Config.Sysop_Real_Name, "SYSOP REAL");
+  EXPECT_EQ(data::Igm_Config.Bbs_Name, "The Board");
+  EXPECT_EQ(Read_File(path), before);
+  EXPECT_EQ(Strip_Ansi(Door_Output()), "");
+  EXPECT_FALSE(data::Config_Changed);
+}
+
+TEST_F(Config, Visit_Limit_Above_Ten_Becomes_Ten_And_Is_Written) {
+  Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "12");
+  test_support::Add_Keys("x");
+  EXPECT_EQ(Read(), -1);
+  EXPECT_EQ(data::Igm_Config.Max_Visits, 10);
+  EXPECT_EQ(Read_File(path), Good("10"));
+  std::string text = Strip_Ansi(Door_Output());
+  EXPECT_EQ(Count(text, "  NOTICE:  Reset Invalid Visits/Day Limit config value to 10."), 1u);
+  EXPECT_EQ(Count(text, "MORE"), 1u);
+  // The rewrite left nothing beside the file.
+  size_t entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(Scratch_Module_Dir())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(Config, Visit_Limit_Keeps_Only_Its_Low_Eight_Bits) {
+  struct Case {
+    const char* line;
+    int expected;
+    bool rewritten;
+  };
+  const Case cases[] = {{"0", 0, false}, {"256", 0, false}, {"300", 10, true}, {"", 0, false},
+                        {"abc", 0, false}, {"7 visits", 7, false}, {"10", 10, false}, {"11", 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), c.line);
+    std::string before = Read_File(path);
+    test_support::Install_Fake_Door("x");
+    EXPECT_EQ(Read(), -1);
+    EXPECT_EQ(data::Igm_Config.Max_Visits, c.expected);
+    EXPECT_EQ(Read_File(path) != before, c.rewritten);
+  }
+}
+
+TEST_F(Config, A_File_From_Another_Installation_Gets_Both_Notices_One_Rewrite_One_More) {
+  Write_Config_File("C:\\VARN\\", "C:\\VARN\\DREV\\", "5");
+  test_support::Add_Keys("x");
+  EXPECT_EQ(Read(), -1);
+  EXPECT_EQ(data::Igm_Config.Igm_Path, core::Igm_Dir);
+  EXPECT_EQ(data::Igm_Config.Varn_Path, host::Varn_Dir);
+  EXPECT_EQ(Read_File(path), Good("5"));
+  std::string text = Strip_Ansi(Door_Output());
+  const std::string lines[] = {
+      "  ERROR:  Invalid IGM Directory Path detected in DREVMOOR.DAT.",
+      "  IGM Path reset to:  " + core::Igm_Dir,
+      "  IGM Config File rewritten to use corrected IGM Path.",
+      "  ERROR:  Invalid VARN Directory Path detected in DREVMOOR.DAT.",
+      "  VARN Path reset to:  " + host::Varn_Dir,
+      "  IGM Config File rewritten to use corrected VARN Path.",
+  };
+  size_t last = 0;
+  for (const std::string& line : lines) {
+    size_t at = text.find(line, last);
+    ASSERT_NE(at, std::string::npos) << line;
+    last = at;
+  }
+  EXPECT_EQ(Count(text, "MORE"), 1u);
+  EXPECT_FALSE(data::Config_Changed);
+}
+
+TEST_F(Config, Paths_Differing_Only_In_Letter_Case_Match_But_A_Missing_Separator_Does_Not) {
+  std::string igm = Scratch_Module_Dir();
+  Write_Config_File(Scratch_Varn_Dir().substr(0, Scratch_Varn_Dir().size() - 1), test_support::Scratch_Module_Dir(), "3");
+  // Only the VARN line lost its separator: only its notice appears.
+  test_support::Add_Keys("x");
+  EXPECT_EQ(Read(), -1);
+  std::string text = Strip_Ansi(Door_Output());
+  EXPECT_EQ(Count(text, "Invalid IGM Directory Path"), 0u);
+  EXPECT_EQ(Count(text, "Invalid VARN Directory Path"), 1u);
+  EXPECT_EQ(data::Igm_Config.Varn_Path, Scratch_Varn_Dir());
+
+  std::string upper = igm;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  Write_Config_File(Scratch_Varn_Dir(), upper, "3");
+  test_support::Clear_Door_Output();
+  EXPECT_EQ(Read(), -1);
+  EXPECT_EQ(Count(Strip_Ansi(Door_Output()), "Invalid"), 0u);
+}
+
+TEST_F(Config, Short_File_Reads_Missing_Lines_As_Empty) {
+  Write_File(path, Scratch_Varn_Dir() + "\r\n");
+  test_support::Add_Keys("x");
+  EXPECT_EQ(Read(), -1);
+  EXPECT_EQ(data::Igm_Config.Max_Visits, 0);
+  EXPECT_EQ(data::Igm_Config.Igm_Path, Scratch_Module_Dir());
+  EXPECT_EQ(Read_File(path), Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() + "\r\n\r\n\r\n\r\n0\r\n");
+}
+
+TEST_F(Config, Long_Lines_Are_Cut_To_Their_Fields) {
+  Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "3", std::string(30, 'S'), std::string(70, 'B'));
+  EXPECT_EQ(Read(), -1);
+  EXPECT_EQ(data::Igm_Config.Sysop_Varn_Name, std::string(20, 'S'));
+  EXPECT_EQ(data::Igm_Config.Bbs_Name, std::string(50, 'B'));
+}
+
+TEST_F(Config, Missing_File_Ends_The_Visit_With_Its_Messages) {
+  EXPECT_EQ(Read(), 0);
+  std::string text = Strip_Ansi(Door_Output());
+  const std::string lines[] = {
+      "  Drevmoor Castle:  Read_Config Error: ",
+      "  The IGM was unable to find the DREVMOOR.DAT IGM config file!",
+      "    Searched for:  " + path,
+      "    Please notify your sysop that the IGM needs to be re-installed.",
+      "  Returning you to VARN's Other Places Menu now.",
+  };
+  size_t last = 0;
+  for (const std::string& line : lines) {
+    size_t at = text.find(line, last);
+    ASSERT_NE(at, std::string::npos) << line;
+    last = at;
+  }
+}
+
+TEST_F(Config, Test_Board_And_Sysop_Switches) {
+  struct Case {
+    const char* bbs;
+    const char* sysop;
+    const char* player;
+    bool test_board;
+    bool sysop_playing;
+  };
+  const Case cases[] = {
+      {"Castle Brenhal", "Sysop", "Knight", true, false},
+      {"CASTLE BRENHAL", "Sysop", "Knight", true, false},
+      {"Castle Brenhal BBS", "Sysop", "Knight", false, false},
+      {"The Board", "Knight", "knight", false, true},
+      {"The Board", "kNiGhT", "`@Kni`!ght", false, true},
+      {"The Board", "Knight", "Knight2", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bbs) + " / " + c.player);
+    Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "3", c.sysop, c.bbs);
+    host::Varn_Player.Name = c.player;
+    EXPECT_EQ(Read(), -1);
+    EXPECT_EQ(data::Test_Board, c.test_board);
+    EXPECT_EQ(data::Sysop_Playing, c.sysop_playing);
+  }
+}
+
+TEST_F(Config, Write_Config_Caps_The_Limit_And_Writes_Six_Lines) {
+  data::Igm_Config = {"V\\", "I\\", "REAL", "Handle", "BBS", 42};
+  data::Config_Changed = true;
+  data::Write_Config();
+  EXPECT_EQ(Read_File(path), "V\\\r\nI\\\r\nREAL\r\nHandle\r\nBBS\r\n10\r\n");
+  EXPECT_EQ(data::Igm_Config.Max_Visits, 10);
+  EXPECT_FALSE(data::Config_Changed);
+  EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVMOOR.DAX"));
+}
+
+}  // namespace

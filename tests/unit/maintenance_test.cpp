@@ -1,0 +1,142 @@
+// The day stamp and the new day: the number-by-number date comparison (a clock set back
+// included), a lost DREVTIME.DAT or DREVPLAY.DAT, and the rebuild that leaves only the
+// player who started the first visit of the day.
+#include "data/maintenance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "data/player_db.h"
+#include "host/node_info.h"
+#include "host/player_record.h"
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::Read_File;
+using test_support::Scratch_Module_Dir;
+using test_support::Write_File;
+
+std::string Date_Bytes(int y, int m, int d) {
+  std::string b(6, '\0');
+  const int v[3] = {y, m, d};
+  for (int i = 0; i < 3; ++i) {
+    b[2 * i] = static_cast<char>(v[i] & 0xFF);
+    b[2 * i + 1] = static_cast<char>(v[i] >> 8);
+  }
+  return b;
+}
+
+std::string Record_Bytes(const std::string& real, uint8_t visits) {
+  data::Igm_Player_Rec r;
+  r.Real_Name = real;
+  r.Varn_Name = real.substr(0, 5);
+  r.Visits_Today = visits;
+  auto b = data::Encode_Igm_Player(r);
+  return std::string(b.begin(), b.end());
+}
+
+// The record the first visit of a day leaves: this player, counted once, all else 0.
+std::string Fresh_Jane() {
+  data::Igm_Player_Rec r;
+  r.Real_Name = "Jane Doe";
+  r.Varn_Name = "Knight";
+  r.Player_Num = 4;
+  r.Visits_Today = 1;
+  auto b = data::Encode_Igm_Player(r);
+  return std::string(b.begin(), b.end());
+}
+
+class Maintenance : public test_support::Door_Test {
+ protected:
+  void SetUp() override {
+    Door_Test::SetUp();
+    db = Scratch_Module_Dir() + "DREVPLAY.DAT";
+    stamp = Scratch_Module_Dir() + "DREVTIME.DAT";
+    host::Varn_Player.Real_Name = "Jane Doe";
+    host::Varn_Player.Name = "Knight";
+    host::Player_Record_No = 4;
+    data::Igm_Player = data::Igm_Player_Rec{};
+  }
+  std::string db, stamp;
+};
+
+struct Date_Case {
+  int stored[3];
+  int today[3];
+  bool new_day;
+};
+
+TEST_F(Maintenance, Date_Cases) {
+  const Date_Case cases[] = {
+      {{2007, 11, 30}, {2007, 11, 30}, false},
+      {{2007, 11, 30}, {2007, 12, 1}, true},   // the month is greater
+      {{2007, 12, 31}, {2008, 1, 1}, true},    // the year is greater
+      {{2007, 12, 10}, {2007, 11, 20}, true},  // clock set back: the day number is greater
+      {{2007, 12, 10}, {2007, 12, 5}, false},  // earlier in every number that matters
+      {{2007, 11, 29}, {2007, 11, 30}, true},
+      {{2008, 1, 31}, {2007, 12, 15}, false},  // earlier in every number
+  };
+  for (const Date_Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored[0] << "-" << c.stored[1] << "-" << c.stored[2] << " -> "
+                                    << c.today[0] << "-" << c.today[1] << "-" << c.today[2]);
+    Write_File(stamp, Date_Bytes(c.stored[0], c.stored[1], c.stored[2]));
+    Write_File(db, Record_Bytes("Other One", 3) + Record_Bytes("Jane Doe", 1));
+    test_support::Set_Fake_Date(c.today[0], c.today[1], c.today[2]);
+    data::Igm_Player = data::Igm_Player_Rec{};
+    ASSERT_EQ(test_support::Run_Until_End([] { data::Find_Or_Add_Player(); }), -1);
+    std::string after = Read_File(db);
+    if (c.new_day) {
+      EXPECT_EQ(after, Fresh_Jane());  // only the player who started the visit
+      EXPECT_EQ(Read_File(stamp), Date_Bytes(c.today[0], c.today[1], c.today[2]));
+      EXPECT_EQ(data::Igm_Record_No, 0);
+    } else {
+      ASSERT_EQ(after.size(), 200u);
+      EXPECT_EQ(after.substr(0, 100), Record_Bytes("Other One", 3));
+      EXPECT_EQ(static_cast<uint8_t>(after[100 + 73]), 2);
+      EXPECT_EQ(Read_File(stamp), Date_Bytes(c.stored[0], c.stored[1], c.stored[2]));
+    }
+  }
+}
+
+TEST_F(Maintenance, Deleted_Day_Stamp_Is_Recreated_And_The_Days_Records_Stay) {
+  Write_File(db, Record_Bytes("Other One", 3));
+  ASSERT_EQ(test_support::Run_Until_End([] { data::Find_Or_Add_Player(); }), -1);
+  EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
+  std::string after = Read_File(db);
+  ASSERT_EQ(after.size(), 200u);
+  EXPECT_EQ(after.substr(0, 100), Record_Bytes("Other One", 3));
+}
+
+TEST_F(Maintenance, Missing_Database_Starts_A_New_Day_Whatever_The_Stored_Date) {
+  Write_File(stamp, Date_Bytes(2009, 12, 31));
+  data::Daily_Maintenance();
+  EXPECT_FALSE(data::Database_Current);
+  EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
+  EXPECT_EQ(Read_File(db), std::string(100, '\0'));  // the empty record of a visit start
+}
+
+TEST_F(Maintenance, Same_Day_Leaves_Everything_And_Marks_The_Database_Current) {
+  Write_File(stamp, Date_Bytes(2007, 11, 30));
+  Write_File(db, Record_Bytes("Other One", 3));
+  data::Daily_Maintenance();
+  EXPECT_TRUE(data::Database_Current);
+  EXPECT_EQ(Read_File(db), Record_Bytes("Other One", 3));
+  // No lock is left behind by either step.
+  EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVTIME.DAX"));
+  EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVPLAY.DAX"));
+}
+
+TEST_F(Maintenance, Start_New_Day_Stores_Today_And_Rebuilds) {
+  Write_File(stamp, Date_Bytes(2007, 11, 1));
+  Write_File(db, Record_Bytes("Other One", 3) + Record_Bytes("Jane Doe", 1));
+  data::Database_Current = true;
+  data::Start_New_Day();
+  EXPECT_FALSE(data::Database_Current);
+  EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
+  EXPECT_EQ(Read_File(db), std::string(100, '\0'));
+  EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVTIME.DAX"));
+}
+
+}  // namespace
