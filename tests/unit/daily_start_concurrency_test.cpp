@@ -59,9 +59,12 @@ TEST_F(Daily_Start_Concurrency, Eight_Nodes_Starting_A_New_Day_Together_Keep_Eve
   Write_File(Scratch_Module_Dir() + "DREVMOOR.DAT",
              Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() + "\r\nSYSOP\r\nSysop\r\nThe Board\r\n3\r\n");
 
-  // Several rounds, each a new day after a day with players of its own.
-  for (int round = 0; round < 6; ++round) {
+  // Several rounds, each a new day after a day with players of its own. Some rounds run
+  // the whole visit start; the others go straight to the database step, so that all eight
+  // meet there at the same moment instead of being spaced out by the earlier locks.
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
+    const bool whole_start = round % 3 == 0;
     const int day = 10 + round;
     Write_File(Scratch_Module_Dir() + "DREVTIME.DAT", Date_Bytes(2007, 11, day - 1));
     Write_File(Scratch_Module_Dir() + "DREVPLAY.DAT", Igm_Record("Yesterday One") + Igm_Record("Yesterday Two"));
@@ -83,9 +86,13 @@ TEST_F(Daily_Start_Concurrency, Eight_Nodes_Starting_A_New_Day_Together_Keep_Eve
         host::Host_Record_Read = false;
         data::Igm_Player = data::Igm_Player_Rec{};
         data::Database_Current = false;
+        if (!whole_start && test_support::Run_Until_End([] { host::Read_Host_Player(); }) != -1) _exit(99);
         char c;
         (void)!read(go[0], &c, 1);  // returns when the parent closes its end: all start together
-        int code = test_support::Run_Until_End([] { core::Prepare_Visit(); });
+        int code = test_support::Run_Until_End([whole_start] {
+          if (whole_start) core::Prepare_Visit();
+          else data::Find_Or_Add_Player();
+        });
         _exit(code == -1 ? 0 : 100 + code);
       }
       children.push_back(pid);

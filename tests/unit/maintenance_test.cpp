@@ -31,7 +31,8 @@ std::string Date_Bytes(int y, int m, int d) {
 std::string Record_Bytes(const std::string& real, uint8_t visits) {
   data::Igm_Player_Rec r;
   r.Real_Name = real;
-  r.Varn_Name = real.substr(0, 5);
+  r.Varn_Name = "Knight";
+  r.Player_Num = 4;
   r.Visits_Today = visits;
   auto b = data::Encode_Igm_Player(r);
   return std::string(b.begin(), b.end());
@@ -76,7 +77,7 @@ TEST_F(Maintenance, Date_Cases) {
       {{2007, 12, 10}, {2007, 11, 20}, true},  // clock set back: the day number is greater
       {{2007, 12, 10}, {2007, 12, 5}, false},  // earlier in every number that matters
       {{2007, 11, 29}, {2007, 11, 30}, true},
-      {{2008, 1, 31}, {2007, 12, 15}, false},  // earlier in every number
+      {{2008, 12, 31}, {2007, 11, 20}, false},  // earlier in every number
   };
   for (const Date_Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored[0] << "-" << c.stored[1] << "-" << c.stored[2] << " -> "
