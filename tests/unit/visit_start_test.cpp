@@ -77,7 +77,7 @@ class Visit_Start : public test_support::Door_Test {
   }
   // A whole visit of the player, ended by the caller hanging up at the first key wait
   // after the given keys; the text the player saw.
-  std::string Visit(int record, const std::string& keys = "\r") {
+  std::string Visit(int record, const std::string& keys = "\r\r\r\r") {
     New_Run(record, keys);
     EXPECT_EQ(test_support::Run_Until_End([] { core::Start_Visit(); }), 0);
     return Strip_Ansi(Door_Output());
@@ -89,6 +89,54 @@ class Visit_Start : public test_support::Door_Test {
   }
   std::string db;
 };
+
+const char* const Sorry = "   Sorry, this IGM limits users to 3 Visits per Day.";
+
+TEST_F(Visit_Start, Three_Visits_Admitted_Then_Refused_Until_The_Next_Day) {
+  for (int i = 1; i <= 3; ++i) {
+    std::string text = Visit(1);
+    EXPECT_EQ(text.find("Sorry"), std::string::npos) << "visit " << i;
+    EXPECT_NE(text.find("Welcome to the Drevmoor Castle, Knight"), std::string::npos) << "visit " << i;
+    EXPECT_EQ(Visits_Of("Jane Doe"), i);
+  }
+  for (int i = 4; i <= 5; ++i) {
+    std::string text = Visit(1);
+    size_t at = text.find(Sorry);
+    ASSERT_NE(at, std::string::npos) << "visit " << i;
+    const std::string lines[] = {
+        "   You have visited here " + std::to_string(i) + " times today, so it is ",
+        "   time for you to visit some different IGMs now.",
+        "    You're too tired to visit The Drevmoor Castle again today.",
+        "      Skee-daddle on home, and get some shut-eye, pardner.",
+    };
+    for (const std::string& line : lines) {
+      at = text.find(line + "\r\n", at);
+      ASSERT_NE(at, std::string::npos) << line;
+    }
+    EXPECT_EQ(text.find("Welcome to the Drevmoor Castle"), std::string::npos);
+    EXPECT_EQ(Visits_Of("Jane Doe"), i);
+  }
+  // Another player of the same day is still let in.
+  EXPECT_EQ(Visit(0).find("Sorry"), std::string::npos);
+  EXPECT_EQ(Visits_Of("Other One"), 1);
+
+  test_support::Set_Fake_Date(2007, 12, 1);
+  std::string text = Visit(1);
+  EXPECT_EQ(text.find("Sorry"), std::string::npos);
+  auto recs = Records_In(db);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].Real_Name, "Jane Doe");
+  EXPECT_EQ(recs[0].Visits_Today, 1);
+}
+
+TEST_F(Visit_Start, A_Limit_Of_Zero_Refuses_Every_Visit) {
+  Write_File(Scratch_Module_Dir() + "DREVMOOR.DAT",
+             Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() + "\r\nSYSOP\r\nSysop\r\nThe Board\r\n0\r\n");
+  std::string text = Visit(1);
+  EXPECT_NE(text.find("   Sorry, this IGM limits users to 0 Visits per Day."), std::string::npos);
+  EXPECT_NE(text.find("   You have visited here 1 times today, so it is "), std::string::npos);
+  EXPECT_EQ(Visits_Of("Jane Doe"), 1);
+}
 
 TEST_F(Visit_Start, Steps_Run_In_Their_Order) {
   // A stat to repair and two locks left by a crashed node, old enough to be left-overs.
