@@ -257,6 +257,48 @@ class Option_8_Test(unittest.TestCase):
                       "\r\n    Skipping display of the IGM Usage Reports.\r\n", shown)
 
 
+class Other_Ways_Out_Test(unittest.TestCase):
+    def finish(self, v):
+        v.until(GOODBYE)
+        v.wait_more()
+        v.answer_more()
+        return v.run.wait_exit()
+
+    def test_walk_around_the_side_then_home(self):
+        inst = harness.sample_install()
+        v = Visit(inst)
+        v.until(ENTRANCE_PROMPT)
+        v.key("w")
+        v.until("You walk around to the side of the castle.")
+        self.assertEqual(self.finish(v), 0)
+        self.assertIn("You find your way back into Town.", v.shown())
+        self.assertNotIn(CASTLE_PROMPT, v.shown())
+
+    def test_leave_by_the_forking_path(self):
+        inst = harness.sample_install()
+        v = Visit(inst)
+        v.until(ENTRANCE_PROMPT)
+        v.key("q")
+        v.until("What is your choice?  {RL}")
+        v.key("R")
+        self.assertEqual(self.finish(v), 0)
+        self.assertIn("You stay on the familiar path, and return to the Forest.", v.shown())
+        self.assertIn("You find your way back into Town.", v.shown())
+
+    def test_run_back_to_town_skips_the_departure(self):
+        inst = harness.sample_install()
+        v = Visit(inst)
+        v.enter_castle()
+        v.key("X")
+        v.until("scared you into wetting yourself <G>. Goodbye.")
+        v.until("Returning to VARN.")
+        self.assertEqual(v.run.wait_exit(), 0)
+        # No walk home: neither the forest event nor its all-clear.
+        self.assertNotIn("feel assured", v.shown())
+        self.assertNotIn("Weird Event in the Forest", v.shown())
+        self.assertIn("Returning to VARN.", v.shown())
+
+
 class Departure_Questions_Test(unittest.TestCase):
     def test_the_sysop_is_asked_and_enter_answers_no(self):
         inst = harness.sample_install(sysop_varn_name="ALDRIC")

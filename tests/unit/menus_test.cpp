@@ -170,6 +170,15 @@ TEST_F(Menus_Test, Entrance_V_Shows_The_Stats_Then_Redraws_The_Whole_Entrance) {
   EXPECT_GT(reload, text.find("Aldric's Misc. IGM Stats"));
 }
 
+TEST_F(Menus_Test, Entrance_Takes_Its_Keys_In_Either_Case_And_Ignores_Others) {
+  Add_Keys("x6e");
+  Run_Until_End([] { core::Entrance_Menu(); });
+  std::string text = Shown();
+  EXPECT_NE(text.find("     What is your choice?  {EWVLQ}   E\r\n"), std::string::npos) << text;
+  EXPECT_EQ(Count(text, "   E\r\n"), 1u);
+  EXPECT_NE(text.find("  You pull open the old, rusted gate, and enter the Castle."), std::string::npos);
+}
+
 TEST_F(Menus_Test, Horse_Flag_Only_For_Horse_1) {
   host::Varn_Player.Horse = 2;
   Run_Until_End([] { core::Entrance_Menu(); });
