@@ -1,0 +1,122 @@
+"""DREVMOOR's start: the usage screen, the command words in any letter case, and door
+mode chosen by any other first word."""
+
+import os
+import shutil
+import unittest
+
+import harness
+import make_sample_host
+
+USAGE = [
+    " ",
+    "  You are using DREVMOOR.EXE v2.30.",
+    " ",
+    "  DREVMOOR ERROR:  Invalid command line usage!",
+    " ",
+    "    Valid Command Lines:",
+    "  DREVMOOR INSTALL - (First time setup/config)",
+    "  DREVMOOR CONFIG  - (Change Sysop Handle )",
+    "  DREVMOOR REMOVE  - (Remove/Uninstall program",
+    "  DREVMOOR REPORT  - (Create/Update Customer Activity Report)",
+    "  Note: The IGM will automatically display the report on-screen.",
+    " ",
+    "  DREVMOOR.EXE /N(node#) /G(path to VARN.EXE)",
+    "  -------------------------------------------",
+    "  -- (IGM Mode - see 3rdParty.dat)",
+    " ",
+    "    Example Usage:",
+    "  DREVMOOR Install",
+    "  DREVMOOR.EXE /N1 /GC:\\INTERNET\\VARN",
+    " ",
+    "  WARNING:  Do NOT try to run this IGM outside of a VARN Game!!",
+    "  You can ONLY do that with commands like INSTALL and REPORT!!",
+    " ",
+    "  Press any key to carry onward",
+]
+
+
+def lone_copy():
+    """The program alone in a fresh directory (its own directory holds the module's files)."""
+    directory = harness.temp_dir()
+    exe = os.path.join(directory, "drevmoor")
+    shutil.copy2(harness.DREVMOOR, exe)
+    return directory, exe
+
+
+class Usage_Screen(unittest.TestCase):
+    def test_no_word_shows_the_usage_screen_waits_for_a_key_and_ends_with_0(self):
+        directory, exe = lone_copy()
+        run = harness.Run([exe])
+        run.wait_for("Press any key to carry onward")
+        run.settle()
+        self.assertEqual([line.rstrip() for line in run.screen()[:24]], [l.rstrip() for l in USAGE])
+        buffer = run.screen_model.buffer
+        # Light cyan, light red, light green and yellow: bright colours of the PC palette.
+        for row, colour in ((1, "cyan"), (3, "red"), (5, "green"), (6, "brown"), (23, "brown")):
+            cell = buffer[row][4]
+            self.assertEqual((cell.fg, cell.bold), (colour, True), "row %d" % row)
+        # Every empty line is one blank and a line end.
+        self.assertIn(b"  You are using DREVMOOR.EXE v2.30.\r\n \r\n", run.raw)
+        self.assertIn(b"    Valid Command Lines: \r\n", run.raw)
+        run.send("x")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertIn(b"  Returning you to the DOS command line prompt in 3 seconds.", run.raw)
+        # Back to the start-up mode: normal colours and a cleared screen.
+        tail = run.raw[run.raw.rindex(b"3 seconds."):]
+        self.assertIn(b"\x1b[0m\x1b[2J", tail)
+        self.assertEqual(os.listdir(directory), ["drevmoor"])
+
+    def test_usage_screen_ends_with_0_when_the_keyboard_is_gone(self):
+        directory, exe = lone_copy()
+        run = harness.Run([exe])
+        run.wait_for("Press any key to carry onward")
+        run.hang_up()
+        self.assertEqual(run.wait_exit(), 0)
+
+
+class Command_Words(unittest.TestCase):
+    def test_report_in_any_letter_case_runs_the_report_mode(self):
+        for word in ("report", "Report", "REPORT", "rEpOrT"):
+            with self.subTest(word=word):
+                directory, exe = lone_copy()
+                run = harness.Run([exe, word])
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertIn("Creating the IGM Usage Reports file - DREV-USE.TXT.", run.text())
+                self.assertIn("ERROR: Could not locate DREVPLAY.DAT IGM database file.", run.text())
+
+    def test_install_config_and_remove_reach_their_modes(self):
+        for word, shown in (("install", "INSTALL"), ("Config", "CONFIG"), ("REMOVE", "REMOVE")):
+            with self.subTest(word=word):
+                directory, exe = lone_copy()
+                run = harness.Run([exe, word])
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertIn("DREVMOOR %s is not part of this release." % shown, run.text())
+                self.assertNotIn("Invalid command line usage", run.text())
+
+
+class Door_Mode(unittest.TestCase):
+    def test_other_first_words_start_door_mode_and_an_early_failure_keeps_player_dat(self):
+        # No node information file: the door kit's hook fails before any player record is read.
+        for first in ("/N1", "INSTALLX", "REPORTS"):
+            with self.subTest(first=first):
+                inst = harness.sample_install()
+                os.remove(os.path.join(inst.varn, "INFO.1"))
+                with open(os.path.join(inst.varn, "PLAYER.DAT"), "rb") as f:
+                    before = f.read()
+                argv = [inst.drevmoor, first] if first != "/N1" else [inst.drevmoor]
+                argv += ["/N1", "/G" + inst.varn] if first != "/N1" else ["/N1", "/G" + inst.varn]
+                run = harness.Run(argv)
+                self.assertEqual(run.wait_exit(), 0)
+                # The kit clears the local screen when it ends: look at what was sent.
+                sent = run.raw
+                self.assertIn(b"Error1 opening", sent)
+                self.assertIn(b"Returning to ", sent)
+                self.assertNotIn(b"Invalid command line usage", sent)
+                self.assertNotIn(b"IGM Usage Reports file", sent)
+                with open(os.path.join(inst.varn, "PLAYER.DAT"), "rb") as f:
+                    self.assertEqual(f.read(), before)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,131 @@
+"""DREVMOOR REPORT on the local console: the report file, the pager, and the clean-up of
+left-over lock files (a lock a node may hold right now is kept)."""
+
+import os
+import shutil
+import time
+import unittest
+
+import harness
+import make_sample_host as sample
+
+
+def igm_record(**fields):
+    buf = bytearray(sample.IGM_SIZE)
+    for name, value in fields.items():
+        sample._put(buf, sample.IGM_FIELDS, name, value)
+    return bytes(buf)
+
+
+def module_copy():
+    directory = harness.temp_dir()
+    exe = os.path.join(directory, "drevmoor")
+    shutil.copy2(harness.DREVMOOR, exe)
+    return directory + "/", exe
+
+
+def age(path, seconds):
+    past = time.time() - seconds
+    os.utime(path, (past, past))
+
+
+def sent(run):
+    """What the program wrote; before the first key wait the terminal still turns LF into
+    CR LF, which adds a CR to the line ends written then."""
+    return run.raw.replace(b"\r\r\n", b"\r\n")
+
+
+def touch(path):
+    with open(path, "wb"):
+        pass
+
+
+class Report_Mode(unittest.TestCase):
+    def test_without_a_database_shows_the_error_block_and_writes_nothing(self):
+        module, exe = module_copy()
+        run = harness.Run([exe, "REPORT"])
+        self.assertEqual(run.wait_exit(), 0)
+        rows = [line.rstrip() for line in run.screen()]
+        expected = [
+            "",
+            "     Creating the IGM Usage Reports file - DREV-USE.TXT.",
+            "",
+            "  ERROR: Could not locate DREVPLAY.DAT IGM database file.",
+            "  Please make sure you have one before using DREVMOOR REPORT.",
+            "",
+            "  File searched for:  " + module + "DREVPLAY.DAT",
+            "  Reports file used:  " + module + "DREV-USE.TXT",
+            "",
+            "  DREVPLAY.DAT needs to be in the The Drevmoor Castle directory for",
+            "  the DREVMOOR REPORT process to work correctly.",
+            "",
+        ]
+        self.assertEqual(rows[:len(expected)], expected)
+        self.assertIn(b"\r\n \r\n  ERROR: Could not locate", sent(run))
+        self.assertEqual(os.listdir(module), ["drevmoor"])
+
+    def test_with_a_database_writes_pages_and_clears_left_over_locks(self):
+        module, exe = module_copy()
+        players = [
+            igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Player_Num=0, Visits_Today=2,
+                       Gold_Today=2147483647, Forest_Today=-10000, Killed_Today=1),
+            igm_record(Real_Name="BOB REAL", Varn_Name="Bob", Player_Num=1, Visits_Today=1,
+                       Exp_Today=-1500),
+            igm_record(Real_Name="CY REAL", Varn_Name="Cy", Player_Num=2, Visits_Today=3),
+        ]
+        with open(module + "DREVPLAY.DAT", "wb") as f:
+            f.write(b"".join(players))
+        with open(module + "DREV-USE.TXT", "wb") as f:
+            f.write(b"yesterday's report\r\n")
+        for stale in ("DREVBACK.DAX", "DMDEBUG.TXX"):
+            touch(module + stale)
+            age(module + stale, 60)
+        touch(module + "DREVTIME.DAX")  # taken just now by a node in the castle
+
+        run = harness.Run([exe, "report"])
+        run.wait_for("<PAUSE>")
+        self.assertIn("     Rewriting the IGM Usage Reports file - DREV-USE.TXT.", sent(run).decode("latin-1"))
+        self.assertIn(b"     Finished writing The Drevmoor Castle's IGM Usage Reports.\r\n", sent(run))
+        self.assertIn(b"       Name of file:  " + module.encode() + b"DREV-USE.TXT \r\n", sent(run))
+        screen = [line.rstrip() for line in run.screen()]
+        self.assertIn("  Ready to display next screen of data ...", screen)
+        run.send(" ")
+        self.assertEqual(run.wait_exit(), 0)
+
+        with open(module + "DREV-USE.TXT", "rb") as f:
+            lines = f.read().split(b"\r\n")
+        self.assertEqual(lines[-1], b"")
+        lines = [line.decode("cp437") for line in lines[:-1]]
+        self.assertEqual(len(lines), 22 + 3 * 3)
+        self.assertEqual(lines[5], "Ann                   0       0       0       0       0       -10,00")
+        self.assertEqual(lines[15], "Bob                    -1,500        1        0         ")
+        self.assertEqual(lines[24], "Ann                    2,147,483,647 Nope    Nope    Nope    YES   ")
+        self.assertTrue(lines[-3].startswith("   DREVMOOR.EXE:  Completed file update at:  "))
+
+        out = sent(run)
+        tail = out[out.rindex(b"Displaying remaining data from:"):].decode("latin-1")
+        self.assertIn(" Cy                     0             Nope    Nope    Nope    Nope  \r\n  \r\n", tail)
+        self.assertIn("\r\n \r\n  Executing temporary IGM data files clean-up process. \r\n"
+                      " \r\n  Deleted 2 temporary or unused IGM data files. \r\n \r\n"
+                      "  Ending execution of DREVMOOR REPORT process in 2 seconds.\r\n", tail)
+        left = sorted(os.listdir(module))
+        self.assertEqual(left, ["DREV-USE.TXT", "DREVPLAY.DAT", "DREVTIME.DAX", "drevmoor"])
+
+    def test_without_lock_files_goes_straight_to_the_closing_line(self):
+        module, exe = module_copy()
+        with open(module + "DREVPLAY.DAT", "wb") as f:
+            f.write(igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+        run = harness.Run([exe, "Report"])
+        run.wait_for("<PAUSE>")
+        run.send("x")
+        self.assertEqual(run.wait_exit(), 0)
+        text = sent(run).decode("latin-1")
+        self.assertIn("     Creating the IGM Usage Reports file - DREV-USE.TXT.", text)
+        self.assertIn("  Executing temporary IGM data files clean-up process. \r\n"
+                      "  Ending execution of DREVMOOR REPORT process in 2 seconds.\r\n", text)
+        self.assertNotIn("Deleted", text)
+        self.assertEqual(sorted(os.listdir(module)), ["DREV-USE.TXT", "DREVPLAY.DAT", "drevmoor"])
+
+
+if __name__ == "__main__":
+    harness.main()
