@@ -1,5 +1,7 @@
 // DOS-style files on a case-sensitive disk: name resolution, DOS error codes, record
 // and text access, and whole-file writes that never leave partial files behind.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,8 +150,7 @@ TEST_F(Dos_File_Test, IdentityTellsALaterFileOfTheSameNameApart) {
   auto first = platform::Identity_Of(root + "a.dax");
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(platform::Identity_Of(root + "A.DAX"), first);
-  Write_File(root + "B.DAX", "");  // keeps the inode of A from being reused at once
-  fs::remove(root + "A.DAX");
+  fs::rename(root + "A.DAX", root + "OLD.DAX");  // its inode stays taken
   Write_File(root + "A.DAX", "");
   EXPECT_NE(platform::Identity_Of(root + "A.DAX"), first);
   EXPECT_FALSE(platform::Identity_Of(root + "NONE").has_value());
@@ -200,6 +201,8 @@ TEST_F(Dos_File_Test, ReplaceWholeSwapsTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(Read_File(root + "Config.dat"), "new contents");
   EXPECT_EQ(fs::status(root + "Config.dat").permissions(), fs::perms(0640));
   EXPECT_EQ(platform::Replace_Whole(root + "FRESH.TXT", ""), platform::Dos_Ok);
+  EXPECT_EQ(platform::Append_Whole(root + "config.DAT", "+"), platform::Dos_Ok);
+  EXPECT_EQ(Read_File(root + "Config.dat"), "new contents+");
   EXPECT_EQ(Entries(), (std::set<std::string>{"Config.dat", "FRESH.TXT"}));
 }
 
@@ -220,6 +223,33 @@ TEST_F(Dos_File_Test, CopyWholeNeverClobbersAndNeverLeavesPartialFiles) {
   EXPECT_EQ(platform::Copy_Whole(root + "DREVPLAY.DAT", root + "DIR"), platform::Dos_File_Exists);
   EXPECT_EQ(Entries(), (std::set<std::string>{"DrevPlay.dat", "Back.dat", "DREVBACK.DAT", "Dir"}));
   EXPECT_TRUE(Entries("Dir").empty());
+}
+
+// A disk that fills up part-way: the write error comes back, and neither a partial
+// destination nor a temporary is left; a replaced file keeps its old contents.
+TEST_F(Dos_File_Test, AFullDiskLeavesNoPartialFiles) {
+  Write_File(root + "Source.dat", std::string(100000, 's'));
+  Write_File(root + "Config.dat", "old");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};  // files may not grow past 4 KB
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int bad = 0;
+    if (platform::Copy_Whole(root + "SOURCE.DAT", root + "COPY.DAT") != platform::Dos_Write_Error) bad |= 1;
+    if (platform::Replace_Whole(root + "CONFIG.DAT", std::string(8000, 'n')) != platform::Dos_Write_Error) bad |= 2;
+    if (platform::Append_Whole(root + "NEWS.TXT", std::string(8000, 'a')) != platform::Dos_Write_Error) bad |= 4;
+    _exit(bad);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read_File(root + "Config.dat"), "old");
+  std::set<std::string> left = Entries();
+  left.erase("NEWS.TXT");  // an append may leave what fitted, as DOS would
+  EXPECT_EQ(left, (std::set<std::string>{"Source.dat", "Config.dat"}));
 }
 
 TEST_F(Dos_File_Test, TextLinesAreReadTheDosWay) {
