@@ -77,10 +77,10 @@ class Castle_Test : public test_support::Door_Test {
     host::Host_Record_Read = true;
     host::Has_Fairy = false;
     castle::Death_Code = 0;
+    castle::Player_Is_Dead = false;
     core::Horse_Flag = false;
     test_support::Write_File(News_File(), News_Header);
-    test_support::Clear_Door_Output();
-    platform::Forced_Draws.clear();
+    test_support::Install_Fake_Door("");  // no keys, draws or output left from a previous case
     Store();
   }
 

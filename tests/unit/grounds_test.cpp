@@ -184,7 +184,7 @@ TEST_F(Grounds_Test, NymphHealsBelowExactlyHalfOfMaxHitPoints) {
     host::Varn_Player.Hit_Points = c.hit_points;
     host::Varn_Player.Hit_Max = c.hit_max;
     Store();
-    ASSERT_EQ(Walk_Home("l      ", {0}), -1);
+    ASSERT_EQ(Walk_Home("l" + std::string(c.heals ? 6 : 5, ' '), {0}), -1);
     EXPECT_EQ(host::Varn_Player.Hit_Points, c.heals ? c.hit_max : c.hit_points);
     EXPECT_EQ(Shown("The Oak tree is the home of a beautiful lady nymph."), c.heals);
     if (c.heals) {
