@@ -4,10 +4,12 @@ of the castle menu adopts a child, walks outside and comes back to the menu on a
 that is not the test board."""
 
 import os
+import re
 import struct
 import unittest
 
 import harness
+import make_sample_host as sample
 
 RECORD = 236
 IGM_RECORD = 100
@@ -16,9 +18,15 @@ CASTLE_PROMPT = "What is your choice? [1,2,3,4,5,6,8,Q,X]"
 ENTRANCE_PROMPT = "What is your choice?  {EWVLQ}"
 
 
+# The bytes of a VARN player record that the module does not interpret.
+UNINTERPRETED = ([74, 75, 76, 77, 123, 124, 125, 126, 129, 130, 155, 163, 164, 165, 168, 169]
+                 + list(range(171, 179)) + list(range(182, 210)) + [220, 223, 224, 225, 226]
+                 + list(range(229, 236)))
+
+
 def last_line(run):
-    lines = [line.rstrip() for line in run.screen() if line.strip()]
-    return lines[-1] if lines else ""
+    """The screen row the cursor is on: where the program waits for a key."""
+    return run.screen()[run.screen_model.cursor.y].rstrip()
 
 
 def through_mores(run, prompt, limit=25):
@@ -33,6 +41,10 @@ def through_mores(run, prompt, limit=25):
             continue
         raise AssertionError("waiting for %r; screen:\n%s" % (prompt, run.text()))
     raise AssertionError("too many MORE prompts before %r" % prompt)
+
+
+def run_text(run):
+    return re.sub(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[78]", b"", run.raw).decode("cp437")
 
 
 def read(path):
@@ -61,8 +73,14 @@ class Ghost_Visit(unittest.TestCase):
     def start(self):
         inst = harness.sample_install()
         not_test_board(inst)
+        sample.write_player(inst.varn, 0, Level=12)
         self.player_dat = find(inst.varn, "PLAYER.DAT")
-        self.before = read(self.player_dat)
+        data = bytearray(read(self.player_dat))
+        for at in UNINTERPRETED:
+            data[at] = (at * 37 + 11) & 0xFF
+        with open(self.player_dat, "wb") as f:
+            f.write(data)
+        self.before = bytes(data)
         run = harness.Run(inst.door_argv(node=1))
         through_mores(run, ENTRANCE_PROMPT)
         run.send("E")
@@ -93,7 +111,8 @@ class Ghost_Visit(unittest.TestCase):
         gold_before = struct.unpack_from("<i", self.before, 109)[0]
         gold_after = struct.unpack_from("<i", after, 109)[0]
         gained = gold_after - gold_before
-        self.assertGreater(gained, 0)
+        self.assertEqual(gained, 3000 * 12 ** 3)
+        self.assertIn("You've gained 5,184,000 Gold Coins!", run_text(run))
 
         db = read(find(inst.module, "DREVPLAY.DAT"))
         self.assertEqual(len(db), IGM_RECORD)
