@@ -129,6 +129,11 @@ class Settings_Test : public ::testing::Test {
       saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
       unsetenv(name);
     }
+    scale = platform::Delay_Scale;
+    seed = platform::Seed_Setting;
+    charset = platform::Charset_Setting;
+    dirs = platform::Developer_Dirs;
+    author = platform::Author_Setting;
   }
   void TearDown() override {
     for (const char* name : names) {
@@ -137,10 +142,19 @@ class Settings_Test : public ::testing::Test {
       else
         unsetenv(name);
     }
-    platform::Load_Settings();
+    platform::Delay_Scale = scale;
+    platform::Seed_Setting = seed;
+    platform::Charset_Setting = charset;
+    platform::Developer_Dirs = dirs;
+    platform::Author_Setting = author;
   }
   const char* names[5] = {"DREV_DELAY_SCALE", "DREV_SEED", "DREV_CHARSET", "DREV_DEV_DIRS", "DREV_AUTHOR"};
   std::map<std::string, std::optional<std::string>> saved;
+  double scale = 1;
+  std::optional<uint64_t> seed;
+  platform::Charset charset = platform::Charset::automatic;
+  std::vector<std::string> dirs;
+  std::string author;
 };
 
 TEST_F(Settings_Test, DefaultsWhenNothingIsSet) {
