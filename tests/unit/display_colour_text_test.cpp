@@ -113,6 +113,10 @@ TEST_F(Colour_Text_Test, ColourCommandsGiveThePartsSequences) {
       {"`@x`8y", ESC + "[;1;31m" + ESC + "[40mx" + ESC + "[;1;30m" + ESC + "[40my"},
       {"`2ok", ESC + "[;32m" + ESC + "[40mok"},
       {"`6ok", ESC + "[;33m" + ESC + "[40mok"},
+      {"~C9Ex", ESC + "[;1;33m" + ESC + "[44mx"},  // a blinking pair: its plain colours
+      {"~BCx", "x"},                               // no background above 7
+      {"x~F", "x" + ESC + "[;30m"},                // a missing argument counts as 0
+      {"~c0ex", ESC + "[;1;33m" + ESC + "[40mx"},  // letters in either case
   };
   for (const Case& c : cases) {
     test_support::Clear_Door_Output();

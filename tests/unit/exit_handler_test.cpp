@@ -1,7 +1,12 @@
 // The exit handler: nothing outside door mode; in door mode the host's player record
 // written back only when it was read, and the farewell lines centred for the caller.
+#include <array>
+#include <cstdint>
 #include <string>
 
+#include "data/locks.h"
+
+#include "host/node_info.h"
 #include "host/player_record.h"
 #include "module/entry.h"
 #include "platform/dos_file.h"
@@ -64,6 +69,29 @@ TEST_F(Exit_Handler_Test, FarewellLinesAndTheirWait) {
   EXPECT_NE(text.find("\r\n   Returning to VARN.\r\n\r\n   Thanks for using The Drevmoor Castle VARN IGM today.\r\n\r\n"),
             std::string::npos)
       << text;
+}
+
+TEST_F(Exit_Handler_Test, ARecordReadInThisRunIsWrittenBackEvenWhileItsLockIsHeld) {
+  std::array<uint8_t, host::Varn_Record_Size> bytes{};
+  bytes.fill(0x11);
+  host::Varn_Player = host::Decode_Varn_Player(bytes);
+  host::Varn_Player.Gold = 123456;
+  host::Player_Record_No = 1;
+  host::Host_Record_Read = true;
+  core::Door_Mode = true;
+  // The failing operation held PLAYER.DAT's lock: the write-back must not wait on it.
+  data::Lock_File(player_dat_);
+  const uint64_t start = test_support::Fake_Monotonic_Ms();
+  EXPECT_EQ(test_support::Run_Until_End([] { platform::Fail_File(platform::Dos_Write_Error, "write", "X"); }), 101);
+  EXPECT_LT(test_support::Fake_Monotonic_Ms() - start, static_cast<uint64_t>(data::Stale_Lock_Ms));
+  const std::string after = test_support::Read_File(player_dat_);
+  ASSERT_EQ(after.size(), original_.size());
+  EXPECT_EQ(after.substr(0, host::Varn_Record_Size), original_.substr(0, host::Varn_Record_Size));
+  const std::string second = after.substr(host::Varn_Record_Size);
+  EXPECT_EQ(static_cast<uint8_t>(second[109]), 123456 & 0xff);
+  EXPECT_EQ(static_cast<uint8_t>(second[110]), (123456 >> 8) & 0xff);
+  EXPECT_EQ(static_cast<uint8_t>(second[111]), (123456 >> 16) & 0xff);
+  EXPECT_FALSE(test_support::File_There(test_support::Scratch_Varn_Dir() + "PLAYER.DAX"));
 }
 
 }  // namespace
