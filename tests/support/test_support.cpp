@@ -188,6 +188,7 @@ void Install_Fake_Clock() {
 }  // namespace
 
 void Install_Fake_Door(const std::string& keys, bool local) {
+  platform::Reset_Terminal_For_Test();
   door::Door_Reset_For_Test();
   if (&display::Reset_Display != nullptr) display::Reset_Display();
   if (&display::Colour_Codes_On != nullptr) display::Colour_Codes_On = true;
