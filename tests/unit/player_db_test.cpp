@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "data/maintenance.h"
 #include "host/node_info.h"
@@ -318,6 +319,50 @@ TEST_F(Player_Db, Both_Files_Lost_Gives_A_New_File_With_Only_This_Player) {
       "  Finished creating a new player database file.",
       "  Continuing with normal IGM execution in 3 seconds.",
       "  Finished recreating the new IGM Player Database files.",
+      "  Resuming normal IGM execution process after pause.",
+  };
+  size_t last = 0;
+  for (const char* line : lines) {
+    size_t at = text.find(line, last);
+    ASSERT_NE(at, std::string::npos) << line;
+    last = at;
+  }
+}
+
+TEST_F(Player_Db, Save_Into_A_Full_Days_File_Writes_Nothing_And_Says_So) {
+  std::vector<Igm_Player_Rec> recs;
+  for (int i = 0; i < 256; ++i) recs.push_back(Rec("Player " + std::to_string(i), "P", 1, 1));
+  Write_File(db, Bytes_Of(recs));
+  std::string before = Read_File(db);
+  data::Igm_Player = Rec("Jane Doe", "Knight", 4, 1);
+  data::Igm_Record_No = 300;
+  data::Save_Player_Record();
+  EXPECT_EQ(Read_File(db), before);
+  EXPECT_NE(test_support::Strip_Ansi(Door_Output()).find("your record could not be updated"), std::string::npos);
+  EXPECT_FALSE(test_support::File_There(db.substr(0, db.size() - 1) + "X"));
+}
+
+TEST_F(Player_Db, A_Backup_That_Cannot_Be_Copied_Leads_To_A_New_File) {
+  std::filesystem::create_directory(backup);  // there, but no file to copy
+  data::Igm_Player = Rec("Jane Doe", "Knight", 4, 2);
+  data::Igm_Player.Charm_Today = 3;
+  test_support::Add_Keys("x");
+  EXPECT_EQ(test_support::Run_Until_End([] { data::Save_Player_Record(); }), -1);
+  auto recs = Records_In(db);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].Real_Name, "Jane Doe");
+  EXPECT_EQ(recs[0].Visits_Today, 1);
+  EXPECT_EQ(recs[0].Charm_Today, 3);  // the other fields keep what memory holds
+  std::string text = test_support::Strip_Ansi(Door_Output());
+  const char* lines[] = {
+      "  Restoring Player Database File from IGM Entry using the IGM's ",
+      "  Completed restoration of Player Database File from Backup file.",
+      "  Player Database File Restoration FAILED to work.",
+      "  Creating brand new player database file now.",
+      "  ERROR:  Could not locate the IGM's Player Database file.",
+      "  A new DREVPLAY.DAT file has been created.",
+      "  All records for other IGM Users were unfortunately LOST!",
+      "  The new database file only covers YOUR current visit's stats.",
       "  Resuming normal IGM execution process after pause.",
   };
   size_t last = 0;
