@@ -28,41 +28,6 @@
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
-#define DREV_WEAK __attribute__((weak))
-
-// While the modules are still being written, a development build links without some of
-// them; these declarations let the support code skip what is missing.
-namespace display { extern bool Colour_Codes_On DREV_WEAK; void Reset_Display() DREV_WEAK; }
-namespace host {
-extern std::string News_Path DREV_WEAK, News_Line_1 DREV_WEAK, News_Line_2 DREV_WEAK,
-    News_Line_3 DREV_WEAK, News_Line_4 DREV_WEAK;
-extern int Player_Record_No DREV_WEAK;
-extern bool Has_Fairy DREV_WEAK, Rip_Mode DREV_WEAK, Clean_Mode DREV_WEAK;
-extern int Info_Minutes DREV_WEAK;
-extern std::string Info_Line_2 DREV_WEAK, Info_Line_12 DREV_WEAK, Info_Line_13 DREV_WEAK,
-    Info_User_Name DREV_WEAK, Varn_Dir DREV_WEAK, Node_Info_Path DREV_WEAK;
-extern bool Node_Info_Was_Read DREV_WEAK;
-extern Varn_Player_Rec Varn_Player DREV_WEAK;
-extern bool Host_Record_Read DREV_WEAK;
-extern std::string Player_Dat_Path DREV_WEAK, Spouse_Name DREV_WEAK;
-}  // namespace host
-namespace data {
-extern Igm_Config_Rec Igm_Config DREV_WEAK;
-extern bool Config_Changed DREV_WEAK, Test_Board DREV_WEAK, Sysop_Playing DREV_WEAK;
-extern Igm_Player_Rec Igm_Player DREV_WEAK;
-extern long Igm_Record_No DREV_WEAK;
-extern bool Database_Current DREV_WEAK;
-void Release_Held_Locks() DREV_WEAK;
-}  // namespace data
-namespace core {
-extern std::string Igm_Dir DREV_WEAK, IGMDisplayName DREV_WEAK;
-extern bool Door_Mode DREV_WEAK, Female DREV_WEAK, Departing DREV_WEAK, Forced_Forest_Event DREV_WEAK;
-extern uint8_t Ghost_Uses DREV_WEAK, Ogre_Uses DREV_WEAK, Vampire_Uses DREV_WEAK;
-extern bool Horse_Flag DREV_WEAK;
-extern std::string Greeting_Name DREV_WEAK;
-}  // namespace core
-namespace castle { extern uint8_t Death_Code DREV_WEAK; extern bool Player_Is_Dead DREV_WEAK; }
-
 namespace test_support {
 
 namespace {
@@ -104,10 +69,6 @@ int Fake_Receive(int timeout_ms) {
 
 // Every program-wide variable of the modules, kept as it was at start so that each test
 // begins from the state a fresh run begins from.
-// A module that is not linked in yet (a partial development build) has nothing to keep.
-#define KEEP(variable) \
-  if (&(variable) != nullptr) s.Keep(variable)
-
 struct Saved_State {
   std::vector<std::function<void()>> restore;
   template <class T>
@@ -119,52 +80,52 @@ struct Saved_State {
 Saved_State& Module_State() {
   static Saved_State state = [] {
     Saved_State s;
-    KEEP(display::Colour_Codes_On);
-    KEEP(host::News_Path);
-    KEEP(host::News_Line_1);
-    KEEP(host::News_Line_2);
-    KEEP(host::News_Line_3);
-    KEEP(host::News_Line_4);
-    KEEP(host::Player_Record_No);
-    KEEP(host::Has_Fairy);
-    KEEP(host::Rip_Mode);
-    KEEP(host::Clean_Mode);
-    KEEP(host::Info_Minutes);
-    KEEP(host::Info_Line_2);
-    KEEP(host::Info_Line_12);
-    KEEP(host::Info_Line_13);
-    KEEP(host::Info_User_Name);
-    KEEP(host::Varn_Dir);
-    KEEP(host::Node_Info_Path);
-    KEEP(host::Node_Info_Was_Read);
-    KEEP(host::Varn_Player);
-    KEEP(host::Host_Record_Read);
-    KEEP(host::Player_Dat_Path);
-    KEEP(host::Spouse_Name);
-    KEEP(data::Igm_Config);
-    KEEP(data::Config_Changed);
-    KEEP(data::Test_Board);
-    KEEP(data::Sysop_Playing);
-    KEEP(data::Igm_Player);
-    KEEP(data::Igm_Record_No);
-    KEEP(data::Database_Current);
-    KEEP(core::Igm_Dir);
-    KEEP(core::IGMDisplayName);
-    KEEP(core::Door_Mode);
-    KEEP(core::Female);
-    KEEP(core::Departing);
-    KEEP(core::Forced_Forest_Event);
-    KEEP(core::Ghost_Uses);
-    KEEP(core::Ogre_Uses);
-    KEEP(core::Vampire_Uses);
-    KEEP(core::Horse_Flag);
-    KEEP(core::Greeting_Name);
-    KEEP(castle::Death_Code);
-    KEEP(castle::Player_Is_Dead);
-    KEEP(platform::Developer_Dirs);
-    KEEP(platform::Author_Setting);
-    KEEP(platform::Seed_Setting);
-    KEEP(platform::Charset_Setting);
+    s.Keep(display::Colour_Codes_On);
+    s.Keep(host::News_Path);
+    s.Keep(host::News_Line_1);
+    s.Keep(host::News_Line_2);
+    s.Keep(host::News_Line_3);
+    s.Keep(host::News_Line_4);
+    s.Keep(host::Player_Record_No);
+    s.Keep(host::Has_Fairy);
+    s.Keep(host::Rip_Mode);
+    s.Keep(host::Clean_Mode);
+    s.Keep(host::Info_Minutes);
+    s.Keep(host::Info_Line_2);
+    s.Keep(host::Info_Line_12);
+    s.Keep(host::Info_Line_13);
+    s.Keep(host::Info_User_Name);
+    s.Keep(host::Varn_Dir);
+    s.Keep(host::Node_Info_Path);
+    s.Keep(host::Node_Info_Was_Read);
+    s.Keep(host::Varn_Player);
+    s.Keep(host::Host_Record_Read);
+    s.Keep(host::Player_Dat_Path);
+    s.Keep(host::Spouse_Name);
+    s.Keep(data::Igm_Config);
+    s.Keep(data::Config_Changed);
+    s.Keep(data::Test_Board);
+    s.Keep(data::Sysop_Playing);
+    s.Keep(data::Igm_Player);
+    s.Keep(data::Igm_Record_No);
+    s.Keep(data::Database_Current);
+    s.Keep(core::Igm_Dir);
+    s.Keep(core::IGMDisplayName);
+    s.Keep(core::Door_Mode);
+    s.Keep(core::Female);
+    s.Keep(core::Departing);
+    s.Keep(core::Forced_Forest_Event);
+    s.Keep(core::Ghost_Uses);
+    s.Keep(core::Ogre_Uses);
+    s.Keep(core::Vampire_Uses);
+    s.Keep(core::Horse_Flag);
+    s.Keep(core::Greeting_Name);
+    s.Keep(castle::Death_Code);
+    s.Keep(castle::Player_Is_Dead);
+    s.Keep(platform::Developer_Dirs);
+    s.Keep(platform::Author_Setting);
+    s.Keep(platform::Seed_Setting);
+    s.Keep(platform::Charset_Setting);
     return s;
   }();
   return state;
@@ -190,8 +151,8 @@ void Install_Fake_Clock() {
 void Install_Fake_Door(const std::string& keys, bool local) {
   platform::Reset_Terminal_For_Test();
   door::Door_Reset_For_Test();
-  if (&display::Reset_Display != nullptr) display::Reset_Display();
-  if (&display::Colour_Codes_On != nullptr) display::Colour_Codes_On = true;
+  display::Reset_Display();
+  display::Colour_Codes_On = true;
   platform::Clear_Exit_Steps();
   platform::Forced_Draws.clear();
   platform::Final_Exit = Throwing_Exit;
@@ -252,13 +213,11 @@ std::string Make_Scratch_Install() {
   scratch_root_ = buffer.data();
   fs::create_directories(scratch_root_ + "/module");
   fs::create_directories(scratch_root_ + "/varn");
-  if (&core::Igm_Dir != nullptr) core::Igm_Dir = Scratch_Module_Dir();
-  if (&host::Varn_Dir != nullptr) {
-    host::Varn_Dir = Scratch_Varn_Dir();
-    host::Player_Dat_Path = host::Varn_Dir + "PLAYER.DAT";
-    host::News_Path = host::Varn_Dir + "LOGNOW.TXT";
-    host::Node_Info_Path = host::Varn_Dir + "INFO.1";
-  }
+  core::Igm_Dir = Scratch_Module_Dir();
+  host::Varn_Dir = Scratch_Varn_Dir();
+  host::Player_Dat_Path = host::Varn_Dir + "PLAYER.DAT";
+  host::News_Path = host::Varn_Dir + "LOGNOW.TXT";
+  host::Node_Info_Path = host::Varn_Dir + "INFO.1";
   door::Door_Node = 1;
   door::Door_Game_Path = Scratch_Varn_Dir();
   return scratch_root_;
@@ -398,7 +357,7 @@ void Door_Test::SetUp() {
 }
 
 void Door_Test::TearDown() {
-  if (&data::Release_Held_Locks != nullptr) data::Release_Held_Locks();
+  data::Release_Held_Locks();
   platform::Clear_Exit_Steps();
   Use_Real_Clock();
   std::filesystem::remove_all(scratch_root_);
