@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/config.h"
 #include "data/player_db.h"
 #include "host/news.h"
 #include "host/node_info.h"
@@ -164,6 +165,23 @@ INSTANTIATE_TEST_SUITE_P(
                        "  `!The `6wizard `!forgot that `2she `!had one already.  A huge mistake`#! ",
                        "  `!The `@Ghost `!ordered the `@Grim Reaper `!to execute the greedy warrior`#! "}}),
     [](const ::testing::TestParamInfo<Execution_Row>& info) { return std::string(info.param.label); });
+
+TEST_F(Punishment_Test, ExecutionOnTheTestBoardLeavesThePlayerAlive) {
+  data::Test_Board = true;
+  Seat seat;
+  seat.fairy = true;
+  seat.hit_max = 150;
+  Seat_Player(seat);
+  test_support::Add_Keys(Many_Keys);
+  ASSERT_EQ(Run_Until_End([] { castle::Reaper_Execution(3); }), 0);
+  const Stored s = Read_Back();
+  EXPECT_EQ(s.varn.Dead, 0);
+  EXPECT_EQ(s.varn.Hit_Points, 150);
+  EXPECT_FALSE(castle::Player_Is_Dead);
+  EXPECT_EQ(Fairy_Line(s.info), "FAIRY NO") << "the reaper still sent the fairy away";
+  EXPECT_EQ(Count(s.news, "**** Death_Code value is:  12\r\n"), 2);
+  EXPECT_NE(Seen().find("You find your way back into Town."), std::string::npos);
+}
 
 // VARN keeps the class within 1 to 3; a record outside it keeps the word of the run's
 // last execution rather than showing something made up.
