@@ -64,6 +64,13 @@ char Argument(const std::string& text, size_t pos, size_t i) {
   return at < text.size() ? text[at] : ' ';
 }
 
+// The column or row of "~X" and "~Y": the number its leading digits form (a sign is no
+// digit, so a cursor position never goes negative).
+int Position_Argument(const std::string& text, size_t pos) {
+  const std::string digits{Argument(text, pos, 0), Argument(text, pos, 1)};
+  return (digits[0] >= '0' && digits[0] <= '9') ? Str_To_Int(digits) : 0;
+}
+
 // Carries out the command at pos (text[pos] is the tilde) and gives its length.
 size_t Run_Tilde_Command(const std::string& text, size_t pos) {
   if (pos + 1 >= text.size()) return 1;  // a tilde at the end is dropped
@@ -73,16 +80,8 @@ size_t Run_Tilde_Command(const std::string& text, size_t pos) {
     case 'C': Apply_Colour_Pair(Argument(text, pos, 0), Argument(text, pos, 1)); break;
     case 'F': sink::Set_Foreground(Hex_Value(Argument(text, pos, 0))); break;
     case 'W': sink::Clear_Screen(); break;
-    case 'X': {
-      const std::string digits{Argument(text, pos, 0), Argument(text, pos, 1)};
-      sink::Goto_XY(Str_To_Int(digits), sink::Where_Y());
-      break;
-    }
-    case 'Y': {
-      const std::string digits{Argument(text, pos, 0), Argument(text, pos, 1)};
-      sink::Goto_XY(sink::Where_X(), Str_To_Int(digits));
-      break;
-    }
+    case 'X': sink::Goto_XY(Position_Argument(text, pos), sink::Where_Y()); break;
+    case 'Y': sink::Goto_XY(sink::Where_X(), Position_Argument(text, pos)); break;
     case 'Z': sink::Clear_To_Eol(); break;
     default: break;  // the tilde alone goes; the next character is ordinary text
   }

@@ -151,6 +151,14 @@ TEST_F(Colour_Text_Test, ColumnCommandWithLettersMovesToColumnZero) {
   EXPECT_EQ(Screen()[3][0], 'Z');
 }
 
+TEST_F(Colour_Text_Test, SignsAreNoDigitsOfACursorPosition) {
+  Print_Text("~Y07~X-5a~X+9b~Y-1c");
+  const std::string bytes = Door_Output();
+  EXPECT_EQ(bytes.find("-"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(ESC + "[7;0fa"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(ESC + "[7;0fb"), std::string::npos) << bytes;
+}
+
 TEST_F(Colour_Text_Test, UnknownTildeAndTrailingTildeAreDropped) {
   Print_Text("~Qabc~");
   EXPECT_EQ(test_support::Strip_Ansi(Door_Output()), "Qabc");
