@@ -102,6 +102,26 @@ TEST_F(Locks_Test, LockTakenAgainByAnotherHolderStartsANewCount) {
   EXPECT_FALSE(File_There(lock));
 }
 
+TEST_F(Locks_Test, WaiterTakesTheLockAsSoonAsItsHolderGivesItBack) {
+  const std::string data_file = Module("DREVPLAY.DAT");
+  const std::string lock = Module("DREVPLAY.DAX");
+  Write_File(lock, "");
+  auto fake_sleep = platform::Clock.sleep_ms;
+  int polls = 0;
+  platform::Clock.sleep_ms = [&](int ms) {
+    fake_sleep(ms);
+    ++polls;
+    if (test_support::Fake_Monotonic_Ms() >= 500 && File_There(lock)) platform::Delete_File(lock);
+  };
+  data::Lock_File(data_file);
+  EXPECT_GE(test_support::Fake_Monotonic_Ms(), 500u);
+  EXPECT_LE(test_support::Fake_Monotonic_Ms(), 560u);
+  EXPECT_GE(polls, 2) << "the wait polls with short sleeps";
+  ASSERT_TRUE(File_There(lock));
+  data::Unlock_File(data_file);
+  EXPECT_FALSE(File_There(lock));
+}
+
 TEST_F(Locks_Test, UnlockNeverDeletesAnotherHoldersLock) {
   // Somebody else's lock on a file we never locked.
   Write_File(Module("DREVMOOR.DAX"), "");
