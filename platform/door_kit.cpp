@@ -211,16 +211,19 @@ void End_After_Hang_Up() {
   platform::End_Program(0);
 }
 
+// Program, caller, author and minutes left; the minutes always show, at the right end,
+// and the author gives way first when the row is too short.
 std::string Status_Text() {
+  const size_t width = Screen_Columns - 1;  // the last column would start a new row
   std::string name = Door_Program_Name;
   if (!Door_Version.empty() && name.find(Door_Version) == std::string::npos) name += Door_Version;
-  std::string text = " " + name;
-  if (!Door_User_Name.empty()) text += "  |  " + Door_User_Name;
-  if (!Door_Author.empty()) text += "  |  " + Door_Author;
-  text += "  |  Time left: " + std::to_string(Door_Minutes_Left()) + " min";
-  if (text.size() > Screen_Columns - 1) text.resize(Screen_Columns - 1);
-  text.resize(Screen_Columns - 1, ' ');
-  return text;
+  std::string left = " " + name;
+  if (!Door_User_Name.empty()) left += "  |  " + Door_User_Name;
+  const std::string author = "  |  " + Door_Author;
+  const std::string right = "Time left: " + std::to_string(Door_Minutes_Left()) + " min ";
+  if (!Door_Author.empty() && left.size() + author.size() + 2 + right.size() <= width) left += author;
+  if (left.size() + 2 + right.size() > width) left.resize(width - 2 - right.size());
+  return left + std::string(width - left.size() - right.size(), ' ') + right;
 }
 
 void Draw_Status_Line() {

@@ -271,10 +271,32 @@ TEST_F(Door_Kit_Local, StatusLineStaysOnTheBottomRow) {
   std::string out = Door_Output();
   EXPECT_NE(out.find("\x1b[1;24r"), std::string::npos);
   auto screen = test_support::Render_Screen(out);
-  const std::string start = " The Drevmoor Castle v2.30  |  Lady ?Ann  |  Time left: 30 min ";
+  const std::string start = " The Drevmoor Castle v2.30  |  Lady ?Ann  ";
+  const std::string end = "Time left: 30 min  ";
   EXPECT_EQ(screen[24].substr(0, start.size()), start) << screen[24];
+  EXPECT_EQ(screen[24].substr(80 - end.size()), end) << screen[24];
   EXPECT_EQ(screen[22].substr(0, 13), "scrolling 29 ");
   EXPECT_EQ(door::Door_Where_Y(), 24);
+}
+
+TEST_F(Door_Kit_Local, MinutesLeftShowEvenWithLongTexts) {
+  door::Door_Author = "the Drevmoor project team";
+  door::Door_User_Name = "Al";
+  door::Door_Program_Name = "Castle";
+  door::Door_Show_Status_Line();
+  auto screen = test_support::Render_Screen(Door_Output());
+  EXPECT_NE(screen[24].find("|  the Drevmoor project team "), std::string::npos) << screen[24];
+  door::Door_User_Name = std::string(30, 'U');
+  door::Door_Show_Status_Line();
+  screen = test_support::Render_Screen(Door_Output());
+  EXPECT_EQ(screen[24].find("project team"), std::string::npos) << "the author gives way first";
+  EXPECT_NE(screen[24].find(" Castle v2.30  |  " + std::string(30, 'U') + " "), std::string::npos)
+      << screen[24];
+  EXPECT_NE(screen[24].find("Time left: 30 min"), std::string::npos);
+  door::Door_Program_Name = std::string(70, 'P');
+  door::Door_Show_Status_Line();
+  screen = test_support::Render_Screen(Door_Output());
+  EXPECT_EQ(screen[24].substr(61), "Time left: 30 min  ") << screen[24];
 }
 
 TEST_F(Door_Kit_Local, ClearAndCursorMovesKeepTheStatusLine) {
