@@ -200,6 +200,8 @@ void Emit(std::string_view bytes) {
 void Line_Died() {
   kit.hung_up = true;
   kit.pending.clear();
+  // Plain waits are there for the caller to read; with no caller the exit steps need none.
+  platform::Delay_Scale = 0;
   // The platform's own flag lets its waits end early; a test run keeps it untouched
   // because it outlives the test.
   if (!kit.test_run) platform::Note_Hang_Up();

@@ -159,6 +159,7 @@ void Writing_Step() {
   ++steps_run;
   door::Door_Write_Line("Goodbye");
   door::Door_Delay(1500);
+  platform::Delay_Ms(1200);
   door::Door_Clear_Screen();
 }
 void Reading_Step() {
