@@ -3,10 +3,9 @@
 // flush points, the local status line, and the start and end of a door run.
 #include "platform/door_kit.h"
 
-#include <algorithm>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 
 #include "platform/charset.h"
 #include "platform/clock.h"
