@@ -215,6 +215,23 @@ TEST_F(Menus_Test, Depart_Saves_Both_Records_And_The_Report_And_Ends_With_0) {
             std::string::npos);
 }
 
+TEST_F(Menus_Test, Depart_Meets_The_Forest_Event_On_A_Draw_Of_1_Or_When_Forced) {
+  struct Case { uint32_t draw; bool forced; bool event; };
+  const Case cases[] = {{0, false, false}, {1, false, true}, {2, false, false}, {0, true, true},
+                        {2, true, true}};
+  for (const Case& c : cases) {
+    Install_Fake_Door(" ");
+    core::Forced_Forest_Event = c.forced;
+    platform::Forced_Draws = {c.draw, 0};  // the event's own draw: the lesson learned
+    EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
+    std::string text = Shown();
+    EXPECT_EQ(text.find("Weird Event in the Forest") != std::string::npos, c.event)
+        << c.draw << " " << c.forced;
+    EXPECT_EQ(text.find("will not ensare you") == std::string::npos, c.event)
+        << c.draw << " " << c.forced;
+  }
+}
+
 TEST_F(Menus_Test, Depart_Of_A_Dead_Player_Draws_No_Forest_Event) {
   host::Varn_Player.Dead = 5;
   core::Forced_Forest_Event = true;
