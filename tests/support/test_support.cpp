@@ -296,7 +296,9 @@ std::vector<std::string> Render_Screen(const std::string& bytes, int rows, int c
         case 'J': {
           int mode = args.empty() ? 0 : args[0];
           if (mode == 2) {
+            // A BBS caller's terminal (ANSI.SYS and its heirs) homes the cursor as well.
             for (auto& line : screen) line.assign(columns, ' ');
+            row = col = 0;
           } else if (mode == 0) {
             screen[row].replace(col, columns - col, columns - col, ' ');
             for (int r = row + 1; r < rows; ++r) screen[r].assign(columns, ' ');

@@ -45,7 +45,8 @@ void Write_File(const std::string& path, const std::string& bytes);
 std::string Read_File(const std::string& path);
 bool File_There(const std::string& path);
 
-// An 80 x 25 screen after the given bytes (cursor moves, clears, CR, LF, wrap; colours
+// An 80 x 25 screen after the given bytes as a BBS caller's ANSI terminal shows them
+// (cursor moves, clears that also home the cursor, CR, LF, wrap after column 80; colours
 // ignored). One string per row, trailing blanks kept.
 std::vector<std::string> Render_Screen(const std::string& bytes, int rows = 25, int columns = 80);
 // The bytes without any ESC [ ... sequence: the visible text and line ends.
