@@ -3,45 +3,20 @@
 // characters past each text's length go back to the file unchanged.
 #include "data/igm_record.h"
 
-#include <algorithm>
+#include "platform/record_bytes.h"
 
 namespace data {
 namespace {
 
+using platform::Get_16;
+using platform::Get_32;
+using platform::Get_Text;
+using platform::Put_16;
+using platform::Put_32;
+using platform::Put_Text;
+
 constexpr int Real_Name_At = 0, Real_Name_Max = 50;
 constexpr int Varn_Name_At = 51, Varn_Name_Max = 20;
-
-std::string Get_Text(const std::array<uint8_t, Igm_Record_Size>& b, int at, int max) {
-  int length = std::min<int>(b[at], max);  // a length byte beyond the room counts as full
-  return std::string(reinterpret_cast<const char*>(&b[at + 1]), static_cast<size_t>(length));
-}
-
-void Put_Text(std::array<uint8_t, Igm_Record_Size>& b, int at, int max, const std::string& text) {
-  size_t length = std::min<size_t>(text.size(), static_cast<size_t>(max));
-  b[at] = static_cast<uint8_t>(length);
-  for (size_t i = 0; i < length; ++i) b[at + 1 + i] = static_cast<uint8_t>(text[i]);
-}
-
-int16_t Get_16(const std::array<uint8_t, Igm_Record_Size>& b, int at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
-}
-
-int32_t Get_32(const std::array<uint8_t, Igm_Record_Size>& b, int at) {
-  uint32_t v = static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-               (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-  return static_cast<int32_t>(v);
-}
-
-void Put_16(std::array<uint8_t, Igm_Record_Size>& b, int at, int16_t value) {
-  uint16_t v = static_cast<uint16_t>(value);
-  b[at] = static_cast<uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put_32(std::array<uint8_t, Igm_Record_Size>& b, int at, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 }  // namespace
 

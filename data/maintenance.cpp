@@ -12,6 +12,7 @@
 #include "module/entry.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/record_bytes.h"
 
 namespace data {
 
@@ -29,14 +30,12 @@ Stored_Date Today() {
 
 // The whole record at once, so that a program stopped half-way never leaves a short file.
 void Write_Date(const Stored_Date& date) {
-  std::string bytes(Date_Record_Size, '\0');
-  const uint16_t values[3] = {date.year, date.month, date.day};
-  for (int i = 0; i < 3; ++i) {
-    bytes[2 * i] = static_cast<char>(values[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<char>(values[i] >> 8);
-  }
+  std::array<uint8_t, Date_Record_Size> b{};
+  platform::Put_16(b, 0, static_cast<int16_t>(date.year));
+  platform::Put_16(b, 2, static_cast<int16_t>(date.month));
+  platform::Put_16(b, 4, static_cast<int16_t>(date.day));
   const std::string path = Time_File_Path();
-  int rc = platform::Replace_Whole(path, bytes);
+  int rc = platform::Replace_Whole(path, std::string(b.begin(), b.end()));
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
 }
 
@@ -45,8 +44,8 @@ Stored_Date Read_Date() {
   std::array<uint8_t, Date_Record_Size> b{};
   int rc = platform::Read_Record(path, 0, b);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
-  return Stored_Date{static_cast<uint16_t>(b[0] | (b[1] << 8)), static_cast<uint16_t>(b[2] | (b[3] << 8)),
-                     static_cast<uint16_t>(b[4] | (b[5] << 8))};
+  return Stored_Date{static_cast<uint16_t>(platform::Get_16(b, 0)), static_cast<uint16_t>(platform::Get_16(b, 2)),
+                     static_cast<uint16_t>(platform::Get_16(b, 4))};
 }
 
 }  // namespace

@@ -55,6 +55,15 @@ void Create_News_File(const std::string& title) {
   platform::Delay_Ms(2500);
 }
 
+void Write_News_Entry(const std::string& line_1, const std::string& line_2,
+                      const std::string& line_3, const std::string& line_4) {
+  News_Line_1 = line_1;
+  News_Line_2 = line_2;
+  News_Line_3 = line_3;
+  News_Line_4 = line_4;
+  Write_News_Entry();
+}
+
 void Write_News_Entry() {
   const std::string& path = News_File();
   if (!platform::Entry_Exists(path)) Create_News_File("The Drevmoor Castle");

@@ -9,6 +9,9 @@ extern std::string News_Path;  // VARN's directory + "LOGNOW.TXT"
 extern std::string News_Line_1, News_Line_2, News_Line_3, News_Line_4;
 
 void Write_News_Entry();
+// Sets the four lines and writes the entry; a line left out is the blank " ".
+void Write_News_Entry(const std::string& line_1, const std::string& line_2,
+                      const std::string& line_3 = " ", const std::string& line_4 = " ");
 void Create_News_File(const std::string& title);
 // The two header lines of a new file (INSTALL writes them too).
 std::string News_File_Header();

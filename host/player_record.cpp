@@ -9,6 +9,7 @@
 #include "data/locks.h"
 #include "host/node_info.h"
 #include "platform/dos_file.h"
+#include "platform/record_bytes.h"
 
 namespace host {
 
@@ -21,28 +22,11 @@ namespace {
 
 using Bytes = std::array<uint8_t, Varn_Record_Size>;
 
-// A length-prefixed text; a length byte above the capacity reads as the capacity.
-std::string Get_Text(const Bytes& b, int offset, int capacity) {
-  int length = std::min<int>(b[offset], capacity);
-  return std::string(reinterpret_cast<const char*>(b.data()) + offset + 1, length);
-}
-int16_t Get_16(const Bytes& b, int offset) {
-  return static_cast<int16_t>(b[offset] | (b[offset + 1] << 8));
-}
-int32_t Get_32(const Bytes& b, int offset) {
-  uint32_t v = uint32_t(b[offset]) | uint32_t(b[offset + 1]) << 8 | uint32_t(b[offset + 2]) << 16 |
-               uint32_t(b[offset + 3]) << 24;
-  return static_cast<int32_t>(v);
-}
-void Put_16(Bytes& b, int offset, int16_t value) {
-  auto v = static_cast<uint16_t>(value);
-  b[offset] = v & 0xFF;
-  b[offset + 1] = v >> 8;
-}
-void Put_32(Bytes& b, int offset, int32_t value) {
-  auto v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) b[offset + i] = (v >> (8 * i)) & 0xFF;
-}
+using platform::Get_16;
+using platform::Get_32;
+using platform::Get_Text;
+using platform::Put_16;
+using platform::Put_32;
 
 const std::string& Player_File() {
   if (Player_Dat_Path.empty()) Player_Dat_Path = Varn_Dir + "PLAYER.DAT";

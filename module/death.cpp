@@ -35,15 +35,6 @@ std::string Her_His() { return Is_Female() ? "her" : "his"; }
 std::string Cap_She_He() { return Is_Female() ? "She" : "He"; }
 std::string Her_Him() { return Is_Female() ? "her" : "him"; }
 
-void News(const std::string& l1, const std::string& l2, const std::string& l3,
-          const std::string& l4) {
-  host::News_Line_1 = l1;
-  host::News_Line_2 = l2;
-  host::News_Line_3 = l3;
-  host::News_Line_4 = l4;
-  host::Write_News_Entry();
-}
-
 void Angel_Refusal_Lines() {
   Print_Line("  `0================================================================== ");
   Print_Line("  `%Hoping to see a `!Guardian Angel `%arrive, you get some `@BAD NEWS.");
@@ -166,7 +157,7 @@ void Angel_Rescue() {
   Print_Line("    `%A minute later, he vanishes into thin air.");
   Blank_Lines(1);
 
-  News("  `@" + host::Varn_Player.Name +
+  host::Write_News_Entry("  `@" + host::Varn_Player.Name +
            " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
        "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() +
            " `$Guardian Angel.",
@@ -200,7 +191,7 @@ void Fairy_Rescue() {
   Print_Line("      `%You have been `$HEALED `%and restored to Life. ");
   Blank_Lines(1);
 
-  News("  `@" + host::Varn_Player.Name +
+  host::Write_News_Entry("  `@" + host::Varn_Player.Name +
            " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
        "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() +
            " `$Fairy.",
@@ -224,7 +215,7 @@ void Angel_Refusal() {
   Blank_Lines(1);
   Print_Line("  `%You wish you had been more careful as your spirit wails. ");
   Blank_Lines(1);
-  News("  `@" + host::Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
+  host::Write_News_Entry("  `@" + host::Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
        "  `6" + Cap_She_He() + " `!had terrible luck visiting the `@Drevmoor Castle `!today.",
        "  `!The warrior could `@NOT `!be rescued by their `$Guardian Angel.", " ");
   host::More_Prompt();
@@ -257,7 +248,7 @@ void Fairy_Abandonment() {
 }
 
 void Reaper_News() {
-  News("  `0" + host::Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
+  host::Write_News_Entry("  `0" + host::Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
        "  `%" + Cap_She_He() + " `!was `@KILLED `!at the castle by the `@Red Dragon's Poop.",
        "  `%The warrior had a miserable day visiting the `@Drevmoor Castle.",
        "  `%Sadly, the `!Angels and Fairies `%could not save `%" + Her_Him() +
@@ -267,7 +258,7 @@ void Reaper_News() {
 void Reaper_Feeds_Corpse() {
   door::Door_Delay(2000);
   Fairy_Abandonment();
-  News("  `0" + host::Varn_Player.Name +
+  host::Write_News_Entry("  `0" + host::Varn_Player.Name +
            "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
        "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
            " `!The `@Reaper `!fed " + Her_His() + " corpse to the `@Red Dragon`%!",

@@ -52,14 +52,6 @@ void Save_Both_Records() {
   data::Save_Player_Record();
 }
 
-void Set_News(const std::string& line_1, const std::string& line_2) {
-  host::News_Line_1 = line_1;
-  host::News_Line_2 = line_2;
-  host::News_Line_3 = " ";
-  host::News_Line_4 = " ";
-  host::Write_News_Entry();
-}
-
 void Walk_To_Lair() {
   Blank_Lines(1);
   Print_Line("  `%You chose to go see the ancient and powerful `#Castle Ghost.");
@@ -295,7 +287,7 @@ void Fairy_Wish() {
   host::Has_Fairy = true;
   data::Igm_Player.Fairy_Granted_Today = true;
   host::More_Prompt();
-  Set_News("  `@" + host::Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
+  host::Write_News_Entry("  `@" + host::Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
            "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
 }
 
@@ -328,7 +320,7 @@ void Children_Wish() {
 
   static const char* const Granted[] = {" `$ONE `%Orphan Child!", " `$TWO `%Orphan Children!",
                                         " `$THREE `%Orphan Children!"};
-  Set_News("  `0" + player.Name + " `%found `$" + Int_To_Str(count) + " `!orphans `%at the `@Drevmoor Castle `%today.",
+  host::Write_News_Entry("  `0" + player.Name + " `%found `$" + Int_To_Str(count) + " `!orphans `%at the `@Drevmoor Castle `%today.",
            "  `!The `@Ghost `!granted the `#" + Class_Word(player.Skill_Class) + Granted[count - 1]);
 
   Print_Line("  `@\"You desire to adopt some orphans?  Very well `6... ");
@@ -397,7 +389,7 @@ void Adopt_Child() {
                         : "    `!You have gained a new `0Child -- `$a Daughter!");
   Blank_Lines(1);
   Print_Line("   `$You now have `%" + Int_To_Comma_Str(player.Kids) + " `0Children.");
-  Set_News("  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
+  host::Write_News_Entry("  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
            "  `@Castle `!today, and the warrior adopted the little orphan.");
 }
 

@@ -73,11 +73,8 @@ void Find_Horse() {
   host::More_Prompt();
   player.Horse = 1;
   core::Horse_Flag = true;
-  host::News_Line_1 = "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ";
-  host::News_Line_2 = "  `@Castle `!today, making the footsore warrior very happy.";
-  host::News_Line_3 = " ";
-  host::News_Line_4 = " ";
-  host::Write_News_Entry();
+  host::Write_News_Entry("  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
+                         "  `@Castle `!today, making the footsore warrior very happy.");
 }
 
 void Right_Branch() {

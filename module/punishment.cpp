@@ -27,15 +27,6 @@ using display::Print_Line;
 // The class word of the execution news; a class outside 1 to 3 keeps the last one.
 std::string Class_Word;
 
-void News(const std::string& l1, const std::string& l2, const std::string& l3,
-          const std::string& l4) {
-  host::News_Line_1 = l1;
-  host::News_Line_2 = l2;
-  host::News_Line_3 = l3;
-  host::News_Line_4 = l4;
-  host::Write_News_Entry();
-}
-
 // Hit points times 0.99, rounded to the nearest whole number (halves away from zero).
 int32_t Lightning_Loss(int32_t hit_points) {
   if (hit_points >= 0) return (hit_points * 99 + 50) / 100;
@@ -74,7 +65,7 @@ void Ghost_Punishment() {
   Blank_Lines(1);
   door::Door_Delay(1500);
 
-  News("  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
+  host::Write_News_Entry("  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
        "  `%The `#Ghost `%was merciful, and allowed `0" + std::string(female ? "her" : "him") +
            " `%to leave alive!",
        "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
@@ -157,17 +148,17 @@ void Reaper_Execution(int variant) {
   const std::string line_1 =
       "  `@" + p.Name + " `!was KILLED by the `@Drevmoor Castle's `#Ghost `!today`!! ";
   if (variant == 1)
-    News(line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
+    host::Write_News_Entry(line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
          "  `!The dumb `%" + person + " `!asked for a `0Fairy, `!and already had one`@!",
          "  `!The idiot `0" + Class_Word +
              " `!forgot about the `@Ghost's `$1 `0Fairy/Day `!Rule`@! ");
   else if (variant == 2)
-    News(line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
+    host::Write_News_Entry(line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
          "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",
          "  `!The `0" + Class_Word + " `!forgot that `%" + subj +
              " `!had already made that wish today. ");
   else
-    News(line_1,
+    host::Write_News_Entry(line_1,
          "  `!The fool asked for a `0Fairy `%-- `!with one asleep in `%" + poss +
              " `!pocket`#! ",
          "  `!The `6" + Class_Word + " `!forgot that `2" + subj +
@@ -191,7 +182,7 @@ void Reaper_Execution(int variant) {
     host::More_Prompt();
   }
 
-  News("  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
+  host::Write_News_Entry("  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
        "  `!The warrior's soul was taken away by the `@Grim Reaper, `!who refused ",
        "  `!to allow `6" + poss + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
            " `!again today.  The `0Fairy ",
