@@ -157,11 +157,11 @@ void Angel_Rescue() {
   Print_Line("    `%A minute later, he vanishes into thin air.");
   Blank_Lines(1);
 
-  host::Write_News_Entry("  `@" + host::Varn_Player.Name +
-           " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
-       "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() +
-           " `$Guardian Angel.",
-       "  `!The warrior's visit to the `@Drevmoor Castle `!luckily ended well.", " ");
+  host::Write_News_Entry(
+      "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+      "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() +
+          " `$Guardian Angel.",
+      "  `!The warrior's visit to the `@Drevmoor Castle `!luckily ended well.", " ");
 
   Print_Line("  `!You hear a voice suggest that you leave the castle, and ");
   Print_Line("  `!that is exactly what you do without any hesitation.");
@@ -191,12 +191,11 @@ void Fairy_Rescue() {
   Print_Line("      `%You have been `$HEALED `%and restored to Life. ");
   Blank_Lines(1);
 
-  host::Write_News_Entry("  `@" + host::Varn_Player.Name +
-           " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
-       "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() +
-           " `$Fairy.",
-       "  `0The warrior's visit to the `@Drevmoor Castle `0luckily ended well.",
-       "  `0And `6" + Her_His() + " `0little `%Fairy `0was granted its well-deserved freedom.");
+  host::Write_News_Entry(
+      "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+      "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() + " `$Fairy.",
+      "  `0The warrior's visit to the `@Drevmoor Castle `0luckily ended well.",
+      "  `0And `6" + Her_His() + " `0little `%Fairy `0was granted its well-deserved freedom.");
 
   Print_Line("  `0You hear a voice suggest that you leave the castle, and ");
   Print_Line("  `0that is exactly what you do without any hesitation.");
@@ -215,9 +214,10 @@ void Angel_Refusal() {
   Blank_Lines(1);
   Print_Line("  `%You wish you had been more careful as your spirit wails. ");
   Blank_Lines(1);
-  host::Write_News_Entry("  `@" + host::Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
-       "  `6" + Cap_She_He() + " `!had terrible luck visiting the `@Drevmoor Castle `!today.",
-       "  `!The warrior could `@NOT `!be rescued by their `$Guardian Angel.", " ");
+  host::Write_News_Entry(
+      "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
+      "  `6" + Cap_She_He() + " `!had terrible luck visiting the `@Drevmoor Castle `!today.",
+      "  `!The warrior could `@NOT `!be rescued by their `$Guardian Angel.", " ");
   host::More_Prompt();
 }
 
@@ -248,21 +248,22 @@ void Fairy_Abandonment() {
 }
 
 void Reaper_News() {
-  host::Write_News_Entry("  `0" + host::Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
-       "  `%" + Cap_She_He() + " `!was `@KILLED `!at the castle by the `@Red Dragon's Poop.",
-       "  `%The warrior had a miserable day visiting the `@Drevmoor Castle.",
-       "  `%Sadly, the `!Angels and Fairies `%could not save `%" + Her_Him() +
-           " `%from death.");
+  host::Write_News_Entry(
+      "  `0" + host::Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
+      "  `%" + Cap_She_He() + " `!was `@KILLED `!at the castle by the `@Red Dragon's Poop.",
+      "  `%The warrior had a miserable day visiting the `@Drevmoor Castle.",
+      "  `%Sadly, the `!Angels and Fairies `%could not save `%" + Her_Him() + " `%from death.");
 }
 
 void Reaper_Feeds_Corpse() {
   door::Door_Delay(2000);
   Fairy_Abandonment();
   host::Write_News_Entry("  `0" + host::Varn_Player.Name +
-           "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
-       "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
-           " `!The `@Reaper `!fed " + Her_His() + " corpse to the `@Red Dragon`%!",
-       " ", " ");
+                             "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
+                         "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
+                             " `!The `@Reaper `!fed " + Her_His() +
+                             " corpse to the `@Red Dragon`%!",
+                         " ", " ");
   door::Door_Delay(2000);
   Fast_Exit();
 }

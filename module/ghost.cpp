@@ -287,8 +287,9 @@ void Fairy_Wish() {
   host::Has_Fairy = true;
   data::Igm_Player.Fairy_Granted_Today = true;
   host::More_Prompt();
-  host::Write_News_Entry("  `@" + host::Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
-           "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
+  host::Write_News_Entry(
+      "  `@" + host::Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
+      "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
 }
 
 std::string Class_Word(uint8_t skill_class) {
@@ -320,8 +321,10 @@ void Children_Wish() {
 
   static const char* const Granted[] = {" `$ONE `%Orphan Child!", " `$TWO `%Orphan Children!",
                                         " `$THREE `%Orphan Children!"};
-  host::Write_News_Entry("  `0" + player.Name + " `%found `$" + Int_To_Str(count) + " `!orphans `%at the `@Drevmoor Castle `%today.",
-           "  `!The `@Ghost `!granted the `#" + Class_Word(player.Skill_Class) + Granted[count - 1]);
+  host::Write_News_Entry(
+      "  `0" + player.Name + " `%found `$" + Int_To_Str(count) +
+          " `!orphans `%at the `@Drevmoor Castle `%today.",
+      "  `!The `@Ghost `!granted the `#" + Class_Word(player.Skill_Class) + Granted[count - 1]);
 
   Print_Line("  `@\"You desire to adopt some orphans?  Very well `6... ");
   Print_Line("  `@But if you have `#32,000 `0Kids `%already, I can't help you.");
@@ -389,8 +392,9 @@ void Adopt_Child() {
                         : "    `!You have gained a new `0Child -- `$a Daughter!");
   Blank_Lines(1);
   Print_Line("   `$You now have `%" + Int_To_Comma_Str(player.Kids) + " `0Children.");
-  host::Write_News_Entry("  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
-           "  `@Castle `!today, and the warrior adopted the little orphan.");
+  host::Write_News_Entry(
+      "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
+      "  `@Castle `!today, and the warrior adopted the little orphan.");
 }
 
 }  // namespace castle

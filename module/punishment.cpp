@@ -66,10 +66,10 @@ void Ghost_Punishment() {
   door::Door_Delay(1500);
 
   host::Write_News_Entry("  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
-       "  `%The `#Ghost `%was merciful, and allowed `0" + std::string(female ? "her" : "him") +
-           " `%to leave alive!",
-       "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
-       "  `%violating the `@Ghost's `!One Fairy per Day `%rule. ");
+                         "  `%The `#Ghost `%was merciful, and allowed `0" +
+                             std::string(female ? "her" : "him") + " `%to leave alive!",
+                         "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
+                         "  `%violating the `@Ghost's `!One Fairy per Day `%rule. ");
 
   Print_Line("  `!Scared nearly to death, you realize you must leave the `@Castle ");
   Print_Line("  `!immediately, so that's exactly what you do.");
@@ -148,22 +148,24 @@ void Reaper_Execution(int variant) {
   const std::string line_1 =
       "  `@" + p.Name + " `!was KILLED by the `@Drevmoor Castle's `#Ghost `!today`!! ";
   if (variant == 1)
-    host::Write_News_Entry(line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
-         "  `!The dumb `%" + person + " `!asked for a `0Fairy, `!and already had one`@!",
-         "  `!The idiot `0" + Class_Word +
-             " `!forgot about the `@Ghost's `$1 `0Fairy/Day `!Rule`@! ");
+    host::Write_News_Entry(
+        line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
+        "  `!The dumb `%" + person + " `!asked for a `0Fairy, `!and already had one`@!",
+        "  `!The idiot `0" + Class_Word +
+            " `!forgot about the `@Ghost's `$1 `0Fairy/Day `!Rule`@! ");
   else if (variant == 2)
-    host::Write_News_Entry(line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
-         "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",
-         "  `!The `0" + Class_Word + " `!forgot that `%" + subj +
-             " `!had already made that wish today. ");
+    host::Write_News_Entry(
+        line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
+        "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",
+        "  `!The `0" + Class_Word + " `!forgot that `%" + subj +
+            " `!had already made that wish today. ");
   else
-    host::Write_News_Entry(line_1,
-         "  `!The fool asked for a `0Fairy `%-- `!with one asleep in `%" + poss +
-             " `!pocket`#! ",
-         "  `!The `6" + Class_Word + " `!forgot that `2" + subj +
-             " `!had one already.  A huge mistake`#! ",
-         "  `!The `@Ghost `!ordered the `@Grim Reaper `!to execute the greedy warrior`#! ");
+    host::Write_News_Entry(
+        line_1,
+        "  `!The fool asked for a `0Fairy `%-- `!with one asleep in `%" + poss + " `!pocket`#! ",
+        "  `!The `6" + Class_Word + " `!forgot that `2" + subj +
+            " `!had one already.  A huge mistake`#! ",
+        "  `!The `@Ghost `!ordered the `@Grim Reaper `!to execute the greedy warrior`#! ");
 
   if (host::Has_Fairy) {
     host::More_Prompt();
@@ -182,11 +184,12 @@ void Reaper_Execution(int variant) {
     host::More_Prompt();
   }
 
-  host::Write_News_Entry("  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
-       "  `!The warrior's soul was taken away by the `@Grim Reaper, `!who refused ",
-       "  `!to allow `6" + poss + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
-           " `!again today.  The `0Fairy ",
-       "  `!was granted its freedom inside the `#Castle Ghost's Lair. ");
+  host::Write_News_Entry(
+      "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
+      "  `!The warrior's soul was taken away by the `@Grim Reaper, `!who refused ",
+      "  `!to allow `6" + poss + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
+          " `!again today.  The `0Fairy ",
+      "  `!was granted its freedom inside the `#Castle Ghost's Lair. ");
 
   Print_Line("  `0Running IGM exit process for dead warrior.");
   Blank_Lines(1);
