@@ -199,11 +199,9 @@ void Emit(std::string_view bytes) {
 void Line_Died() {
   kit.hung_up = true;
   kit.pending.clear();
-  // Plain waits are there for the caller to read; with no caller the exit steps need none.
-  platform::Delay_Scale = 0;
-  // The platform's own flag lets its waits end early; a test run keeps it untouched
-  // because it outlives the test.
-  if (!kit.test_run) platform::Note_Hang_Up();
+  // The platform's flag also ends its plain waits: with no caller to read them, the exit
+  // steps need none.
+  platform::Note_Hang_Up();
   if (!platform::Program_Ending()) platform::End_Program(0);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/settings.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -59,6 +60,16 @@ TEST_F(Clock_Test, DelayIsScaledAndRunsTheHooksAroundIt) {
     EXPECT_EQ(slept, c.slept) << c.scale << " x " << c.ms;
     EXPECT_EQ(hooks, c.slept.empty() ? "ba" : "bsa");
   }
+}
+
+TEST_F(Clock_Test, NoPlainWaitAfterTheCallerHungUp) {
+  platform::Delay_Scale = 1;
+  platform::Note_Hang_Up();
+  platform::Delay_Ms(1500);
+  platform::Reset_Terminal_For_Test();
+  EXPECT_TRUE(slept.empty());
+  platform::Delay_Ms(10);
+  EXPECT_EQ(slept, std::vector<int>{10});
 }
 
 TEST_F(Clock_Test, UnscaledSleepIgnoresTheScaleAndTheHooks) {
