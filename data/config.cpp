@@ -78,23 +78,26 @@ void Read_Config() {
     Print_Line("  `0NOTICE:  `!Reset Invalid `0Visits/Day Limit `!config value to `$10.");
     platform::Delay_Ms(1500);
   }
-  if (Upper_Str(core::Igm_Dir) != Upper_Str(Igm_Config.Igm_Path)) {
+  // The file holds only the first 100 characters of a directory; a longer one is compared
+  // in the form it can be stored in, or its repair would be shown at every visit.
+  const std::string igm_dir = First(core::Igm_Dir, 100);
+  if (Upper_Str(igm_dir) != Upper_Str(Igm_Config.Igm_Path)) {
     Blank_Lines(1);
     Print_Line("  `@ERROR:  `!Invalid IGM Directory Path detected in `0DREVMOOR.DAT.");
     Print_Line("  `!IGM Path reset to:  `$" + core::Igm_Dir);
     Print_Line("  `!IGM Config File rewritten to use corrected IGM Path.");
     Blank_Lines(1);
-    Igm_Config.Igm_Path = First(core::Igm_Dir, 100);
+    Igm_Config.Igm_Path = igm_dir;
     Config_Changed = true;
   }
-  const std::string varn_dir = host::Varn_Dir;
+  const std::string varn_dir = First(host::Varn_Dir, 100);
   if (Upper_Str(varn_dir) != Upper_Str(Igm_Config.Varn_Path)) {
     Blank_Lines(1);
     Print_Line("  `@ERROR:  `!Invalid VARN Directory Path detected in `0DREVMOOR.DAT.");
-    Print_Line("  `!VARN Path reset to:  `$" + varn_dir);
+    Print_Line("  `!VARN Path reset to:  `$" + host::Varn_Dir);
     Print_Line("  `!IGM Config File rewritten to use corrected VARN Path.");
     Blank_Lines(1);
-    Igm_Config.Varn_Path = First(varn_dir, 100);
+    Igm_Config.Varn_Path = varn_dir;
     Config_Changed = true;
   }
   if (Config_Changed) {

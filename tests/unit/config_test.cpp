@@ -137,6 +137,30 @@ TEST_F(Config, Paths_Differing_Only_In_Letter_Case_Match_But_A_Missing_Separator
   EXPECT_EQ(Count(Strip_Ansi(Door_Output()), "Invalid"), 0u);
 }
 
+TEST_F(Config, Directories_Longer_Than_The_File_Holds_Are_Repaired_Once) {
+  // The file keeps 100 characters of each directory; a deeper installation must not be
+  // "repaired" again at every visit.
+  const std::string deep = Scratch_Module_Dir() + std::string(110, 'd') + "/";
+  std::filesystem::create_directories(deep);
+  core::Igm_Dir = deep;
+  host::Varn_Dir = Scratch_Varn_Dir() + std::string(120, 'v') + "/";
+  path = deep + "DREVMOOR.DAT";
+  Write_Config_File("C:\\VARN\\", "C:\\VARN\\DREV\\", "3");
+  test_support::Add_Keys("x");
+  EXPECT_EQ(Read(), -1);
+  std::string text = Strip_Ansi(Door_Output());
+  EXPECT_NE(text.find("  IGM Path reset to:  " + deep), std::string::npos);
+  EXPECT_NE(text.find("  VARN Path reset to:  " + host::Varn_Dir), std::string::npos);
+  EXPECT_EQ(data::Igm_Config.Igm_Path, deep.substr(0, 100));
+  EXPECT_EQ(data::Igm_Config.Varn_Path, host::Varn_Dir.substr(0, 100));
+
+  const std::string written = Read_File(path);
+  test_support::Clear_Door_Output();
+  EXPECT_EQ(Read(), -1);
+  EXPECT_EQ(Strip_Ansi(Door_Output()), "");
+  EXPECT_EQ(Read_File(path), written);
+}
+
 TEST_F(Config, Short_File_Reads_Missing_Lines_As_Empty) {
   Write_File(path, Scratch_Varn_Dir() + "\r\n");
   test_support::Add_Keys("x");
