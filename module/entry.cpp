@@ -123,6 +123,8 @@ int Drevmoor_Main(int argc, char** argv) {
   door::Door_Start(argc, argv);
   door::Door_Program_Name = Cut_To(std::string("The Drevmoor Castle") + Version_Text, 30);
   door::Door_Version = Cut_To(Version_Text, 12);
+  // The kit drew its status line while starting, before the program had a name.
+  door::Door_Show_Status_Line();
   if (door::Door_Local) door::Door_Idle_Limit = 15;
   Start_Visit();
   platform::End_Program(0);

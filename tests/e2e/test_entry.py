@@ -117,6 +117,18 @@ class Door_Mode(unittest.TestCase):
                 with open(os.path.join(inst.varn, "PLAYER.DAT"), "rb") as f:
                     self.assertEqual(f.read(), before)
 
+    def test_local_status_line_names_the_program_before_the_first_text(self):
+        inst = harness.sample_install()
+        run = harness.Run(inst.door_argv(node=1))
+        run.wait_for("You begin your trip")
+        first_text = run.raw.index(b"You are running")
+        status = b"\x1b[25;1H\x1b[0;30;47m"
+        last_draw = run.raw.rindex(status, 0, first_text) + len(status)
+        self.assertTrue(run.raw[last_draw:].startswith(b" The Drevmoor Castle v2.30  |  "),
+                        run.raw[:first_text])
+        run.hang_up()
+        self.assertEqual(run.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     harness.main()
