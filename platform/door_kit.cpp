@@ -111,6 +111,11 @@ void Kit_Before_Final_Exit() {
     k.raw_mode = false;
     platform::Raw_Mode_Off();
   }
+  if (!k.deferred_error.empty() && previous_report_file_error) {
+    std::string message;
+    message.swap(k.deferred_error);
+    previous_report_file_error(message);
+  }
   if (previous_before_final_exit) previous_before_final_exit();
 }
 
@@ -123,10 +128,14 @@ void Kit_Report_File_Error(const std::string& message) {
     Door_Flush();
     shown = true;
   }
-  // Locally the message is on the screen already; standard error there is the same
-  // terminal. A remote caller's standard error is the board's record of the run.
+  // Locally standard error is the same terminal, and the exit steps clear it: the line
+  // goes there again after them, where it stays readable once the program has ended. A
+  // remote caller's standard error is the board's record of the run.
   bool same_terminal = shown && Door_Local && !k.test_run && isatty(2) == 1;
-  if (previous_report_file_error && !same_terminal) previous_report_file_error(message);
+  if (same_terminal)
+    k.deferred_error = message;
+  else if (previous_report_file_error)
+    previous_report_file_error(message);
 }
 
 bool Use_Utf8(bool ask_terminal) {

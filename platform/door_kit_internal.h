@@ -26,6 +26,7 @@ struct Kit_State {
   std::string pending;        // output not yet handed to the line
   uint64_t start_ms = 0;      // the time limit counts from here
   std::string shown_status;   // the status line text last drawn
+  std::string deferred_error; // a file error's line, repeated once the screen is given back
   // Input decoding.
   std::deque<unsigned char> keys;
   bool after_cr = false;

@@ -117,6 +117,15 @@ class Door_Mode(unittest.TestCase):
                 with open(os.path.join(inst.varn, "PLAYER.DAT"), "rb") as f:
                     self.assertEqual(f.read(), before)
 
+    def test_file_error_in_local_mode_stays_on_the_screen_after_the_end(self):
+        inst = harness.sample_install()
+        os.remove(os.path.join(inst.varn, "PLAYER.DAT"))
+        run = harness.Run(inst.door_argv(node=1))
+        self.assertEqual(run.wait_exit(), 2)
+        # The exit steps clear the screen; the reason for the end must still be readable.
+        message = "error 2 (file not found) read " + os.path.join(inst.varn, "PLAYER.DAT")
+        self.assertTrue(any(message in row for row in run.screen()), run.text())
+
     def test_local_status_line_names_the_program_before_the_first_text(self):
         inst = harness.sample_install()
         run = harness.Run(inst.door_argv(node=1))
