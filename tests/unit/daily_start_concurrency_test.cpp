@@ -79,9 +79,10 @@ TEST_F(Daily_Start_Concurrency, Eight_Nodes_Starting_A_New_Day_Together_Keep_Eve
         close(go[1]);
         // Each node its own process: its own line, player and clock. Lock waits and stale
         // times run on the real clock, only the date is fixed.
-        test_support::Install_Fake_Door("\r\r\r");
+        // The kit counts the caller's time from when it starts, so the real clock comes first.
         test_support::Use_Real_Clock();
         platform::Clock.now = [day] { return platform::Date_Time{2007, 11, day, 0, 9, 0, 0}; };
+        test_support::Install_Fake_Door("\r\r\r");
         host::Player_Record_No = node;
         host::Host_Record_Read = false;
         data::Igm_Player = data::Igm_Player_Rec{};
