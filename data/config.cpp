@@ -49,6 +49,21 @@ std::string First(const std::string& text, size_t n) { return text.substr(0, n);
   door::Door_End(0);
 }
 
+// A stored directory that is not the one in use is replaced, with its notice. The file
+// holds only the first 100 characters of a directory; a longer one is compared in the form
+// it can be stored in, or its repair would be shown at every visit.
+void Repair_Directory(const std::string& which, const std::string& in_use, std::string& stored) {
+  const std::string storable = First(in_use, 100);
+  if (Upper_Str(storable) == Upper_Str(stored)) return;
+  Blank_Lines(1);
+  Print_Line("  `@ERROR:  `!Invalid " + which + " Directory Path detected in `0DREVMOOR.DAT.");
+  Print_Line("  `!" + which + " Path reset to:  `$" + in_use);
+  Print_Line("  `!IGM Config File rewritten to use corrected " + which + " Path.");
+  Blank_Lines(1);
+  stored = storable;
+  Config_Changed = true;
+}
+
 }  // namespace
 
 std::string Config_Path() { return core::Igm_Dir + "DREVMOOR.DAT"; }
@@ -78,28 +93,8 @@ void Read_Config() {
     Print_Line("  `0NOTICE:  `!Reset Invalid `0Visits/Day Limit `!config value to `$10.");
     platform::Delay_Ms(1500);
   }
-  // The file holds only the first 100 characters of a directory; a longer one is compared
-  // in the form it can be stored in, or its repair would be shown at every visit.
-  const std::string igm_dir = First(core::Igm_Dir, 100);
-  if (Upper_Str(igm_dir) != Upper_Str(Igm_Config.Igm_Path)) {
-    Blank_Lines(1);
-    Print_Line("  `@ERROR:  `!Invalid IGM Directory Path detected in `0DREVMOOR.DAT.");
-    Print_Line("  `!IGM Path reset to:  `$" + core::Igm_Dir);
-    Print_Line("  `!IGM Config File rewritten to use corrected IGM Path.");
-    Blank_Lines(1);
-    Igm_Config.Igm_Path = igm_dir;
-    Config_Changed = true;
-  }
-  const std::string varn_dir = First(host::Varn_Dir, 100);
-  if (Upper_Str(varn_dir) != Upper_Str(Igm_Config.Varn_Path)) {
-    Blank_Lines(1);
-    Print_Line("  `@ERROR:  `!Invalid VARN Directory Path detected in `0DREVMOOR.DAT.");
-    Print_Line("  `!VARN Path reset to:  `$" + host::Varn_Dir);
-    Print_Line("  `!IGM Config File rewritten to use corrected VARN Path.");
-    Blank_Lines(1);
-    Igm_Config.Varn_Path = varn_dir;
-    Config_Changed = true;
-  }
+  Repair_Directory("IGM", core::Igm_Dir, Igm_Config.Igm_Path);
+  Repair_Directory("VARN", host::Varn_Dir, Igm_Config.Varn_Path);
   if (Config_Changed) {
     Write_Config();
     Config_Changed = false;
