@@ -1,0 +1,137 @@
+// The scratch installation lives under the system's temporary directory; the player
+// database is written whole with the program's own record codec, so the files are the
+// ones a day of visits leaves.
+#include "bench/bench_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "data/igm_record.h"
+#include "data/player_db.h"
+#include "display/colour_text.h"
+#include "host/news.h"
+#include "host/node_info.h"
+#include "host/player_record.h"
+#include "module/entry.h"
+#include "platform/door_kit.h"
+#include "platform/settings.h"
+
+namespace bench {
+
+namespace {
+
+std::string scratch_root;
+uint64_t line_sends = 0;
+
+constexpr const char* Player_Real_Name = "Tomas Brenner";
+constexpr const char* Player_Varn_Name = "Aldric";
+
+// Today's date as DREVTIME.DAT holds it: year, month and day, 16 bits each.
+std::string Today_Bytes() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int values[3] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  std::string bytes;
+  for (int v : values) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void Report_Calls(benchmark::State& state, const Call_Counts& calls) {
+  auto per_iteration = [](uint64_t n) { return benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations); };
+  state.counters["opens"] = per_iteration(calls.opens);
+  state.counters["reads"] = per_iteration(calls.reads);
+  state.counters["writes"] = per_iteration(calls.writes);
+  state.counters["stats"] = per_iteration(calls.stats);
+  state.counters["fs_calls"] = per_iteration(calls.total);
+}
+
+void Make_Scratch_Install() {
+  namespace fs = std::filesystem;
+  Remove_Scratch_Install();
+  std::string pattern = (fs::temp_directory_path() / "drev-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("drev-bench: scratch directory");
+    std::exit(1);
+  }
+  scratch_root = pattern;
+  fs::create_directories(scratch_root + "/module");
+  fs::create_directories(scratch_root + "/varn");
+  core::Igm_Dir = scratch_root + "/module/";
+  host::Varn_Dir = scratch_root + "/varn/";
+  host::Player_Dat_Path = host::Varn_Dir + "PLAYER.DAT";
+  host::News_Path = host::Varn_Dir + "LOGNOW.TXT";
+  host::Node_Info_Path = host::Varn_Dir + "INFO.1";
+}
+
+void Remove_Scratch_Install() {
+  if (scratch_root.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_root, ignored);
+  scratch_root.clear();
+}
+
+std::string Module_File(const std::string& name) { return core::Igm_Dir + name; }
+
+void Start_Quiet_Door() {
+  platform::Delay_Scale = 0;
+  door::Door_Reset_For_Test();
+  display::Reset_Display();
+  display::Colour_Codes_On = true;
+  door::Current_Line.send = [](std::string_view) {
+    ++line_sends;
+    return true;
+  };
+  door::Current_Line.receive = [](int) { return -1; };
+  door::Current_Line.is_socket = [] { return false; };
+  door::Door_Start_For_Test(false);
+}
+
+uint64_t Line_Sends() { return line_sends; }
+
+void Fill_Player_Database(int records) {
+  std::string bytes;
+  for (int i = 0; i < records; ++i) {
+    data::Igm_Player_Rec rec;
+    const bool current = i == records - 1;
+    rec.Real_Name = current ? Player_Real_Name : "Caller Number " + std::to_string(i);
+    rec.Varn_Name = current ? Player_Varn_Name : "Knight " + std::to_string(i);
+    rec.Player_Num = static_cast<uint8_t>(current ? 0 : i % 250 + 1);
+    rec.Visits_Today = 1;
+    rec.Gold_Today = 1000 * i;
+    const auto encoded = data::Encode_Igm_Player(rec);
+    bytes.append(encoded.begin(), encoded.end());
+  }
+  Write_Bytes(Module_File("DREVPLAY.DAT"), bytes);
+  Write_Bytes(Module_File("DREVTIME.DAT"), Today_Bytes());
+  std::remove(Module_File("DREVBACK.DAT").c_str());
+
+  host::Varn_Player = host::Varn_Player_Rec{};
+  host::Varn_Player.Real_Name = Player_Real_Name;
+  host::Varn_Player.Name = Player_Varn_Name;
+  host::Player_Record_No = 0;
+  data::Igm_Player = data::Igm_Player_Rec{};
+  data::Igm_Player.Real_Name = Player_Real_Name;
+  data::Igm_Player.Varn_Name = Player_Varn_Name;
+  data::Igm_Record_No = records - 1;
+  data::Database_Current = true;
+}
+
+void Write_Bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) {
+    std::fprintf(stderr, "drev-bench: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+}  // namespace bench

@@ -1,0 +1,120 @@
+// The file-system calls are counted by wrapping their symbols at link time
+// (-Wl,--wrap=NAME): each __wrap_NAME counts and hands on to the real call. Directory
+// reads are counted by their opendir: readdir is served from a buffer.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+
+#include "bench/bench_support.h"
+
+namespace {
+
+bench::Call_Counts counts;
+
+}  // namespace
+
+extern "C" {
+
+int __real_open(const char* path, int flags, ...);
+int __real_close(int fd);
+ssize_t __real_read(int fd, void* buffer, size_t size);
+ssize_t __real_pread(int fd, void* buffer, size_t size, off_t offset);
+ssize_t __real_write(int fd, const void* buffer, size_t size);
+ssize_t __real_pwrite(int fd, const void* buffer, size_t size, off_t offset);
+int __real_stat(const char* path, struct stat* st);
+int __real_lstat(const char* path, struct stat* st);
+int __real_fstat(int fd, struct stat* st);
+DIR* __real_opendir(const char* path);
+int __real_unlink(const char* path);
+int __real_rename(const char* from, const char* to);
+int __real_link(const char* from, const char* to);
+int __real_fsync(int fd);
+
+int __wrap_open(const char* path, int flags, ...) {
+  ++counts.opens;
+  ++counts.total;
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return __real_open(path, flags, mode);
+}
+int __wrap_close(int fd) {
+  ++counts.closes;
+  ++counts.total;
+  return __real_close(fd);
+}
+ssize_t __wrap_read(int fd, void* buffer, size_t size) {
+  ++counts.reads;
+  ++counts.total;
+  return __real_read(fd, buffer, size);
+}
+ssize_t __wrap_pread(int fd, void* buffer, size_t size, off_t offset) {
+  ++counts.reads;
+  ++counts.total;
+  return __real_pread(fd, buffer, size, offset);
+}
+ssize_t __wrap_write(int fd, const void* buffer, size_t size) {
+  ++counts.writes;
+  ++counts.total;
+  return __real_write(fd, buffer, size);
+}
+ssize_t __wrap_pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+  ++counts.writes;
+  ++counts.total;
+  return __real_pwrite(fd, buffer, size, offset);
+}
+int __wrap_stat(const char* path, struct stat* st) {
+  ++counts.stats;
+  ++counts.total;
+  return __real_stat(path, st);
+}
+int __wrap_lstat(const char* path, struct stat* st) {
+  ++counts.stats;
+  ++counts.total;
+  return __real_lstat(path, st);
+}
+int __wrap_fstat(int fd, struct stat* st) {
+  ++counts.stats;
+  ++counts.total;
+  return __real_fstat(fd, st);
+}
+DIR* __wrap_opendir(const char* path) {
+  ++counts.total;
+  return __real_opendir(path);
+}
+int __wrap_unlink(const char* path) {
+  ++counts.total;
+  return __real_unlink(path);
+}
+int __wrap_rename(const char* from, const char* to) {
+  ++counts.total;
+  return __real_rename(from, to);
+}
+int __wrap_link(const char* from, const char* to) {
+  ++counts.total;
+  return __real_link(from, to);
+}
+int __wrap_fsync(int fd) {
+  ++counts.total;
+  return __real_fsync(fd);
+}
+
+}  // extern "C"
+
+namespace bench {
+
+Call_Counts Calls_So_Far() { return counts; }
+
+Call_Counts operator-(const Call_Counts& after, const Call_Counts& before) {
+  return {after.opens - before.opens, after.closes - before.closes, after.reads - before.reads,
+          after.writes - before.writes, after.stats - before.stats, after.total - before.total};
+}
+
+}  // namespace bench
