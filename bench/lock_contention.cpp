@@ -3,8 +3,11 @@
 // as the floor, through flock(2). Prints the figures as "name=value" lines:
 //   throughput       updates a second over the whole run
 //   handoff_p50_us, handoff_p99_us
-//                    from the holder giving the lock back to the next holder having it,
-//                    when that next holder was already waiting
+//                    from a holder giving the lock back while others wait for it to
+//                    another process having it (turns the releaser takes again in
+//                    between count as part of the hand-off)
+//   free_gap_p99_us  from a holder giving the lock back while others wait for it to
+//                    anyone having it: how long the lock stands free
 //   longest_wait_ms  the longest single wait for the lock
 //   wait_cpu_share   CPU time spent waiting for the lock over the time waited
 //   straight_back    how often a releasing process took the lock again next while
@@ -206,16 +209,20 @@ int main(int argc, char** argv) {
     return started - over;
   };
 
-  std::vector<int64_t> handoffs;
+  // The next turn of another process than turn i's, by index (turns.size(): none).
+  std::vector<size_t> next_other(turns.size(), turns.size());
+  for (size_t i = turns.size() - 1; i-- > 0;)
+    next_other[i] = turns[i + 1].process != turns[i].process ? i + 1 : next_other[i + 1];
+
+  std::vector<int64_t> handoffs, free_gaps;
   long contended_releases = 0, taken_back = 0;
   for (size_t i = 0; i + 1 < turns.size(); ++i) {
     const Turn& released = turns[i];
-    const Turn& next = turns[i + 1];
-    if (next.asked < released.freed) handoffs.push_back(std::max<int64_t>(0, next.got - released.freed));
-    if (waiting_at(released.freed) > 0) {
-      ++contended_releases;
-      if (next.process == released.process) ++taken_back;
-    }
+    if (waiting_at(released.freed) == 0) continue;
+    ++contended_releases;
+    if (turns[i + 1].process == released.process) ++taken_back;
+    free_gaps.push_back(std::max<int64_t>(0, turns[i + 1].got - released.freed));
+    if (next_other[i] < turns.size()) handoffs.push_back(std::max<int64_t>(0, turns[next_other[i]].got - released.freed));
   }
 
   const uint64_t expected = static_cast<uint64_t>(o.processes) * static_cast<uint64_t>(o.updates);
@@ -227,6 +234,7 @@ int main(int argc, char** argv) {
   std::printf("throughput=%.1f\n", static_cast<double>(expected) / seconds);
   std::printf("handoff_p50_us=%.1f\n", Percentile(handoffs, 0.50) / 1e3);
   std::printf("handoff_p99_us=%.1f\n", Percentile(handoffs, 0.99) / 1e3);
+  std::printf("free_gap_p99_us=%.1f\n", Percentile(free_gaps, 0.99) / 1e3);
   std::printf("longest_wait_ms=%.3f\n", static_cast<double>(longest_wait) / 1e6);
   std::printf("wait_cpu_share=%.5f\n", waited > 0 ? static_cast<double>(wait_cpu) / static_cast<double>(waited) : 0.0);
   std::printf("straight_back=%.4f\n",
