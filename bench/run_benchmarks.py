@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Runs every benchmark against the programs of a Release build and writes the table.
 
-    run_benchmarks.py --build DIR [--brief] [--out FILE]
+    run_benchmarks.py --build DIR [--brief] --out FILE [--before FILE]
 
 In-process figures come from drev_bench (Google Benchmark, JSON), the contended locks from
 drev_lock_contention, the whole visits from visit_figures.py. Every figure is set against a
 floor measured in the same run; the table names the target next to it. --brief runs each
 benchmark once and briefly, to show they still work: its figures are not for comparison.
+The rows and raw figures also go to DIR/figures.json; a copy of a full run's kept as
+bench/before.json gives later tables a column with its ratios.
 """
 
 import argparse
@@ -42,9 +44,12 @@ class Settings:
 def in_process(build, work, settings):
     """{benchmark run name: entry}, the median of the repetitions (or the one run)."""
     out = os.path.join(work, "in_process.json")
-    subprocess.run([os.path.join(build, "bench", "drev_bench"), "--benchmark_out=" + out,
-                    "--benchmark_out_format=json"] + settings.bench_args,
-                   check=True, stdout=subprocess.DEVNULL)
+    run = subprocess.run([os.path.join(build, "bench", "drev_bench"), "--benchmark_out=" + out,
+                          "--benchmark_out_format=json"] + settings.bench_args,
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.stderr.write(run.stdout + run.stderr)
+        raise RuntimeError("drev_bench ended with code %d" % run.returncode)
     with open(out) as f:
         entries = json.load(f)["benchmarks"]
     results = {}
@@ -207,7 +212,17 @@ def rows_of(bench, locks, visits):
     return rows
 
 
-def write_table(path, settings, info, rows, bench, locks, visits, commit):
+def _before_of(rows, before):
+    """The earlier run's ratio of each row (its value where it has no ratio), by area and figure."""
+    earlier = {(r["area"], r["figure"]): r for r in before}
+    out = []
+    for row in rows:
+        e = earlier.get((row[0], row[1]))
+        out.append("" if e is None else (e["ratio"] if e["ratio"] != "—" else e["value"]))
+    return out
+
+
+def write_table(path, settings, info, rows, bench, locks, visits, commit, before=None):
     lines = ["# Benchmarks", ""]
     lines.append("Written by `tools/run-benchmarks%s` on %s, at commit %s." % (
         " --brief" if settings.brief else "", datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), commit))
@@ -222,10 +237,18 @@ def write_table(path, settings, info, rows, bench, locks, visits, commit):
               "figures: median of %s; locks: %d updates a process." % (
                   settings.visits, settings.traced_visits,
                   "one run" if settings.brief else "5 repetitions", settings.lock_updates), ""]
-    lines.append("| area | figure | value | floor | ratio | target | met |")
-    lines.append("|---|---|---|---|---|---|---|")
-    for row in rows:
-        lines.append("| " + " | ".join(row) + " |")
+    if before:
+        lines += ["The column \"before\" holds the ratio of the run kept in %s (commit %s, %s), "
+                  "the figure where there is no ratio." % (before["file"], before["commit"], before["date"]), ""]
+        lines.append("| area | figure | value | floor | ratio | before | target | met |")
+        lines.append("|---|---|---|---|---|---|---|---|")
+        for row, earlier in zip(rows, _before_of(rows, before["rows"])):
+            lines.append("| " + " | ".join(row[:5] + (earlier,) + row[5:]) + " |")
+    else:
+        lines.append("| area | figure | value | floor | ratio | target | met |")
+        lines.append("|---|---|---|---|---|---|---|")
+        for row in rows:
+            lines.append("| " + " | ".join(row) + " |")
     lines += ["", "## Raw figures", "", "Whole visits:", ""]
     for n in (1, 255):
         s = visits["syscalls"][n]
@@ -254,11 +277,24 @@ def write_table(path, settings, info, rows, bench, locks, visits, commit):
         f.write("\n".join(lines))
 
 
+def write_figures(path, settings, rows, bench, locks, visits, commit):
+    """The run's rows and raw figures as JSON, for a later run to show as "before"."""
+    keys = ("area", "figure", "value", "floor", "ratio", "target", "met")
+    with open(path, "w") as f:
+        json.dump({"commit": commit, "date": datetime.date.today().isoformat(), "brief": settings.brief,
+                   "rows": [dict(zip(keys, row)) for row in rows],
+                   "in_process": bench,
+                   "locks": {"%s/%d" % k: v for k, v in locks.items()},
+                   "visits": visits}, f, indent=1, sort_keys=True)
+        f.write("\n")
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the Release build folder (with -DDREV_BENCH=ON)")
     parser.add_argument("--brief", action="store_true", help="each benchmark once and briefly")
     parser.add_argument("--out", required=True, help="the table to write")
+    parser.add_argument("--before", help="the .json of an earlier run, shown in a column \"before\"")
     args = parser.parse_args(argv)
     settings = Settings(args.brief)
     build = os.path.abspath(args.build)
@@ -275,10 +311,17 @@ def main(argv=None):
         rows = rows_of(bench, locks, visits)
         commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
                                 capture_output=True, text=True).stdout.strip() or "unknown"
-        write_table(args.out, settings, info, rows, bench, locks, visits, commit)
+        before = None
+        if args.before:
+            with open(args.before) as f:
+                before = json.load(f)
+            before["file"] = os.path.relpath(args.before, os.path.dirname(HERE))
+        write_table(args.out, settings, info, rows, bench, locks, visits, commit, before)
+        figures = os.path.join(build, "figures.json")
+        write_figures(figures, settings, rows, bench, locks, visits, commit)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("wrote " + args.out)
+    print("wrote %s and %s" % (args.out, figures))
     return 0
 
 
