@@ -309,8 +309,11 @@ def main(argv=None):
         visits = visit_figures.measure(os.path.join(build, "drevmoor"), work, settings.visits,
                                        settings.traced_visits)
         rows = rows_of(bench, locks, visits)
-        commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
-                                capture_output=True, text=True).stdout.strip() or "unknown"
+        try:
+            commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
+                                    capture_output=True, text=True).stdout.strip() or "unknown"
+        except OSError:
+            commit = "unknown"
         before = None
         if args.before:
             with open(args.before) as f:

@@ -95,8 +95,9 @@ def _spawn_on_pty(argv, env):
 
 def visit(installation, wrapper=()):
     """One scripted visit, the program run under `wrapper` (e.g. strace). Gives a dict: cpu
-    (seconds, the program with what it waited for), first_byte (seconds from spawn), keys
-    (keys sent, each answering one key wait), bytes (sent to the caller)."""
+    (seconds of the process spawned and of what it waited for), first_byte (seconds from
+    spawn), keys (keys sent, each answering one key wait), bytes (sent to the caller) and
+    root (the copy of the installation, for the caller to remove)."""
     program, varn, root = installation.fresh()
     env = dict(os.environ)
     env.pop("LC_ALL", None)
@@ -146,9 +147,8 @@ def visit(installation, wrapper=()):
     code = os.waitstatus_to_exitcode(status)
     if code != 0 or step != len(PLAN):
         raise Visit_Failed("visit ended with code %d after %d of %d steps" % (code, step, len(PLAN)))
-    result = {"cpu": usage.ru_utime + usage.ru_stime, "first_byte": first_byte, "keys": keys,
-              "bytes": total, "root": root}
-    return result
+    return {"cpu": usage.ru_utime + usage.ru_stime, "first_byte": first_byte, "keys": keys,
+            "bytes": total, "root": root}
 
 
 def bare_run(argv=(BARE,)):
