@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -248,6 +249,38 @@ bool Write_Bytes(std::string_view bytes) {
   return true;
 }
 
+bool Write_Last_Bytes(std::string_view bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    struct pollfd fd = {1, POLLOUT, 0};
+    int ready = poll(&fd, 1, 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+    ssize_t n = write(1, data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return false;
+  }
+  return true;
+}
+
+bool Terminal_Size(int& columns, int& rows) {
+  for (int fd : {1, 0}) {
+    struct winsize size {};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      columns = size.ws_col;
+      rows = size.ws_row;
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 // The rest of an escape sequence after ESC; Key_Escape when it is none we know.
@@ -282,6 +315,8 @@ int Decode_Escape() {
       case 'D': return Key_Left;
       case 'H': return Key_Home;
       case 'F': return Key_End;
+      case 'Z':
+        return second == '[' ? Key_Back_Tab : 0;
       case '~':
         if (second != '[') return 0;
         switch (number) {

@@ -27,19 +27,27 @@ enum Read_Result : int { Read_Timeout = -1, Read_Hang_Up = -2 };
 int Read_Byte(int timeout_ms);
 // Writes all bytes to standard output; false when the line is dead (EPIPE, EIO).
 bool Write_Bytes(std::string_view bytes);
+// The last bytes of a run, written even after a hang-up was noted: a signal leaves the
+// terminal there and it must get its settings back. Gives up at once on a dead line and
+// after a second on one that takes nothing.
+bool Write_Last_Bytes(std::string_view bytes);
+// The terminal's size in characters (TIOCGWINSZ on standard output, else input); false
+// when neither is a terminal that knows its size.
+bool Terminal_Size(int& columns, int& rows);
 
 // Decoded keys of the local keyboard.
 enum Key : int {
   Key_Timeout = -1,
   Key_Hang_Up = -2,
+  Key_Tab = 9,
   Key_Enter = 13,
   Key_Escape = 27,
   Key_Backspace = 8,
   Key_Up = 0x100, Key_Down, Key_Left, Key_Right, Key_Home, Key_End, Key_Delete,
-  Key_Insert, Key_Page_Up, Key_Page_Down,
+  Key_Insert, Key_Page_Up, Key_Page_Down, Key_Back_Tab,
 };
-// One key: arrows, Home, End, Delete and the page keys from their escape sequences; a
-// lone Esc after a short pause; DEL (127) as Backspace; LF and CR as Enter.
+// One key: arrows, Home, End, Delete, the page keys and Shift-Tab from their escape
+// sequences; a lone Esc after a short pause; DEL (127) as Backspace; LF and CR as Enter.
 int Read_Key(int timeout_ms = -1);
 
 }  // namespace platform

@@ -158,6 +158,20 @@ TEST_F(Screen_Test, TextClearsAndCursorMovesAreTracked) {
   EXPECT_EQ(Screen_Row(), 1);
 }
 
+TEST_F(Screen_Test, ARowLongerThan80IsBrokenByTheProgramSoAWiderTerminalShowsTheSameRows) {
+  Screen_Goto(1, 2);
+  Take();
+  Screen_Write(std::string(80, 'a') + "bcd");
+  EXPECT_EQ(Take(), std::string(80, 'a') + "\r\nbcd");
+  EXPECT_EQ(Screen_Column(), 4);
+  EXPECT_EQ(Screen_Row(), 3);
+  Screen_Write(std::string(77, 'e'));  // fills the row exactly: no line end yet
+  EXPECT_EQ(Take(), std::string(77, 'e'));
+  Screen_Write_Line("");
+  EXPECT_EQ(Take(), "\r\n");
+  EXPECT_EQ(Screen_Row(), 4);
+}
+
 TEST_F(Screen_Test, GlyphsBecomeUtf8WhenTheSettingSaysSo) {
   Charset_Setting = Charset::utf8;
   Screen_Write("\xc9\xcd");

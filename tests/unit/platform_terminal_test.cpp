@@ -74,7 +74,8 @@ TEST_F(Terminal_Test, ReadKeyDecodesSequencesAndLineEnds) {
       {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~",
        {Key_Home, Key_Insert, Key_Delete, Key_End, Key_Page_Up, Key_Page_Down, Key_Home, Key_End}},
       {"\x1b[1;5C", {Key_Right}},           // a modifier does not change the key
-      {"\x1b[15~x\x1b[Zy", {'x', 'y'}},     // function keys and back-tab are dropped whole
+      {"\x1b[15~x\x1bOZy", {'x', 'y'}},    // function keys and unknown sequences are dropped whole
+      {"\t\x1b[Z", {Key_Tab, Key_Back_Tab}},
       {"\r\n\r\n", {Key_Enter, Key_Enter}},  // CR LF is one Enter
       {"\r\r", {Key_Enter, Key_Enter}},
       {"\n\n", {Key_Enter, Key_Enter}},
