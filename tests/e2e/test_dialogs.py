@@ -44,6 +44,16 @@ def demo_pid(shell_pid, timeout=10):
     raise AssertionError("the demo did not start")
 
 
+def wait_until(run, condition, timeout=10):
+    """Reads the program's output until condition() holds."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out; screen:\n" + run.text())
+        if not run._pump(0.1) and not condition():
+            raise AssertionError("program ended; screen:\n" + run.text())
+
+
 def window_box(run):
     """Rows and columns (0-based) of the window's corners on the screen."""
     screen = run.screen()
@@ -57,7 +67,8 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         d = harness.temp_dir()
         run = demo_in_shell(["text", "2", "5", "20", "Sysop's VARN Name:", " Sysop ", "ann", "1"], d)
         run.wait_for("Sysop's VARN Name:")
-        run.settle()
+        # Drawn whole, with the field's cursor shown last.
+        wait_until(run, lambda: "Cancel" in run.text() and not run.screen_model.cursor.hidden)
         top, bottom, left, right = window_box(run)
         self.assertEqual((top, left), (1, 4), "row 2, column 5 is the window's top-left corner")
         screen = run.screen()
@@ -75,7 +86,6 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         line_3 = "background line 3 under the window"
         self.assertLess(right + 2, len(line_3))
         self.assertEqual(screen[2][right + 1:right + 3], line_3[right + 1:right + 3])
-        self.assertFalse(run.screen_model.cursor.hidden, "the field shows its cursor")
 
         buttons = screen[bottom - 1]
         ok = buttons.index("OK")
@@ -84,20 +94,16 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         self.assertNotEqual(buffer[bottom - 1][cancel].bg, "green")
 
         run.send("xy\t")  # typed letters upper-cased; Tab moves to OK
-        run.settle()
+        # No cursor while a button has the focus.
+        wait_until(run, lambda: run.screen_model.cursor.hidden)
         self.assertIn("ANNXY", run.screen()[top + 3])
-        self.assertTrue(run.screen_model.cursor.hidden, "no cursor while a button has the focus")
         run.send("\t")  # to Cancel
-        run.settle()
-        buffer = run.screen_model.buffer
-        self.assertEqual(buffer[bottom - 1][cancel].bg, "green")
-        self.assertNotEqual(buffer[bottom - 1][ok].bg, "green")
+        wait_until(run, lambda: run.screen_model.buffer[bottom - 1][cancel].bg == "green")
+        self.assertNotEqual(run.screen_model.buffer[bottom - 1][ok].bg, "green")
         run.send("\x1b[Z")  # Shift-Tab back to OK, and Enter presses it
-        run.settle()
-        self.assertEqual(run.screen_model.buffer[bottom - 1][ok].bg, "green")
+        wait_until(run, lambda: run.screen_model.buffer[bottom - 1][ok].bg == "green")
         run.send("\r")
-        run.wait_for("answer: [ANNXY]")
-        run.settle()
+        run.wait_for("press a key")
         screen = [row.rstrip() for row in run.screen()]
         self.assertEqual(screen[:5], [
             "background line 1 under the window",
@@ -120,8 +126,8 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         d = harness.temp_dir()
         run = demo_in_shell(["yesno", " DREVMOOR CLEANUP QUERY: ", "Do you wish to SKIP deleting IGM data files?"], d)
         run.wait_for("Do you wish to SKIP")
-        run.settle()
-        self.assertTrue(run.screen_model.cursor.hidden, "a window of buttons hides the cursor")
+        # A window of buttons hides the cursor.
+        wait_until(run, lambda: "[  Yes   ]" in run.text() and run.screen_model.cursor.hidden)
         top, bottom, left, right = window_box(run)
         # Centred on the 80 x 25 screen with its shadow.
         self.assertLessEqual(abs(left - (80 - (right + 3))), 1)

@@ -554,7 +554,8 @@ class Dialog_Files_Test : public ::testing::Test {
 };
 
 TEST_F(Dialog_Files_Test, CopyReplacesTheTargetWholeAndDeleteToleratesAMissingFile) {
-  const std::string list("; comment\r\nC:\\X.EXE /N*\r\n\x1a\xff\x00end", 33);
+  static const char bytes[] = "; comment\r\nC:\\X.EXE /N*\r\n\x1a\xff\x00" "end";
+  const std::string list(bytes, sizeof bytes - 1);  // a NUL and bytes above 127 too
   test_support::Write_File(dir + "3RDPARTY.DAT", list);
   test_support::Write_File(dir + "3RDPARTY.CWR", "an older and much longer copy of the list\r\n");
   EXPECT_EQ(dialogs::Copy_File(dir + "3rdparty.dat", dir + "3RDPARTY.CWR"), platform::Dos_Ok);
