@@ -17,7 +17,7 @@ void Start_Dialogs();
 // Gives the terminal back now: its mode, scrolling, colours and cursor, the screen cleared.
 void End_Dialogs();
 
-// In every text "|" starts a new line; lines longer than the window wraps at blanks.
+// In every text "|" starts a new line; a line wider than the window wraps at blanks.
 // With the keyboard gone while a dialog waits, the program ends (code 0).
 void Message_Box(const std::string& title, const std::string& text);
 bool Ask_Yes_No(const std::string& title, const std::string& text);     // true only for Yes
