@@ -5,6 +5,7 @@
 
 #include "display/screen_sink.h"
 #include "display/text_utils.h"
+#include "platform/dos_text.h"
 
 namespace display {
 
@@ -34,15 +35,11 @@ const char* Backtick_Command(char upper) {
   }
 }
 
-char Upper_Char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using platform::Cut_255;
+using platform::Upper_Char;
 
-// "0" and everything that is no hexadecimal digit count as 0.
-int Hex_Value(char c) {
-  if (c >= '1' && c <= '9') return c - '0';
-  const char u = Upper_Char(c);
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  return 0;
-}
+// A colour digit: anything that is no hexadecimal digit counts as 0.
+int Hex_Value(char c) { return platform::Hex_Value(c, 0); }
 
 // Characters of a tilde command, the tilde and the command letter included.
 size_t Command_Length(char letter) {

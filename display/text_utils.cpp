@@ -8,13 +8,12 @@
 
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/dos_text.h"
 #include "platform/local_screen.h"
 
 namespace display {
 
 namespace {
-
-constexpr size_t Max_Text = 255;
 
 const char* const Day_Names[7] = {"Sunday",   "Monday", "Tuesday",  "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
@@ -24,7 +23,7 @@ const char* const Month_Names[13] = {"",        "January",  "February", "March",
 
 int Clamp_Width(int width) {
   if (width < 0) return 0;
-  if (width > static_cast<int>(Max_Text)) return static_cast<int>(Max_Text);
+  if (width > static_cast<int>(platform::Max_Text)) return static_cast<int>(platform::Max_Text);
   return width;
 }
 
@@ -36,11 +35,6 @@ std::string Two_Digits(int value) {
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-std::string Cut_255(std::string text) {
-  if (text.size() > Max_Text) text.resize(Max_Text);
-  return text;
-}
 
 std::string Int_To_Str(int32_t value) { return std::to_string(value); }
 
@@ -78,17 +72,9 @@ int32_t Str_To_Int(const std::string& text) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
-std::string Upper_Str(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
+std::string Upper_Str(std::string text) { return platform::Upper_Ascii(std::move(text)); }
 
-std::string Lower_Str(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+std::string Lower_Str(std::string text) { return platform::Lower_Ascii(std::move(text)); }
 
 std::string Pad_Right(const std::string& text, int width, char fill) {
   const size_t w = static_cast<size_t>(Clamp_Width(width));

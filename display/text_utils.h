@@ -24,7 +24,4 @@ std::string Add_Backslash(const std::string& path);
 void Restore_Screen_Mode();
 void Add_Line_To_File(const std::string& line, const std::string& name, bool start_new);
 
-// Texts are at most 255 characters.
-std::string Cut_255(std::string text);
-
 }  // namespace display

@@ -11,6 +11,7 @@
 #include "module/death.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/dos_text.h"
 
 namespace host {
 
@@ -23,8 +24,6 @@ const std::string& News_File() {
   if (News_Path.empty()) News_Path = Varn_Dir + "LOGNOW.TXT";
   return News_Path;
 }
-
-std::string Cut(const std::string& text) { return text.substr(0, std::min<size_t>(text.size(), 255)); }
 
 }  // namespace
 
@@ -68,9 +67,10 @@ void Write_News_Entry() {
   const std::string& path = News_File();
   if (!platform::Entry_Exists(path)) Create_News_File("The Drevmoor Castle");
 
-  std::vector<std::string> lines = {" ", Cut(News_Line_1), Cut(News_Line_2)};
-  if (News_Line_3 != " ") lines.push_back(Cut(News_Line_3));
-  if (News_Line_4 != " ") lines.push_back(Cut(News_Line_4));
+  using platform::Cut_255;
+  std::vector<std::string> lines = {" ", Cut_255(News_Line_1), Cut_255(News_Line_2)};
+  if (News_Line_3 != " ") lines.push_back(Cut_255(News_Line_3));
+  if (News_Line_4 != " ") lines.push_back(Cut_255(News_Line_4));
   if (castle::Death_Code > 0)
     lines.push_back("**** Death_Code value is:  " + std::to_string(castle::Death_Code));
   lines.push_back(

@@ -4,7 +4,6 @@
 #include "host/node_info.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
+#include "platform/dos_text.h"
 #include "platform/exit_steps.h"
 
 namespace host {
@@ -58,15 +58,7 @@ int32_t Number_Or(const std::string& text, int32_t otherwise) {
   return static_cast<int32_t>(*v);
 }
 
-bool Holds_Yes(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text.find("YES") != std::string::npos;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+bool Holds_Yes(const std::string& text) { return platform::Upper_Ascii(text).find("YES") != std::string::npos; }
 
 std::string First(const std::string& text, size_t n) { return text.substr(0, std::min(n, text.size())); }
 
@@ -126,7 +118,7 @@ void Read_Node_Info() {
   door::Door_Speed = Number_Or(lines[10], 0);
   Info_Line_12 = First(lines[11], 8);
   Info_Line_13 = lines[12];
-  Clean_Mode = Upper(lines[13]) != "CLEAN MODE OFF";
+  Clean_Mode = platform::Upper_Ascii(lines[13]) != "CLEAN MODE OFF";
 
   door::Door_Node = node;
   door::Door_User_Name = First(Info_User_Name, 30);

@@ -3,11 +3,11 @@
 #include "host/prompts.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "display/colour_text.h"
 #include "platform/clock.h"
 #include "platform/door_kit.h"
+#include "platform/dos_text.h"
 
 namespace host {
 
@@ -39,7 +39,7 @@ void More_Prompt() {
 
 bool Yes_No_Key() {
   for (;;) {
-    char key = static_cast<char>(std::toupper(static_cast<unsigned char>(door::Door_Read_Key())));
+    const char key = platform::Upper_Char(door::Door_Read_Key());
     if (key == 'Y') return true;
     if (key == 'N' || key == 13) return false;
   }

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/door_kit_internal.h"
+#include "platform/dos_text.h"
 #include "platform/terminal.h"
 
 namespace door {
@@ -51,16 +52,9 @@ int Decode(int byte) {
         return -1;
     }
   }
-  bool after_cr = k.after_cr;
-  k.after_cr = false;
-  if (after_cr && (byte == '\n' || byte == 0)) return -1;
-  if (byte == '\r') {
-    k.after_cr = true;
-    return '\r';
-  }
-  if (byte == '\n') return '\r';
-  if (byte == 0) return -1;
-  return byte;
+  // A telnet line sends CR NUL for Enter; a NUL alone is no key either.
+  const int key = platform::Fold_Line_End(k.after_cr, byte, true);
+  return key == 0 ? platform::Line_End_Completed : key;
 }
 
 char Take_Key() {

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/door_kit_internal.h"
 #include "platform/dos_file.h"
+#include "platform/dos_text.h"
 #include "platform/exit_steps.h"
 #include "platform/random.h"
 #include "platform/settings.h"
@@ -377,12 +378,9 @@ int Door_Where_Y() { return detail::kit.row; }
 
 namespace {
 
-int Hex_Value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+constexpr int Not_Hex = -1;
+
+int Hex_Value(char c) { return platform::Hex_Value(c, Not_Hex); }
 
 }  // namespace
 
@@ -390,8 +388,8 @@ void Door_Write_Caret_Coded(std::string_view text) {
   std::string run;
   size_t i = 0;
   while (i < text.size()) {
-    if (text[i] == '^' && i + 3 < text.size() && text[i + 1] == '\\' && Hex_Value(text[i + 2]) >= 0 &&
-        Hex_Value(text[i + 3]) >= 0) {
+    if (text[i] == '^' && i + 3 < text.size() && text[i + 1] == '\\' && Hex_Value(text[i + 2]) != Not_Hex &&
+        Hex_Value(text[i + 3]) != Not_Hex) {
       Door_Write(run);
       run.clear();
       Door_Set_Colours(Hex_Value(text[i + 3]), Hex_Value(text[i + 2]));

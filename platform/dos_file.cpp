@@ -16,20 +16,12 @@
 #include <ctime>
 #include <map>
 
+#include "platform/dos_text.h"
 #include "platform/exit_steps.h"
 
 namespace platform {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool Same_Ignoring_Case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool Lstat_Ok(const std::string& path) {
   struct stat st {};
@@ -199,7 +191,7 @@ int Write_Temporary(const std::string& target, std::string_view bytes, std::stri
 bool Wild_Match(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower_Char(pattern[p]) == Lower_Char(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -499,7 +491,7 @@ int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines, si
   while (pos < end && lines.size() < max_lines) {
     size_t stop = pos;
     while (stop < end && bytes[stop] != '\n' && bytes[stop] != '\r') ++stop;
-    lines.push_back(bytes.substr(pos, std::min<size_t>(stop - pos, 255)));
+    lines.push_back(Cut_255(std::string_view(bytes).substr(pos, stop - pos)));
     pos = stop;
     if (pos < end && bytes[pos] == '\r') ++pos;
     if (pos < end && bytes[pos] == '\n') ++pos;
@@ -541,9 +533,7 @@ std::string Program_Label() {
   size_t slash = path.find_last_of('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) base = "drevmoor";
-  for (char& c : base)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return base;
+  return Upper_Ascii(base);
 }
 
 }  // namespace

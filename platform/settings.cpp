@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/dos_text.h"
+
 namespace platform {
 
 double Delay_Scale = 1;
@@ -37,17 +39,6 @@ std::optional<uint64_t> Parse_Seed(const char* text) {
   unsigned long long value = std::strtoull(text, &end, 10);
   if (errno != 0 || end == text || *end != '\0') return std::nullopt;
   return static_cast<uint64_t>(value);
-}
-
-bool Same_Ignoring_Case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 Charset Parse_Charset(const char* text) {

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/dos_text.h"
 #include "platform/local_screen.h"
 
 namespace platform {
@@ -150,9 +151,7 @@ bool Stdout_Is_Utf8_Terminal() {
     }
   }
   if (locale == nullptr) return false;
-  std::string lower;
-  for (const char* p = locale; *p != '\0'; ++p)
-    lower += (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p - 'A' + 'a') : *p;
+  const std::string lower = Lower_Ascii(locale);
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
@@ -348,8 +347,8 @@ int Read_Key(int timeout_ms) {
     }
     int c = Read_Byte(wait);
     if (c < 0) return c;
-    bool was_cr = after_cr;
-    after_cr = false;
+    c = Fold_Line_End(after_cr, c, false);
+    if (c == Line_End_Completed) continue;
     switch (c) {
       case 27: {
         int key = Decode_Escape();
@@ -358,10 +357,6 @@ int Read_Key(int timeout_ms) {
         continue;  // an unknown sequence is dropped whole
       }
       case 13:
-        after_cr = true;
-        return Key_Enter;
-      case 10:
-        if (was_cr) continue;
         return Key_Enter;
       case 8:
       case 127:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/text_utils.h"
+#include "platform/dos_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -87,8 +88,8 @@ TEST(Pad, GivesExactlyTheWidth) {
 }
 
 TEST(Cut_255, KeepsTheFirst255Characters) {
-  EXPECT_EQ(Cut_255(std::string(300, 'a')), std::string(255, 'a'));
-  EXPECT_EQ(Cut_255("short"), "short");
+  EXPECT_EQ(platform::Cut_255(std::string(300, 'a')), std::string(255, 'a'));
+  EXPECT_EQ(platform::Cut_255("short"), "short");
 }
 
 struct Path_Case {
