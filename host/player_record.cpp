@@ -1,5 +1,5 @@
-// VARN's 236-byte player record: decoded at its offsets with every byte kept, read and
-// written under PLAYER.DAX, and the spouse look-up (a player or one of VARN's two
+// VARN's 236-byte player record: decoded and encoded through its one field table with every
+// other byte kept, read and written under PLAYER.DAX, and the spouse look-up (a player or one of VARN's two
 // characters through MARRAGE.DAT and MARBARD.DAT).
 #include "host/player_record.h"
 
@@ -10,6 +10,7 @@
 #include "host/node_info.h"
 #include "platform/dos_file.h"
 #include "platform/record_bytes.h"
+#include "platform/record_fields.h"
 
 namespace host {
 
@@ -22,11 +23,48 @@ namespace {
 
 using Bytes = std::array<uint8_t, Varn_Record_Size>;
 
-using platform::Get_16;
-using platform::Get_32;
+using platform::Field_Kind;
 using platform::Get_Text;
-using platform::Put_16;
-using platform::Put_32;
+using R = Varn_Player_Rec;
+
+// The fields the module interprets; the texts are only read.
+constexpr platform::Record_Field<R> Varn_Fields[] = {
+    {0, Field_Kind::Read_Only_Text, &R::Name, 20},
+    {21, Field_Kind::Read_Only_Text, &R::Real_Name, 50},
+    {72, Field_Kind::Int16, &R::Hit_Points},
+    {78, Field_Kind::Int16, &R::Hit_Max},
+    {80, Field_Kind::Int16, &R::Weapon_Num},
+    {82, Field_Kind::Read_Only_Text, &R::Weapon_Name, 22},
+    {105, Field_Kind::Int16, &R::Forest_Fights},
+    {107, Field_Kind::Int16, &R::Player_Fights},
+    {109, Field_Kind::Int32, &R::Gold},
+    {113, Field_Kind::Int32, &R::Bank},
+    {117, Field_Kind::Int16, &R::Defense},
+    {119, Field_Kind::Int16, &R::Strength},
+    {121, Field_Kind::Int16, &R::Charm},
+    {127, Field_Kind::Int16, &R::Level},
+    {131, Field_Kind::Read_Only_Text, &R::Armour_Name, 20},
+    {152, Field_Kind::Int16, &R::Armour_Num},
+    {154, Field_Kind::Byte, &R::Dead},
+    {156, Field_Kind::Int16, &R::Gems},
+    {158, Field_Kind::Int32, &R::Experience},
+    {162, Field_Kind::Byte, &R::Sex},
+    {166, Field_Kind::Int16, &R::Lays},
+    {170, Field_Kind::Byte, &R::On_Now},
+    {179, Field_Kind::Byte, &R::Skill_Class},
+    {180, Field_Kind::Int16, &R::Horse},
+    {210, Field_Kind::Int16, &R::Kids},
+    {212, Field_Kind::Int16, &R::Games_Won},
+    {214, Field_Kind::Signed_Byte, &R::Skill_Death_Knight},
+    {215, Field_Kind::Signed_Byte, &R::Skill_Mystical},
+    {216, Field_Kind::Signed_Byte, &R::Skill_Thieving},
+    {217, Field_Kind::Signed_Byte, &R::Uses_Death_Knight},
+    {218, Field_Kind::Signed_Byte, &R::Uses_Mystical},
+    {219, Field_Kind::Signed_Byte, &R::Uses_Thieving},
+    {221, Field_Kind::Int16, &R::Married_To},
+    {227, Field_Kind::Int16, &R::Player_Kills},
+};
+static_assert(platform::Layout_Is_Sound(Varn_Fields, Varn_Record_Size));
 
 const std::string& Player_File() {
   if (Player_Dat_Path.empty()) Player_Dat_Path = Varn_Dir + "PLAYER.DAT";
@@ -61,78 +99,16 @@ bool First_Integer(const std::string& line, long& value) {
 
 }  // namespace
 
-Varn_Player_Rec Decode_Varn_Player(const Bytes& b) {
+Varn_Player_Rec Decode_Varn_Player(const Bytes& bytes) {
   Varn_Player_Rec r;
-  r.raw = b;
-  r.Name = Get_Text(b, 0, 20);
-  r.Real_Name = Get_Text(b, 21, 50);
-  r.Hit_Points = Get_16(b, 72);
-  r.Hit_Max = Get_16(b, 78);
-  r.Weapon_Num = Get_16(b, 80);
-  r.Weapon_Name = Get_Text(b, 82, 22);
-  r.Forest_Fights = Get_16(b, 105);
-  r.Player_Fights = Get_16(b, 107);
-  r.Gold = Get_32(b, 109);
-  r.Bank = Get_32(b, 113);
-  r.Defense = Get_16(b, 117);
-  r.Strength = Get_16(b, 119);
-  r.Charm = Get_16(b, 121);
-  r.Level = Get_16(b, 127);
-  r.Armour_Name = Get_Text(b, 131, 20);
-  r.Armour_Num = Get_16(b, 152);
-  r.Dead = b[154];
-  r.Gems = Get_16(b, 156);
-  r.Experience = Get_32(b, 158);
-  r.Sex = b[162];
-  r.Lays = Get_16(b, 166);
-  r.On_Now = b[170];
-  r.Skill_Class = b[179];
-  r.Horse = Get_16(b, 180);
-  r.Kids = Get_16(b, 210);
-  r.Games_Won = Get_16(b, 212);
-  r.Skill_Death_Knight = static_cast<int8_t>(b[214]);
-  r.Skill_Mystical = static_cast<int8_t>(b[215]);
-  r.Skill_Thieving = static_cast<int8_t>(b[216]);
-  r.Uses_Death_Knight = static_cast<int8_t>(b[217]);
-  r.Uses_Mystical = static_cast<int8_t>(b[218]);
-  r.Uses_Thieving = static_cast<int8_t>(b[219]);
-  r.Married_To = Get_16(b, 221);
-  r.Player_Kills = Get_16(b, 227);
+  r.raw = bytes;
+  platform::Decode_Fields(Varn_Fields, bytes, r);
   return r;
 }
 
 Bytes Encode_Varn_Player(const Varn_Player_Rec& r) {
   Bytes b = r.raw;
-  Put_16(b, 72, r.Hit_Points);
-  Put_16(b, 78, r.Hit_Max);
-  Put_16(b, 80, r.Weapon_Num);
-  Put_16(b, 105, r.Forest_Fights);
-  Put_16(b, 107, r.Player_Fights);
-  Put_32(b, 109, r.Gold);
-  Put_32(b, 113, r.Bank);
-  Put_16(b, 117, r.Defense);
-  Put_16(b, 119, r.Strength);
-  Put_16(b, 121, r.Charm);
-  Put_16(b, 127, r.Level);
-  Put_16(b, 152, r.Armour_Num);
-  b[154] = r.Dead;
-  Put_16(b, 156, r.Gems);
-  Put_32(b, 158, r.Experience);
-  b[162] = r.Sex;
-  Put_16(b, 166, r.Lays);
-  b[170] = r.On_Now;
-  b[179] = r.Skill_Class;
-  Put_16(b, 180, r.Horse);
-  Put_16(b, 210, r.Kids);
-  Put_16(b, 212, r.Games_Won);
-  b[214] = static_cast<uint8_t>(r.Skill_Death_Knight);
-  b[215] = static_cast<uint8_t>(r.Skill_Mystical);
-  b[216] = static_cast<uint8_t>(r.Skill_Thieving);
-  b[217] = static_cast<uint8_t>(r.Uses_Death_Knight);
-  b[218] = static_cast<uint8_t>(r.Uses_Mystical);
-  b[219] = static_cast<uint8_t>(r.Uses_Thieving);
-  Put_16(b, 221, r.Married_To);
-  Put_16(b, 227, r.Player_Kills);
+  platform::Encode_Fields(Varn_Fields, r, b);
   return b;
 }
 

@@ -78,6 +78,31 @@ TEST(Igm_Record, Changed_Fields_Land_At_Their_Offsets_And_Nothing_Else_Moves) {
   EXPECT_EQ(out[86], 0x5A);  // the reserved byte
 }
 
+TEST(Igm_Record, Every_Byte_No_Field_Holds_Survives_A_Change_Of_Every_Field) {
+  std::array<uint8_t, data::Igm_Record_Size> bytes{};
+  for (int i = 0; i < data::Igm_Record_Size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  bytes[0] = 3;   // Real_Name: the characters past the first three are a tail
+  bytes[51] = 4;  // Varn_Name
+  data::Igm_Player_Rec r = data::Decode_Igm_Player(bytes);
+  EXPECT_EQ(data::Encode_Igm_Player(r), bytes);
+
+  r.Real_Name = "Al";
+  r.Varn_Name = "Bo";
+  r.Player_Num = r.Visits_Today = r.Adoptions_Today = 1;
+  r.HitMax_Today = r.Strength_Today = r.Defense_Today = r.Charm_Today = r.Forest_Today = r.Gems_Today = 1;
+  r.Gold_Today = r.Exp_Today = 1;
+  r.Fairy_Rescue_Today = r.Angel_Rescue_Today = r.Killed_Today = r.Fairy_Granted_Today = false;
+  const auto out = data::Encode_Igm_Player(r);
+  // Bytes of a field, its text's tail after the new length excepted.
+  auto in_a_field = [](int at) {
+    return at <= 2 || (at >= 51 && at <= 53) || (at >= 72 && at != 86);
+  };
+  for (int at = 0; at < data::Igm_Record_Size; ++at)
+    if (!in_a_field(at)) {
+      EXPECT_EQ(out[at], bytes[at]) << "byte " << at;
+    }
+}
+
 TEST(Igm_Record, Over_Long_Texts_Are_Cut_To_Their_Room) {
   data::Igm_Player_Rec r;
   r.Real_Name = std::string(60, 'R');
