@@ -150,10 +150,10 @@ void Find_Spouse_Name() {
   }
 
   std::string file, character;
-  if (Varn_Player.Sex == 0) {
+  if (Varn_Player.Sex == Sex_Male) {
     file = "MARRAGE.DAT";
     character = "Violet";
-  } else if (Varn_Player.Sex == 5) {
+  } else if (Varn_Player.Sex == Sex_Female) {
     file = "MARBARD.DAT";
     character = "Orin Vell";
   } else {

@@ -57,14 +57,14 @@ void Fatal_Error(const std::string& message) {
   door::Door_End(0);
 }
 
-int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest, int mode) {
+int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest, Change_Mode mode) {
   // Sums in 64 bits: a value near a 32-bit end must not wrap around.
   const int64_t cur = current, chg = change, high = highest, low = lowest;
   int64_t d = chg;
-  if (mode == 1) {
+  if (mode == Change_Loss) {
     if (cur - (chg < 0 ? -chg : chg) < low) d = low;
     if (cur == low) d = 0;
-  } else if (mode == 2) {
+  } else if (mode == Change_Gain) {
     if (cur == high) d = 0;
     if (cur > high) d = high - cur;
     if (cur + d < 0 || cur + d > high) d = high - cur;

@@ -11,7 +11,12 @@ void Flush_Keys();
 bool Yes_No_Key();
 void Echo_Choice(char c);
 [[noreturn]] void Fatal_Error(const std::string& message);
-int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest, int mode);
+// How Bounded_Change bounds a change; any other mode leaves the change as it is.
+enum Change_Mode : int {
+  Change_Loss = 1,  // the caller subtracts the result
+  Change_Gain = 2,  // the caller adds the result
+};
+int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest, Change_Mode mode);
 std::string Directory_Of(const std::string& path);
 
 }  // namespace host

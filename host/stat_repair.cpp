@@ -202,7 +202,7 @@ void Repair_Over_Range_Stats() {
 void Restore_Test_Player() {
   if (!data::Test_Board) return;
   Varn_Player.Hit_Points = Varn_Player.Hit_Max;
-  Varn_Player.Dead = 0;
+  Varn_Player.Dead = Player_Alive;
   castle::Player_Is_Dead = false;
   Blank_Lines(1);
   Print_Line("  `0  Castle Brenhal player is restored to life for igm tests.");

@@ -29,7 +29,7 @@ namespace {
 using display::Blank_Lines;
 using display::Print_Line;
 
-bool Is_Female() { return host::Varn_Player.Sex == 5; }
+bool Is_Female() { return host::Is_Female(host::Varn_Player); }
 std::string She_He() { return Is_Female() ? "she" : "he"; }
 std::string Her_His() { return Is_Female() ? "her" : "his"; }
 std::string Cap_She_He() { return Is_Female() ? "She" : "He"; }
@@ -47,18 +47,18 @@ void Angel_Refusal_Lines() {
 }  // namespace
 
 // The branch of the rescue table for the player's level, fairy and the day's rescues.
-static uint8_t Choose_Death_Code() {
+static Death_Code_Value Choose_Death_Code() {
   const bool fairy = host::Has_Fairy;
   const bool angel_used = data::Igm_Player.Angel_Rescue_Today;
   const bool fairy_used = data::Igm_Player.Fairy_Rescue_Today;
   if (host::Varn_Player.Level <= 4) {
-    if (!angel_used && !fairy_used) return fairy ? 2 : 1;
-    if (!angel_used) return 20;  // the fairy rescue is spent, the angel is not
-    if (!fairy_used) return fairy ? 3 : 10;
-    return fairy ? 5 : 4;
+    if (!angel_used && !fairy_used) return fairy ? Angel_Rescue_With_Fairy : Angel_Rescue_Without_Fairy;
+    if (!angel_used) return Fairy_Used_Angel_Not;
+    if (!fairy_used) return fairy ? Fairy_Rescue_After_Angel : Angel_Used_Without_Fairy;
+    return fairy ? Reaper_Feeds_The_Corpse : Both_Rescues_Used;
   }
-  if (fairy) return fairy_used ? 7 : 6;
-  return fairy_used ? 8 : 9;
+  if (fairy) return fairy_used ? Fairy_Used_With_Fairy : Fairy_Rescue_Above_Level_4;
+  return fairy_used ? Fairy_Used_Without_Fairy : No_Fairy_Above_Level_4;
 }
 
 void Handle_Death() {
@@ -71,31 +71,31 @@ void Handle_Death() {
   Blank_Lines(1);
 
   data::Igm_Player.Killed_Today = true;
-  host::Varn_Player.Dead = 5;
+  host::Varn_Player.Dead = host::Player_Dead;
   host::Varn_Player.Hit_Points = 0;
   Player_Is_Dead = true;
   data::Save_Player_Record();
   host::Save_Host_Player();
 
-  Death_Code = 20;
   Death_Code = Choose_Death_Code();
 
+  // Each rescue and each early exit never returns, so no case falls into the next.
   switch (Death_Code) {
-    case 1:
-    case 2:
+    case Angel_Rescue_Without_Fairy:
+    case Angel_Rescue_With_Fairy:
       Print_Line("  `@Notice:  `0You are eligible for `!Angel Rescue, `$" + host::Varn_Player.Name +
                  ".");
-      if (Death_Code == 1)
+      if (Death_Code == Angel_Rescue_Without_Fairy)
         Print_Line("  `0You have NO Fairy, but don't need `!Fairy Rescue `0anyway.");
       else
         Print_Line("  `0You have a Fairy, but don't need `!Fairy Rescue `0at this time.");
       Blank_Lines(1);
       door::Door_Delay(3000);
-      Angel_Rescue();
-    case 3:
+      Angel_Rescue();  // never returns
+    case Fairy_Rescue_After_Angel:
       Angel_Refusal_Lines();
-      Fairy_Rescue();
-    case 4:
+      Fairy_Rescue();  // never returns
+    case Both_Rescues_Used:
       Angel_Refusal();
       door::Door_Delay(3000);
       Fairy_Abandonment();
@@ -105,17 +105,17 @@ void Handle_Death() {
       Print_Line("  `%Running Fast Exit process after pause prompt.");
       Blank_Lines(1);
       host::More_Prompt();
-      Fast_Exit();
-    case 5:
+      Fast_Exit();  // never returns
+    case Reaper_Feeds_The_Corpse:
       Angel_Refusal_Lines();
-      Reaper_Feeds_Corpse();
-    case 6:
+      Reaper_Feeds_Corpse();  // never returns
+    case Fairy_Rescue_Above_Level_4:
       door::Door_Delay(3000);
-      Fairy_Rescue();
+      Fairy_Rescue();  // never returns
     default:
       break;
   }
-  // 7, 8, 9, 10 and 20: nobody comes.
+  // Codes 7, 8, 9, 10 and 20: nobody comes.
   if (host::Has_Fairy) Fairy_Abandonment();
   Reaper_News();
   Print_Line("  `#Your luck has gone completely bad today.  Goodbye!");
@@ -130,7 +130,7 @@ void Handle_Death() {
 
 void Angel_Rescue() {
   host::More_Prompt();
-  host::Varn_Player.Dead = 0;
+  host::Varn_Player.Dead = host::Player_Alive;
   host::Varn_Player.Hit_Points = host::Varn_Player.Hit_Max;
   data::Igm_Player.Killed_Today = false;
   Player_Is_Dead = false;
@@ -173,7 +173,7 @@ void Angel_Rescue() {
 
 void Fairy_Rescue() {
   host::Varn_Player.Hit_Points = host::Varn_Player.Hit_Max;
-  host::Varn_Player.Dead = 0;
+  host::Varn_Player.Dead = host::Player_Alive;
   data::Igm_Player.Killed_Today = false;
   Player_Is_Dead = false;
   data::Igm_Player.Fairy_Rescue_Today = true;
@@ -278,7 +278,7 @@ void Fast_Exit() {
   host::Repair_Over_Range_Stats();
 
   if (host::Varn_Player.Hit_Points == 0) {
-    host::Varn_Player.Dead = 5;
+    host::Varn_Player.Dead = host::Player_Dead;
     Player_Is_Dead = true;
     // A death is kept in the module record too, so that the day's reports match.
     data::Igm_Player.Killed_Today = true;

@@ -22,8 +22,6 @@ namespace castle {
 namespace {
 
 constexpr int32_t Statistic_Ceiling = 32000;
-constexpr int Loss_Mode = 1;
-constexpr int Gain_Mode = 2;
 
 using display::Blank_Lines;
 using display::Int_To_Comma_Str;
@@ -37,12 +35,12 @@ int32_t Rounded_Share(int32_t value, double factor) {
 }
 
 int32_t Bounded_Loss(int32_t value, double factor, int32_t cap) {
-  const int32_t loss = host::Bounded_Change(value, Rounded_Share(value, factor), Statistic_Ceiling, 0, Loss_Mode);
+  const int32_t loss = host::Bounded_Change(value, Rounded_Share(value, factor), Statistic_Ceiling, 0, host::Change_Loss);
   return std::min(loss, cap);
 }
 
 int32_t Bounded_Gain(int32_t value, double factor, int32_t cap) {
-  const int32_t gain = host::Bounded_Change(value, Rounded_Share(value, factor), Statistic_Ceiling, 0, Gain_Mode);
+  const int32_t gain = host::Bounded_Change(value, Rounded_Share(value, factor), Statistic_Ceiling, 0, host::Change_Gain);
   return std::min(gain, cap);
 }
 
@@ -81,7 +79,7 @@ void Ogre_Fight_Event() {
     Blank_Lines(1);
 
     const int32_t loss = host::Bounded_Change(player.Hit_Points, Rounded_Share(player.Hit_Points, 0.15),
-                                              Statistic_Ceiling, 0, Loss_Mode);
+                                              Statistic_Ceiling, 0, host::Change_Loss);
     Print_Line("  `@   You `#LOST `%" + Int_To_Comma_Str(loss) + " `!Hit-points `@from the wounds!");
     player.Hit_Points = static_cast<int16_t>(player.Hit_Points - loss);
     Blank_Lines(1);

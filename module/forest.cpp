@@ -125,7 +125,7 @@ void Hit_Point_Fall(int outcome) {
 }
 
 [[noreturn]] void Broken_Neck() {
-  host::Varn_Player.Dead = 5;
+  host::Varn_Player.Dead = host::Player_Dead;
   host::Varn_Player.Hit_Points = 0;
   data::Igm_Player.Killed_Today = true;
   Player_Is_Dead = true;
@@ -185,7 +185,7 @@ void Weird_Forest_Event() {
     case 3: Broken_Right_Arm(); break;
     case 4:
     case 5: Hit_Point_Fall(outcome); break;
-    case 6: Broken_Neck();
+    case 6: Broken_Neck();  // never returns
     default: Broken_Leg(); break;
   }
   data::Save_Player_Record();

@@ -38,7 +38,7 @@ using display::Print_Text;
 
 void Wait(int ms) { door::Door_Delay(ms); }
 
-bool Is_Female() { return host::Varn_Player.Sex == 5; }
+bool Is_Female() { return host::Is_Female(host::Varn_Player); }
 
 // The amount to add so that value + amount stays within ceiling; never negative, so a
 // value already past its ceiling is left alone rather than taken down by a gift.
@@ -272,9 +272,9 @@ void Fairy_Wish() {
     Blank_Lines(1);
     Wait(2500);
     if (pick <= 2) Ghost_Punishment();
-    Reaper_Execution(host::Has_Fairy ? 1 : 2);
+    Reaper_Execution(host::Has_Fairy ? Greedy_Wish_Still_Carrying : Greedy_Wish_Fairy_Gone);
   }
-  if (host::Has_Fairy) Reaper_Execution(3);
+  if (host::Has_Fairy) Reaper_Execution(Wish_While_Carrying);
 
   Print_Line("  `!Suddenly, a blue `#Fairy `!appears before you.");
   Blank_Lines(1);
@@ -294,8 +294,8 @@ void Fairy_Wish() {
 
 std::string Class_Word(uint8_t skill_class) {
   switch (skill_class) {
-    case 2: return "magician";
-    case 3: return "thief";
+    case host::Class_Mystical: return "magician";
+    case host::Class_Thieving: return "thief";
     default: return "warrior";
   }
 }

@@ -38,7 +38,7 @@ int64_t Room_Below(int64_t value, int64_t amount) {
   return std::max<int64_t>(amount, 0);
 }
 
-bool Owns_Horse() { return host::Varn_Player.Horse == 1 || core::Horse_Flag; }
+bool Owns_Horse() { return host::Varn_Player.Horse == host::Owns_A_Horse || core::Horse_Flag; }
 
 void Find_Gems() {
   auto& player = host::Varn_Player;
@@ -61,7 +61,7 @@ void Find_Gems() {
 
 void Find_Horse() {
   auto& player = host::Varn_Player;
-  if (player.Sex == 5) {
+  if (host::Is_Female(player)) {
     Print_Line(" `$  ... a beautiful `0Horse!  `!It is a white mare!");
   } else {
     Print_Line(" `!  ... a beautiful `0Horse!  `!It is a black stallion!");
@@ -71,7 +71,7 @@ void Find_Horse() {
   Print_Line(" `%It does not seem to have an owner, so you mount up. ");
   Blank_Lines(1);
   host::More_Prompt();
-  player.Horse = 1;
+  player.Horse = host::Owns_A_Horse;
   core::Horse_Flag = true;
   host::Write_News_Entry("  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
                          "  `@Castle `!today, making the footsore warrior very happy.");

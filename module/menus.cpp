@@ -107,7 +107,7 @@ void Offer_Last_Look(const std::string& question, const std::string& skipped, vo
 
 void Entrance_Menu() {
   Greeting_Name = host::Varn_Player.Name.substr(0, 20);
-  Horse_Flag = host::Varn_Player.Horse == 1;
+  Horse_Flag = host::Varn_Player.Horse == host::Owns_A_Horse;
   for (;;) {
     Show_Entrance_Text();
     Print_Text("     `%What is your choice?  `0{`$EWVLQ`0} ");
@@ -116,10 +116,10 @@ void Entrance_Menu() {
     Wait_Ms(2500);
     switch (key) {
       case 'E':
-        Castle_Menu();
+        Castle_Menu();  // never returns
       case 'W':
         castle::Explore_Outside();
-        Depart();
+        Depart();  // never returns
       case 'V':
         castle::Show_Stats();
         Wait_Ms(1500);
@@ -171,7 +171,7 @@ void Castle_Menu() {
         break;
       case '6':
       case 'Q':
-        Depart();
+        Depart();  // never returns
       case '8':
         castle::Adopt_Child();
         Blank_Lines(1);
@@ -196,7 +196,7 @@ void Castle_Menu() {
 }
 
 void Depart() {
-  if (host::Varn_Player.Dead != 5) {
+  if (host::Varn_Player.Dead != host::Player_Dead) {
     uint32_t draw = platform::Random(3);
     if (draw == 1 || Forced_Forest_Event) {
       castle::Weird_Forest_Event();

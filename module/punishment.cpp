@@ -37,7 +37,7 @@ int32_t Lightning_Loss(int32_t hit_points) {
 
 void Ghost_Punishment() {
   auto& p = host::Varn_Player;
-  const bool female = p.Sex == 5;
+  const bool female = host::Is_Female(p);
   Print_Line("  `%As you look upon the `@Ghost, `%who looks `@ANGRY, `%you realize");
   Print_Line("  `%that you had better get out of the room `#QUICKLY`%!! ");
   Blank_Lines(1);
@@ -80,40 +80,40 @@ void Ghost_Punishment() {
   core::Depart();
 }
 
-void Reaper_Execution(int variant) {
+void Reaper_Execution(Execution_Variant variant) {
   auto& p = host::Varn_Player;
-  const bool female = p.Sex == 5;
+  const bool female = host::Is_Female(p);
   const std::string obj = female ? "HER" : "HIM";
   const std::string subj = female ? "she" : "he";
   const std::string person = female ? "woman" : "man";
   const std::string poss = female ? "her" : "his";
   switch (p.Skill_Class) {
-    case 1: Class_Word = "knight"; break;
-    case 2: Class_Word = "wizard"; break;
-    case 3: Class_Word = "thief"; break;
+    case host::Class_Death_Knight: Class_Word = "knight"; break;
+    case host::Class_Mystical: Class_Word = "wizard"; break;
+    case host::Class_Thieving: Class_Word = "thief"; break;
     default: break;
   }
 
   Print_Line("  `@\"You `%DARE `@to disturb my rest `%AGAIN!\", `0the `#Ghost `%screams!");
   switch (variant) {
-    case 1:
+    case Greedy_Wish_Still_Carrying:
       Print_Line("    `%\"Greedy `@FOOL, `%I gave you a `0Fairy `%earlier today!\" ");
-      Death_Code = 10;
+      Death_Code = Executed_Still_Carrying;
       Blank_Lines(1);
       Print_Line("  `%He chants a spell, and the `@Grim Reaper `%appears!");
       break;
-    case 2:
+    case Greedy_Wish_Fairy_Gone:
       Blank_Lines(1);
       Print_Line("    `%\"Stupid mortal, I granted your `0Fairy Wish `%earlier today`#!`%\" ");
       Blank_Lines(1);
-      Death_Code = 11;
+      Death_Code = Executed_Fairy_Gone;
       Print_Line("  `%He chants a spell, and the `@Grim Reaper `%appears!");
       break;
     default:
-      variant = 3;
+      variant = Wish_While_Carrying;
       Print_Line("    `#\"Foolish greedy mortal!  You already have a `0Fairy`%!!`#\" ");
       Blank_Lines(1);
-      Death_Code = 12;
+      Death_Code = Executed_Carrying_Old_Fairy;
       Print_Line("  `%A lightning bolt of energy strikes you in the chest.  `3...");
       Print_Line("  `%You collapse in pain, and the `@Ghost `%summons the `@Grim Reaper`2!!");
       Print_Line("  `%Who answers the call, appearing in the `@Lair `%one minute later.");
@@ -129,7 +129,7 @@ void Reaper_Execution(int variant) {
   Print_Line("  `%A moment later, you collapse into `@Death's `%cold embrace `@...");
 
   const int32_t lost = p.Hit_Points;
-  p.Dead = 5;
+  p.Dead = host::Player_Dead;
   p.Hit_Points = 0;
   data::Igm_Player.Killed_Today = true;
   Player_Is_Dead = true;
@@ -147,13 +147,13 @@ void Reaper_Execution(int variant) {
 
   const std::string line_1 =
       "  `@" + p.Name + " `!was KILLED by the `@Drevmoor Castle's `#Ghost `!today`!! ";
-  if (variant == 1)
+  if (variant == Greedy_Wish_Still_Carrying)
     host::Write_News_Entry(
         line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
         "  `!The dumb `%" + person + " `!asked for a `0Fairy, `!and already had one`@!",
         "  `!The idiot `0" + Class_Word +
             " `!forgot about the `@Ghost's `$1 `0Fairy/Day `!Rule`@! ");
-  else if (variant == 2)
+  else if (variant == Greedy_Wish_Fairy_Gone)
     host::Write_News_Entry(
         line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
         "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",

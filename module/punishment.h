@@ -4,6 +4,12 @@
 namespace castle {
 
 [[noreturn]] void Ghost_Punishment();
-[[noreturn]] void Reaper_Execution(int variant);
+// Why the reaper comes; any other value is taken as the last.
+enum Execution_Variant : int {
+  Greedy_Wish_Still_Carrying = 1,  // a second fairy wish today, the first fairy still carried
+  Greedy_Wish_Fairy_Gone = 2,      // a second fairy wish today, the first fairy gone
+  Wish_While_Carrying = 3,         // a fairy wish while carrying one from an earlier day
+};
+[[noreturn]] void Reaper_Execution(Execution_Variant variant);
 
 }  // namespace castle

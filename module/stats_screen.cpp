@@ -42,9 +42,9 @@ void Row(const std::string& left, int column, int row, const std::string& right)
 
 std::string Class_Title(uint8_t skill_class) {
   switch (skill_class) {
-    case 1: return "`0Death Knight ";
-    case 2: return "`0Mystical ";
-    case 3: return "`0Thieving ";
+    case host::Class_Death_Knight: return "`0Death Knight ";
+    case host::Class_Mystical: return "`0Mystical ";
+    case host::Class_Thieving: return "`0Thieving ";
     default: return "`0None ";
   }
 }
@@ -127,7 +127,7 @@ void Stats_Page_One() {
             p.Skill_Thieving, p.Uses_Thieving, 38);
 
   Blank_Lines(1);
-  if (p.Horse == 1) {
+  if (p.Horse == host::Owns_A_Horse) {
     if (core::Departing)
       Print_Line("  `!You are departing the `$Drevmoor Castle, `!riding your `$Horse.");
     else
@@ -164,7 +164,7 @@ void Stats_Page_Two() {
   Print_Line(Uses_Of_Five(core::Vampire_Uses, "  `!Vampire Visits `#: "));
   Blank_Lines(1);
 
-  if (p.Dead == 5) {
+  if (p.Dead == host::Player_Dead) {
     Print_Line("    `@You were `!KILLED `@while exploring `#The Drevmoor Castle!");
     Blank_Lines(1);
   }

@@ -76,7 +76,7 @@ void Prepare_Visit() {
   Print_Line("  `0Running Daily Maintenance process.  Stand by `%... ");
   data::Find_Or_Add_Player();
 
-  Female = host::Varn_Player.Sex == 5;
+  Female = host::Is_Female(host::Varn_Player);
   Departing = false;
   host::More_Prompt();
 

@@ -106,7 +106,7 @@ TEST_P(Execution_Variants, KillsTheFairyGoesAndBothEntriesCarryTheCode) {
   test_support::Add_Keys(Many_Keys);
 
   const int variant = row.variant;
-  ASSERT_EQ(Run_Until_End([variant] { castle::Reaper_Execution(variant); }), 0);
+  ASSERT_EQ(Run_Until_End([variant] { castle::Reaper_Execution(castle::Execution_Variant(variant)); }), 0);
 
   EXPECT_EQ(castle::Death_Code, row.code);
   const Stored s = Read_Back();
@@ -173,7 +173,7 @@ TEST_F(Punishment_Test, ExecutionOnTheTestBoardLeavesThePlayerAlive) {
   seat.hit_max = 150;
   Seat_Player(seat);
   test_support::Add_Keys(Many_Keys);
-  ASSERT_EQ(Run_Until_End([] { castle::Reaper_Execution(3); }), 0);
+  ASSERT_EQ(Run_Until_End([] { castle::Reaper_Execution(castle::Wish_While_Carrying); }), 0);
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 0);
   EXPECT_EQ(s.varn.Hit_Points, 150);
@@ -194,7 +194,7 @@ TEST_F(Punishment_Test, ClassOutsideTheThreeKeepsTheLastClassWord) {
     seat.skill_class = skill_class;
     seat.fairy_granted = true;
     Seat_Player(seat);
-    ASSERT_EQ(Run_Until_End([] { castle::Reaper_Execution(2); }), 0);
+    ASSERT_EQ(Run_Until_End([] { castle::Reaper_Execution(castle::Greedy_Wish_Fairy_Gone); }), 0);
     EXPECT_NE(Read_Back().news.find("  `!The `0thief `!forgot that `%he `!had already made that wish today. "),
               std::string::npos);
   }
