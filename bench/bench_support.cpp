@@ -14,8 +14,8 @@
 #include "display/colour_text.h"
 #include "host/news.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
-#include "module/entry.h"
 #include "platform/door_kit.h"
 #include "platform/settings.h"
 
@@ -65,11 +65,11 @@ void Make_Scratch_Install() {
   scratch_root = pattern;
   fs::create_directories(scratch_root + "/module");
   fs::create_directories(scratch_root + "/varn");
-  core::Igm_Dir = scratch_root + "/module/";
-  host::Varn_Dir = scratch_root + "/varn/";
-  host::Player_Dat_Path = host::Varn_Dir + "PLAYER.DAT";
-  host::News_Path = host::Varn_Dir + "LOGNOW.TXT";
-  host::Node_Info_Path = host::Varn_Dir + "INFO.1";
+  host::Paths.Igm_Dir = scratch_root + "/module/";
+  host::Paths.Varn_Dir = scratch_root + "/varn/";
+  host::Paths.Player_Dat_Path = host::Paths.Varn_Dir + "PLAYER.DAT";
+  host::Paths.News_Path = host::Paths.Varn_Dir + "LOGNOW.TXT";
+  host::Paths.Node_Info_Path = host::Paths.Varn_Dir + "INFO.1";
 }
 
 void Remove_Scratch_Install() {
@@ -79,7 +79,7 @@ void Remove_Scratch_Install() {
   scratch_root.clear();
 }
 
-std::string Module_File(const std::string& name) { return core::Igm_Dir + name; }
+std::string Module_File(const std::string& name) { return host::Paths.Igm_Dir + name; }
 
 void Start_Quiet_Door() {
   platform::Delay_Scale = 0;

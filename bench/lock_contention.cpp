@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "data/locks.h"
 #include "platform/dos_file.h"
+#include "platform/file_locks.h"
 
 namespace {
 
@@ -120,13 +120,13 @@ int Run_Process(const Options& o, int index, int start_fd) {
     t.process = index;
     t.asked = Clock_Ns(CLOCK_MONOTONIC);
     const int64_t cpu_before = Clock_Ns(CLOCK_PROCESS_CPUTIME_ID);
-    if (o.method == Method::drev) data::Lock_File(path);
+    if (o.method == Method::drev) platform::Lock_File(path);
     else if (flock(flock_fd, LOCK_EX) != 0) return 3;
     t.wait_cpu = Clock_Ns(CLOCK_PROCESS_CPUTIME_ID) - cpu_before;
     t.got = Clock_Ns(CLOCK_MONOTONIC);
     Update_Record(path);
     t.freed = Clock_Ns(CLOCK_MONOTONIC);
-    if (o.method == Method::drev) data::Unlock_File(path);
+    if (o.method == Method::drev) platform::Unlock_File(path);
     else if (flock(flock_fd, LOCK_UN) != 0) return 3;
   }
   FILE* out = std::fopen(Turns_Path(o, index).c_str(), "wb");

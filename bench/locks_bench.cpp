@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
-#include "data/locks.h"
+#include "platform/file_locks.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ void BM_Lock_Cycle(benchmark::State& state) {
   const std::string data_file = bench::Module_File("DREVPLAY.DAT");
   const auto before = bench::Calls_So_Far();
   for (auto _ : state) {
-    data::Lock_File(data_file);
-    data::Unlock_File(data_file);
+    platform::Lock_File(data_file);
+    platform::Unlock_File(data_file);
   }
   bench::Report_Calls(state, bench::Calls_So_Far() - before);
   bench::Remove_Scratch_Install();

@@ -5,16 +5,16 @@
 
 #include <vector>
 
-#include "data/locks.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
-#include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/entry.h"
 #include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 
 namespace data {
 
@@ -66,17 +66,15 @@ void Repair_Directory(const std::string& which, const std::string& in_use, std::
 
 }  // namespace
 
-std::string Config_Path() { return core::Igm_Dir + "DREVMOOR.DAT"; }
-
 void Read_Config() {
-  const std::string path = Config_Path();
+  const std::string path = host::Config_Path();
   Config_Changed = false;
-  if (!display::Path_Exists(path)) Config_Missing(path);
+  if (!platform::Path_Exists(path)) Config_Missing(path);
 
   std::vector<std::string> lines;
-  Lock_File(path);
+  platform::Lock_File(path);
   int rc = platform::Read_Text_Lines(path, lines, 6);
-  Unlock_File(path);
+  platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   lines.resize(6);  // lines missing at the end read as empty texts
 
@@ -93,8 +91,8 @@ void Read_Config() {
     Print_Line("  `0NOTICE:  `!Reset Invalid `0Visits/Day Limit `!config value to `$10.");
     platform::Delay_Ms(1500);
   }
-  Repair_Directory("IGM", core::Igm_Dir, Igm_Config.Igm_Path);
-  Repair_Directory("VARN", host::Varn_Dir, Igm_Config.Varn_Path);
+  Repair_Directory("IGM", host::Paths.Igm_Dir, Igm_Config.Igm_Path);
+  Repair_Directory("VARN", host::Paths.Varn_Dir, Igm_Config.Varn_Path);
   if (Config_Changed) {
     Write_Config();
     Config_Changed = false;
@@ -108,13 +106,13 @@ void Read_Config() {
 
 void Write_Config() {
   if (Igm_Config.Max_Visits > Max_Visits_Limit) Igm_Config.Max_Visits = Max_Visits_Limit;
-  const std::string path = Config_Path();
+  const std::string path = host::Config_Path();
   const std::vector<std::string> lines = {
       Igm_Config.Varn_Path,       Igm_Config.Igm_Path, Igm_Config.Sysop_Real_Name,
       Igm_Config.Sysop_Varn_Name, Igm_Config.Bbs_Name, display::Int_To_Str(Igm_Config.Max_Visits)};
-  Lock_File(path);
+  platform::Lock_File(path);
   int rc = platform::Replace_Whole(path, platform::Dos_Lines(lines));
-  Unlock_File(path);
+  platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
   Config_Changed = false;
 }

@@ -20,7 +20,6 @@ extern bool Config_Changed;
 extern bool Test_Board;
 extern bool Sysop_Playing;
 
-std::string Config_Path();  // Igm_Dir + "DREVMOOR.DAT"
 void Read_Config();
 void Write_Config();
 

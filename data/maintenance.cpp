@@ -6,12 +6,12 @@
 #include <array>
 
 #include "data/igm_record.h"
-#include "data/locks.h"
 #include "data/player_db.h"
-#include "display/text_utils.h"
-#include "module/entry.h"
+#include "host/paths.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 #include "platform/record_bytes.h"
 
 namespace data {
@@ -34,13 +34,13 @@ void Write_Date(const Stored_Date& date) {
   platform::Put_16(b, 0, static_cast<int16_t>(date.year));
   platform::Put_16(b, 2, static_cast<int16_t>(date.month));
   platform::Put_16(b, 4, static_cast<int16_t>(date.day));
-  const std::string path = Time_File_Path();
+  const std::string path = host::Time_File_Path();
   int rc = platform::Replace_Whole(path, std::string(b.begin(), b.end()));
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
 }
 
 Stored_Date Read_Date() {
-  const std::string path = Time_File_Path();
+  const std::string path = host::Time_File_Path();
   std::array<uint8_t, Date_Record_Size> b{};
   int rc = platform::Read_Record(path, 0, b);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
@@ -50,21 +50,19 @@ Stored_Date Read_Date() {
 
 }  // namespace
 
-std::string Time_File_Path() { return core::Igm_Dir + "DREVTIME.DAT"; }
-
 void Daily_Maintenance() {
-  const std::string time_path = Time_File_Path();
-  Lock_File(time_path);
+  const std::string time_path = host::Time_File_Path();
+  platform::Lock_File(time_path);
   Daily_Maintenance_Held();
-  Unlock_File(time_path);
+  platform::Unlock_File(time_path);
 }
 
 void Daily_Maintenance_Held() {
   const Stored_Date today = Today();
-  if (!display::Path_Exists(Time_File_Path())) Write_Date(today);
+  if (!platform::Path_Exists(host::Time_File_Path())) Write_Date(today);
   Stored_Day = Read_Date();
 
-  if (display::Path_Exists(Player_Db_Path())) Database_Current = true;
+  if (platform::Path_Exists(host::Player_Db_Path())) Database_Current = true;
   else Start_New_Day_Held();
 
   // Number by number, not as one date: any number above the stored one starts a new day,
@@ -75,22 +73,22 @@ void Daily_Maintenance_Held() {
 }
 
 void Start_New_Day() {
-  const std::string time_path = Time_File_Path();
-  Lock_File(time_path);
+  const std::string time_path = host::Time_File_Path();
+  platform::Lock_File(time_path);
   Start_New_Day_Held();
-  Unlock_File(time_path);
+  platform::Unlock_File(time_path);
 }
 
 void Start_New_Day_Held() {
   Stored_Day = Today();
 
-  const std::string db_path = Player_Db_Path();
-  Lock_File(db_path);
-  if (display::Path_Exists(db_path)) display::Erase_File(db_path);  // a failure shows below
+  const std::string db_path = host::Player_Db_Path();
+  platform::Lock_File(db_path);
+  if (platform::Path_Exists(db_path)) platform::Erase_File(db_path);  // a failure shows below
   const auto record = Encode_Igm_Player(Igm_Player);
   int rc = platform::Replace_Whole(db_path, std::string(record.begin(), record.end()));
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", db_path);
-  Unlock_File(db_path);
+  platform::Unlock_File(db_path);
 
   Write_Date(Stored_Day);
   Database_Current = false;

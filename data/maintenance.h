@@ -11,8 +11,6 @@ struct Stored_Date {
 
 extern Stored_Date Stored_Day;  // the date DREVTIME.DAT holds, as last read or written
 
-std::string Time_File_Path();  // Igm_Dir + "DREVTIME.DAT"
-
 void Daily_Maintenance();
 void Start_New_Day();
 

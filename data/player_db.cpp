@@ -6,17 +6,18 @@
 #include <array>
 #include <optional>
 
-#include "data/locks.h"
 #include "data/maintenance.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/entry.h"
 #include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 
 namespace data {
 
@@ -70,9 +71,9 @@ std::optional<long> Find_Record(const std::string& path, long count, const std::
 }
 
 void Renew_Backup() {
-  const std::string backup = Backup_Db_Path();
-  Delete_If_Exists(backup);
-  display::Copy_Data_File(Player_Db_Path(), backup);
+  const std::string backup = host::Backup_Db_Path();
+  platform::Delete_If_Exists(backup);
+  platform::Copy_Data_File(host::Player_Db_Path(), backup);
 }
 
 [[noreturn]] void Refuse_Full_Database() {
@@ -86,9 +87,6 @@ void Renew_Backup() {
 }
 
 }  // namespace
-
-std::string Player_Db_Path() { return core::Igm_Dir + "DREVPLAY.DAT"; }
-std::string Backup_Db_Path() { return core::Igm_Dir + "DREVBACK.DAT"; }
 
 void New_Player_Record() {
   Igm_Player.Real_Name = host::Varn_Player.Real_Name;
@@ -113,14 +111,14 @@ void Find_Or_Add_Player() {
   // The lock of DREVTIME.DAT is held from the date check to the first write of the
   // player's record: two nodes starting the first visits of a day together would
   // otherwise both rebuild the file and the second rebuild would drop the first record.
-  const std::string time_path = Time_File_Path();
-  Lock_File(time_path);
+  const std::string time_path = host::Time_File_Path();
+  platform::Lock_File(time_path);
   Daily_Maintenance_Held();
 
   Igm_Record_No = 0;
-  const std::string path = Player_Db_Path();
+  const std::string path = host::Player_Db_Path();
   bool name_changed = false, number_changed = false, full = false;
-  Lock_File(path);
+  platform::Lock_File(path);
   if (Database_Current) {
     const long count = Count_Records(path);
     Igm_Player_Rec found;
@@ -153,8 +151,8 @@ void Find_Or_Add_Player() {
   }
   // Taken while DREVPLAY.DAT is still locked, so the copy never holds a half-done change.
   Renew_Backup();
-  Unlock_File(path);
-  Unlock_File(time_path);
+  platform::Unlock_File(path);
+  platform::Unlock_File(time_path);
 
   if (full) Refuse_Full_Database();
   // The notices wait for a key, so they come after the locks are given back.
@@ -178,9 +176,9 @@ void Find_Or_Add_Player() {
 }
 
 void Save_Player_Record() {
-  const std::string path = Player_Db_Path();
-  Lock_File(path);
-  if (display::Path_Exists(path)) {
+  const std::string path = host::Player_Db_Path();
+  platform::Lock_File(path);
+  if (platform::Path_Exists(path)) {
     const long count = Count_Records(path);
     std::optional<long> at;
     // The kept number is trusted only while it still holds this player: another node's
@@ -194,21 +192,21 @@ void Save_Player_Record() {
       Write_Igm_Record(path, *at, Igm_Player);
       Igm_Record_No = *at;
     }
-    Unlock_File(path);
+    platform::Unlock_File(path);
     if (!at) {
       Blank_Lines(1);
       Print_Line("  `@NOTICE:  `!Today's `0Player Database `!is full; your record could not be updated.");
     }
     return;
   }
-  Unlock_File(path);
+  platform::Unlock_File(path);
   Blank_Lines(1);
   Print_Line("  `@ERROR:  `!Could not locate the Player Database File to update it.");
   Restore_Player_Database();
 }
 
 void CREATE_DATABASE_FILE() {
-  const std::string path = Player_Db_Path();
+  const std::string path = host::Player_Db_Path();
   Print_Line("  `@ERROR:  `!Could not locate the IGM's `0Player Database file.");
   Print_Line("    `!Searched for:  `$" + path);
   Blank_Lines(1);
@@ -220,10 +218,10 @@ void CREATE_DATABASE_FILE() {
   Igm_Player.Player_Num = static_cast<uint8_t>(host::Player_Record_No);
   Igm_Player.Visits_Today = 1;
 
-  Lock_File(path);
+  platform::Lock_File(path);
   Igm_Record_No = 0;
   Replace_With_One_Record(path, Igm_Player);
-  Unlock_File(path);
+  platform::Unlock_File(path);
 
   Print_Line("  `!Finished creating a new player database file.");
   Blank_Lines(1);
@@ -233,18 +231,18 @@ void CREATE_DATABASE_FILE() {
 }
 
 void Restore_Player_Database() {
-  const std::string path = Player_Db_Path();
-  const std::string backup = Backup_Db_Path();
+  const std::string path = host::Player_Db_Path();
+  const std::string backup = host::Backup_Db_Path();
   Blank_Lines(1);
-  if (!display::Path_Exists(backup)) {
+  if (!platform::Path_Exists(backup)) {
     Print_Line("  `0IGM could not locate its Database Restoration Backup file.");
     Print_Line("  `0So a brand new `%DREVPLAY.DAT `0file will be created now. ");
     Print_Line("  `0Then a new Database Backup File will be made using it.");
     New_Player_Record();
     CREATE_DATABASE_FILE();
-    Lock_File(path);
-    display::Copy_Data_File(path, backup);
-    Unlock_File(path);
+    platform::Lock_File(path);
+    platform::Copy_Data_File(path, backup);
+    platform::Unlock_File(path);
     Blank_Lines(1);
     Print_Line("  `!Finished recreating the new IGM Player Database files.");
   } else {
@@ -253,14 +251,14 @@ void Restore_Player_Database() {
     Print_Line("  `%IGM usage stats. Some data will still be lost though.");
     Blank_Lines(1);
     // DREVPLAY.DAT first, as everywhere else, so that no backup renewal runs meanwhile.
-    Lock_File(path);
-    Lock_File(backup);
-    display::Copy_Data_File(backup, path);
-    Unlock_File(backup);
-    Unlock_File(path);
+    platform::Lock_File(path);
+    platform::Lock_File(backup);
+    platform::Copy_Data_File(backup, path);
+    platform::Unlock_File(backup);
+    platform::Unlock_File(path);
     Print_Line("  `!Completed restoration of Player Database File from Backup file.");
     Blank_Lines(1);
-    if (display::Path_Exists(path)) {
+    if (platform::Path_Exists(path)) {
       Print_Line("  `!Player Database File Restoration was `$successful.");
       Print_Line("  `!The `0DREVPLAY.DAT `!file was recreated from its backup.");
     } else {

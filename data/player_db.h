@@ -13,9 +13,6 @@ extern bool Database_Current;
 // new player past that is turned away for the day instead of being written out of reach.
 constexpr long Max_Player_Records = 256;
 
-std::string Player_Db_Path();  // Igm_Dir + "DREVPLAY.DAT"
-std::string Backup_Db_Path();  // Igm_Dir + "DREVBACK.DAT"
-
 void Find_Or_Add_Player();
 void Save_Player_Record();
 void CREATE_DATABASE_FILE();

@@ -8,17 +8,18 @@
 #include <vector>
 
 #include "data/igm_record.h"
-#include "data/locks.h"
 #include "data/player_db.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/entry.h"
 #include "platform/charset.h"
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 
 namespace data {
 
@@ -197,13 +198,11 @@ void Announce_Next(const char* which) {
 
 }  // namespace
 
-std::string Usage_Report_Path() { return core::Igm_Dir + "DREV-USE.TXT"; }
-
 void Write_Usage_Report_File() {
-  const std::string report = Usage_Report_Path();
-  const std::string database = Player_Db_Path();
-  Lock_File(report);
-  Lock_File(database);
+  const std::string report = host::Usage_Report_Path();
+  const std::string database = host::Player_Db_Path();
+  platform::Lock_File(report);
+  platform::Lock_File(database);
   const std::vector<Igm_Player_Rec> records = Read_All_Records(database);
   std::vector<std::string> lines;
   Report_1(lines, records);
@@ -217,8 +216,8 @@ void Write_Usage_Report_File() {
   lines.push_back(" ");
   const int code = platform::Replace_Whole(report, platform::Dos_Lines(lines));
   if (code != platform::Dos_Ok) platform::Fail_File(code, "write", report);
-  Unlock_File(database);
-  Unlock_File(report);
+  platform::Unlock_File(database);
+  platform::Unlock_File(report);
 }
 
 void Show_Usage_Reports() {
@@ -227,21 +226,21 @@ void Show_Usage_Reports() {
   display::Print_Line("  `!Clearing screen in `$4 `!seconds to show `0IGM Usage Reports.");
   door::Door_Delay(4000);
   door::Door_Clear_Screen();
-  const std::string database = Player_Db_Path();
-  if (!File_Exists(database)) {
+  const std::string database = host::Player_Db_Path();
+  if (!platform::File_Exists(database)) {
     display::Blank_Lines(1);
     display::Print_Line("  `!No one has visited the `@The Drevmoor Castle `!so far today.");
     display::Print_Line("    `!Or the IGM's player database file has been deleted.");
     display::Blank_Lines(1);
     return;
   }
-  Lock_File(database);
+  platform::Lock_File(database);
   Show_Report(1, database);
   Announce_Next("2nd");
   Show_Report(2, database);
   Announce_Next("3rd");
   Show_Report(3, database);
-  Unlock_File(database);
+  platform::Unlock_File(database);
   display::Blank_Lines(1);
 }
 

@@ -5,7 +5,6 @@
 
 namespace data {
 
-std::string Usage_Report_Path();  // Igm_Dir + "DREV-USE.TXT"
 void Write_Usage_Report_File();
 void Show_Usage_Reports();
 

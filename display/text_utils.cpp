@@ -1,13 +1,10 @@
-// Number and text conversions, fixed-width fields, the time and date texts, and the
-// small file operations both programs share. Every file access goes through the
-// platform's DOS-style file layer.
+// Number and text conversions, fixed-width fields and the time and date texts.
 #include "display/text_utils.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/clock.h"
-#include "platform/dos_file.h"
 #include "platform/dos_text.h"
 #include "platform/local_screen.h"
 
@@ -108,19 +105,6 @@ std::string Date_Text() {
   return std::string(day) + " " + month + " " + Int_To_Str(now.day) + ", " + Int_To_Str(now.year);
 }
 
-bool Path_Exists(const std::string& name) { return platform::Entry_Exists(name); }
-
-int Erase_File(const std::string& name) {
-  if (!Path_Exists(name)) return 255;
-  return platform::Delete_File(name) == platform::Dos_Ok ? 0 : 1;
-}
-
-// Never leaves a partial destination behind: the callers judge success by the
-// destination existing, so the copy goes to a temporary name and is renamed into place.
-void Copy_Data_File(const std::string& source, const std::string& destination) {
-  (void)platform::Copy_Whole(source, destination);
-}
-
 std::string Add_Backslash(const std::string& path) {
   if (path.empty()) return path;
   const char last = path.back();
@@ -132,11 +116,5 @@ std::string Add_Backslash(const std::string& path) {
 }
 
 void Restore_Screen_Mode() { platform::Screen_Restore_Mode(); }
-
-void Add_Line_To_File(const std::string& line, const std::string& name, bool start_new) {
-  if (start_new) Erase_File(name);
-  const int code = platform::Append_Whole(name, line + "\r\n");
-  if (code != platform::Dos_Ok) platform::Fail_File(code, "write", name);
-}
 
 }  // namespace display

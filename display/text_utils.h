@@ -1,5 +1,5 @@
-// Number and text conversions, fixed-width fields, the time and date texts, file
-// existence, deletion and copying, and the screen mode restore; shared by both programs.
+// Number and text conversions, fixed-width fields, the time and date texts and the screen
+// mode restore; shared by both programs.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,13 +15,9 @@ std::string Pad_Right(const std::string& text, int width, char fill);
 std::string Pad_Left(const std::string& text, int width, char fill);
 std::string Time_Text();
 std::string Date_Text();
-bool Path_Exists(const std::string& name);
-int Erase_File(const std::string& name);  // 255 no such file, 0 deleted, 1 failed
-void Copy_Data_File(const std::string& source, const std::string& destination);
 // Adds a separator unless the path is empty or already ends in "\", "/" or ":"; the
 // separator is "\" for a DOS-style path and "/" for a native one.
 std::string Add_Backslash(const std::string& path);
 void Restore_Screen_Mode();
-void Add_Line_To_File(const std::string& line, const std::string& name, bool start_new);
 
 }  // namespace display

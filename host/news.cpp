@@ -5,24 +5,23 @@
 
 #include <vector>
 
-#include "data/locks.h"
 #include "display/colour_text.h"
-#include "host/node_info.h"
-#include "module/death.h"
+#include "host/paths.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_text.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 
 namespace host {
 
-std::string News_Path;
 std::string News_Line_1 = " ", News_Line_2 = " ", News_Line_3 = " ", News_Line_4 = " ";
 
 namespace {
 
 const std::string& News_File() {
-  if (News_Path.empty()) News_Path = Varn_Dir + "LOGNOW.TXT";
-  return News_Path;
+  if (Paths.News_Path.empty()) Paths.News_Path = Paths.Varn_Dir + News_File_Name;
+  return Paths.News_Path;
 }
 
 }  // namespace
@@ -35,14 +34,14 @@ std::string News_File_Header() {
 
 void Create_News_File(const std::string& title) {
   const std::string& path = News_File();
-  data::Lock_File(path);
+  platform::Lock_File(path);
   // Another node may have created it since we looked; emptying it would lose its entry.
-  if (platform::Entry_Exists(path)) {
-    data::Unlock_File(path);
+  if (platform::Path_Exists(path)) {
+    platform::Unlock_File(path);
     return;
   }
   int rc = platform::Replace_Whole(path, News_File_Header());
-  data::Unlock_File(path);
+  platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", path);
 
   display::Blank_Lines(1);
@@ -54,32 +53,31 @@ void Create_News_File(const std::string& title) {
   platform::Delay_Ms(2500);
 }
 
-void Write_News_Entry(const std::string& line_1, const std::string& line_2,
+void Write_News_Entry(uint8_t death_code, const std::string& line_1, const std::string& line_2,
                       const std::string& line_3, const std::string& line_4) {
   News_Line_1 = line_1;
   News_Line_2 = line_2;
   News_Line_3 = line_3;
   News_Line_4 = line_4;
-  Write_News_Entry();
+  Write_News_Entry(death_code);
 }
 
-void Write_News_Entry() {
+void Write_News_Entry(uint8_t death_code) {
   const std::string& path = News_File();
-  if (!platform::Entry_Exists(path)) Create_News_File("The Drevmoor Castle");
+  if (!platform::Path_Exists(path)) Create_News_File("The Drevmoor Castle");
 
   using platform::Cut_255;
   std::vector<std::string> lines = {" ", Cut_255(News_Line_1), Cut_255(News_Line_2)};
   if (News_Line_3 != " ") lines.push_back(Cut_255(News_Line_3));
   if (News_Line_4 != " ") lines.push_back(Cut_255(News_Line_4));
-  if (castle::Death_Code > 0)
-    lines.push_back("**** Death_Code value is:  " + std::to_string(castle::Death_Code));
+  if (death_code > 0) lines.push_back("**** Death_Code value is:  " + std::to_string(death_code));
   lines.push_back(
       "     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=     "
       "`@-`2=`@-`2=`@-`2=");
 
-  data::Lock_File(path);
+  platform::Lock_File(path);
   int rc = platform::Append_Whole(path, platform::Dos_Lines(lines));
-  data::Unlock_File(path);
+  platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "append", path);
 }
 

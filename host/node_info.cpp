@@ -7,8 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/locks.h"
-#include "host/news.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "platform/clock.h"
@@ -16,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_text.h"
 #include "platform/exit_steps.h"
+#include "platform/file_ops.h"
 
 namespace host {
 
@@ -28,8 +28,6 @@ std::string Info_Line_2;
 std::string Info_Line_12;
 std::string Info_Line_13;
 std::string Info_User_Name;
-std::string Varn_Dir;
-std::string Node_Info_Path;
 bool Node_Info_Was_Read = false;
 
 namespace {
@@ -85,18 +83,18 @@ std::string Varn_Dir_Of(const std::string& game_path) {
 void Read_Node_Info() {
   const int node = door::Door_Node;
   door::Door_Drop_File = First("info." + std::to_string(node), 15);
-  Varn_Dir = Varn_Dir_Of(door::Door_Game_Path);
-  door::Door_Game_Path = Varn_Dir;
-  Node_Info_Path = Varn_Dir + "INFO." + std::to_string(node);
-  Player_Dat_Path = Varn_Dir + "PLAYER.DAT";
-  News_Path = Varn_Dir + "LOGNOW.TXT";
+  Paths.Varn_Dir = Varn_Dir_Of(door::Door_Game_Path);
+  door::Door_Game_Path = Paths.Varn_Dir;
+  Paths.Node_Info_Path = Paths.Varn_Dir + Node_File_Prefix + std::to_string(node);
+  Set_Varn_File_Paths();
+  const std::string& path = Paths.Node_Info_Path;
 
   std::vector<std::string> lines;
   Node_Info_Was_Read = false;
-  if (!data::File_Exists(Node_Info_Path))
-    Fatal_Error("Error1 opening " + Node_Info_Path + " File, screaching to program halt!");
-  int rc = platform::Read_Text_Lines(Node_Info_Path, lines, Node_Lines);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", Node_Info_Path);
+  if (!platform::File_Exists(path))
+    Fatal_Error("Error1 opening " + path + " File, screaching to program halt!");
+  int rc = platform::Read_Text_Lines(path, lines, Node_Lines);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   Node_Info_Was_Read = true;
   lines.resize(Node_Lines);
 
@@ -146,8 +144,8 @@ void Write_Node_Info() {
       Clean_Mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
   };
   // Whole-file replace: a run killed half-way never leaves VARN a cut node file.
-  int rc = platform::Replace_Whole(Node_Info_Path, platform::Dos_Lines(lines));
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", Node_Info_Path);
+  int rc = platform::Replace_Whole(Paths.Node_Info_Path, platform::Dos_Lines(lines));
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", Paths.Node_Info_Path);
   platform::Delay_Ms(2000);
 }
 

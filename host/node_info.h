@@ -14,8 +14,6 @@ extern std::string Info_Line_2;
 extern std::string Info_Line_12;
 extern std::string Info_Line_13;
 extern std::string Info_User_Name;
-extern std::string Varn_Dir;        // VARN's directory with its separator
-extern std::string Node_Info_Path;  // Varn_Dir + "INFO." + node
 extern bool Node_Info_Was_Read;     // the file existed at start
 
 void Read_Node_Info();   // the door kit's module hook

@@ -6,9 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "data/locks.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "platform/dos_file.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 #include "platform/record_bytes.h"
 #include "platform/record_fields.h"
 
@@ -16,7 +18,6 @@ namespace host {
 
 Varn_Player_Rec Varn_Player;
 bool Host_Record_Read = false;
-std::string Player_Dat_Path;
 std::string Spouse_Name = " ";
 
 namespace {
@@ -67,19 +68,19 @@ constexpr platform::Record_Field<R> Varn_Fields[] = {
 static_assert(platform::Layout_Is_Sound(Varn_Fields, Varn_Record_Size));
 
 const std::string& Player_File() {
-  if (Player_Dat_Path.empty()) Player_Dat_Path = Varn_Dir + "PLAYER.DAT";
-  return Player_Dat_Path;
+  if (Paths.Player_Dat_Path.empty()) Paths.Player_Dat_Path = Paths.Varn_Dir + Player_File_Name;
+  return Paths.Player_Dat_Path;
 }
 
 // One record of PLAYER.DAT under its lock; a record past the end is a read error.
 int Read_Varn_Record(long index, Bytes& bytes) {
   const std::string& path = Player_File();
-  data::Lock_File(path);
+  platform::Lock_File(path);
   long count = 0;
   int rc = platform::Record_Count(path, Varn_Record_Size, count);
   if (rc == platform::Dos_Ok && (index < 0 || index >= count)) rc = platform::Dos_Read_Error;
   if (rc == platform::Dos_Ok) rc = platform::Read_Record(path, index, bytes);
-  data::Unlock_File(path);
+  platform::Unlock_File(path);
   return rc;
 }
 
@@ -125,9 +126,9 @@ void Write_Host_Player() {
   if (!Host_Record_Read) return;
   const Bytes bytes = Encode_Varn_Player(Varn_Player);
   const std::string& path = Player_File();
-  data::Lock_File(path);
+  platform::Lock_File(path);
   int rc = platform::Write_Record(path, Player_Record_No, bytes);
-  data::Unlock_File(path);
+  platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
 }
 
@@ -159,12 +160,12 @@ void Find_Spouse_Name() {
   } else {
     return;
   }
-  const std::string path = Varn_Dir + file;
-  if (!data::File_Exists(path)) return;
+  const std::string path = Paths.Varn_Dir + file;
+  if (!platform::File_Exists(path)) return;
   std::vector<std::string> lines;
-  data::Lock_File(path);
+  platform::Lock_File(path);
   int rc = platform::Read_Text_Lines(path, lines, 1);
-  data::Unlock_File(path);
+  platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   long married = 0;
   if (!lines.empty() && First_Integer(lines[0], married) && married == Player_Record_No)

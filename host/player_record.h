@@ -64,7 +64,6 @@ std::array<uint8_t, Varn_Record_Size> Encode_Varn_Player(const Varn_Player_Rec& 
 
 extern Varn_Player_Rec Varn_Player;
 extern bool Host_Record_Read;
-extern std::string Player_Dat_Path;  // Varn_Dir + "PLAYER.DAT"
 extern std::string Spouse_Name;
 
 void Read_Host_Player();

@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "data/config.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/death.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -199,11 +197,11 @@ void Repair_Over_Range_Stats() {
   platform::Delay_Ms(3000);
 }
 
-void Restore_Test_Player() {
-  if (!data::Test_Board) return;
+void Restore_Test_Player(bool test_board, bool& player_is_dead) {
+  if (!test_board) return;
   Varn_Player.Hit_Points = Varn_Player.Hit_Max;
   Varn_Player.Dead = Player_Alive;
-  castle::Player_Is_Dead = false;
+  player_is_dead = false;
   Blank_Lines(1);
   Print_Line("  `0  Castle Brenhal player is restored to life for igm tests.");
   Print_Line("  `0  Have a nice day, and come back again soon to the Castle.");

@@ -6,6 +6,8 @@ namespace host {
 
 void Repair_Negative_Stats();
 void Repair_Over_Range_Stats();
-void Restore_Test_Player();
+// On the test board the player leaves alive: the record's death is undone and the visit's
+// dead flag (player_is_dead) cleared.
+void Restore_Test_Player(bool test_board, bool& player_is_dead);
 
 }  // namespace host

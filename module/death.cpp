@@ -158,7 +158,7 @@ void Angel_Rescue() {
   Blank_Lines(1);
 
   host::Write_News_Entry(
-      "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+      Death_Code, "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
       "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() +
           " `$Guardian Angel.",
       "  `!The warrior's visit to the `@Drevmoor Castle `!luckily ended well.", " ");
@@ -192,7 +192,7 @@ void Fairy_Rescue() {
   Blank_Lines(1);
 
   host::Write_News_Entry(
-      "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+      Death_Code, "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
       "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() + " `$Fairy.",
       "  `0The warrior's visit to the `@Drevmoor Castle `0luckily ended well.",
       "  `0And `6" + Her_His() + " `0little `%Fairy `0was granted its well-deserved freedom.");
@@ -215,7 +215,7 @@ void Angel_Refusal() {
   Print_Line("  `%You wish you had been more careful as your spirit wails. ");
   Blank_Lines(1);
   host::Write_News_Entry(
-      "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
+      Death_Code, "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
       "  `6" + Cap_She_He() + " `!had terrible luck visiting the `@Drevmoor Castle `!today.",
       "  `!The warrior could `@NOT `!be rescued by their `$Guardian Angel.", " ");
   host::More_Prompt();
@@ -249,7 +249,7 @@ void Fairy_Abandonment() {
 
 void Reaper_News() {
   host::Write_News_Entry(
-      "  `0" + host::Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
+      Death_Code, "  `0" + host::Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
       "  `%" + Cap_She_He() + " `!was `@KILLED `!at the castle by the `@Red Dragon's Poop.",
       "  `%The warrior had a miserable day visiting the `@Drevmoor Castle.",
       "  `%Sadly, the `!Angels and Fairies `%could not save `%" + Her_Him() + " `%from death.");
@@ -258,7 +258,7 @@ void Reaper_News() {
 void Reaper_Feeds_Corpse() {
   door::Door_Delay(2000);
   Fairy_Abandonment();
-  host::Write_News_Entry("  `0" + host::Varn_Player.Name +
+  host::Write_News_Entry(Death_Code, "  `0" + host::Varn_Player.Name +
                              "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
                          "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
                              " `!The `@Reaper `!fed " + Her_His() +
@@ -284,7 +284,7 @@ void Fast_Exit() {
     data::Igm_Player.Killed_Today = true;
   }
 
-  host::Restore_Test_Player();
+  host::Restore_Test_Player(data::Test_Board, Player_Is_Dead);
 
   host::Save_Host_Player();
   data::Save_Player_Record();

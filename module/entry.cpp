@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "data/locks.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/report_mode.h"
 #include "module/sysop_commands.h"
@@ -17,13 +17,14 @@
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
 #include "platform/exit_steps.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 #include "platform/local_screen.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
 namespace core {
 
-std::string Igm_Dir;
 std::string IGMDisplayName;
 bool Door_Mode = false;
 const char* const Version_Text = " v2.30";
@@ -72,7 +73,7 @@ void Local_Key() {
 }
 
 bool Is_Developer_Dir() {
-  const std::string here = display::Upper_Str(Igm_Dir);
+  const std::string here = display::Upper_Str(host::Paths.Igm_Dir);
   for (const std::string& dir : platform::Developer_Dirs) {
     if (dir.empty()) continue;
     if (here == display::Upper_Str(display::Add_Backslash(dir))) return true;
@@ -86,9 +87,9 @@ void Start_Up() {
   platform::Load_Settings();
   display::Reset_Display();
   display::Colour_Codes_On = true;
-  Igm_Dir = Program_Dir();
+  host::Paths.Igm_Dir = Program_Dir();
   platform::Add_Exit_Step_Front(Exit_Handler);
-  platform::Add_Exit_Step_Back(data::Release_Held_Locks);
+  platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
   Door_Mode = false;
   IGMDisplayName = Cut_To(std::string("`!The Drevmoor Castle`0") + Version_Text, 100);
 }
@@ -165,7 +166,7 @@ void Show_Usage() {
 }
 
 void Show_Text_File(const std::string& name) {
-  if (display::Path_Exists(name)) {
+  if (platform::Path_Exists(name)) {
     Local_Blank_Line();
     platform::Screen_Write_Line("     Displaying data file in 6 seconds: ");
     platform::Screen_Write_Line("       Name of file:  " + name + " ");
@@ -209,7 +210,7 @@ void Exit_Handler() {
   if (!Door_Mode) return;
   // A lock still held here belongs to the operation that failed; giving it back first
   // keeps the write-back below from waiting out the stale time on our own lock.
-  data::Release_Held_Locks();
+  platform::Release_Held_Locks();
   if (host::Host_Record_Read) host::Write_Host_Player();
   if (!door::Door_Started()) return;  // no connection to say goodbye on
   display::Blank_Lines(1);

@@ -5,7 +5,6 @@
 
 namespace core {
 
-extern std::string Igm_Dir;  // the module's directory, with its separator
 extern std::string IGMDisplayName;
 extern bool Door_Mode;
 extern const char* const Version_Text;  // " v2.30"

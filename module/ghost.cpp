@@ -15,6 +15,7 @@
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
+#include "module/death.h"
 #include "module/punishment.h"
 #include "platform/door_kit.h"
 #include "platform/random.h"
@@ -288,7 +289,7 @@ void Fairy_Wish() {
   data::Igm_Player.Fairy_Granted_Today = true;
   host::More_Prompt();
   host::Write_News_Entry(
-      "  `@" + host::Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
+      Death_Code, "  `@" + host::Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
       "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
 }
 
@@ -322,7 +323,7 @@ void Children_Wish() {
   static const char* const Granted[] = {" `$ONE `%Orphan Child!", " `$TWO `%Orphan Children!",
                                         " `$THREE `%Orphan Children!"};
   host::Write_News_Entry(
-      "  `0" + player.Name + " `%found `$" + Int_To_Str(count) +
+      Death_Code, "  `0" + player.Name + " `%found `$" + Int_To_Str(count) +
           " `!orphans `%at the `@Drevmoor Castle `%today.",
       "  `!The `@Ghost `!granted the `#" + Class_Word(player.Skill_Class) + Granted[count - 1]);
 
@@ -393,7 +394,7 @@ void Adopt_Child() {
   Blank_Lines(1);
   Print_Line("   `$You now have `%" + Int_To_Comma_Str(player.Kids) + " `0Children.");
   host::Write_News_Entry(
-      "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
+      Death_Code, "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
       "  `@Castle `!today, and the warrior adopted the little orphan.");
 }
 

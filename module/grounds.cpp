@@ -13,6 +13,7 @@
 #include "host/news.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
+#include "module/death.h"
 #include "module/ghost.h"
 #include "module/visit.h"
 #include "platform/door_kit.h"
@@ -73,7 +74,7 @@ void Find_Horse() {
   host::More_Prompt();
   player.Horse = host::Owns_A_Horse;
   core::Horse_Flag = true;
-  host::Write_News_Entry("  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
+  host::Write_News_Entry(Death_Code, "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
                          "  `@Castle `!today, making the footsore warrior very happy.");
 }
 

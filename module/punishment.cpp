@@ -65,7 +65,7 @@ void Ghost_Punishment() {
   Blank_Lines(1);
   door::Door_Delay(1500);
 
-  host::Write_News_Entry("  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
+  host::Write_News_Entry(Death_Code, "  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
                          "  `%The `#Ghost `%was merciful, and allowed `0" +
                              std::string(female ? "her" : "him") + " `%to leave alive!",
                          "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
@@ -149,19 +149,19 @@ void Reaper_Execution(Execution_Variant variant) {
       "  `@" + p.Name + " `!was KILLED by the `@Drevmoor Castle's `#Ghost `!today`!! ";
   if (variant == Greedy_Wish_Still_Carrying)
     host::Write_News_Entry(
-        line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
+        Death_Code, line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
         "  `!The dumb `%" + person + " `!asked for a `0Fairy, `!and already had one`@!",
         "  `!The idiot `0" + Class_Word +
             " `!forgot about the `@Ghost's `$1 `0Fairy/Day `!Rule`@! ");
   else if (variant == Greedy_Wish_Fairy_Gone)
     host::Write_News_Entry(
-        line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
+        Death_Code, line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
         "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",
         "  `!The `0" + Class_Word + " `!forgot that `%" + subj +
             " `!had already made that wish today. ");
   else
     host::Write_News_Entry(
-        line_1,
+        Death_Code, line_1,
         "  `!The fool asked for a `0Fairy `%-- `!with one asleep in `%" + poss + " `!pocket`#! ",
         "  `!The `6" + Class_Word + " `!forgot that `2" + subj +
             " `!had one already.  A huge mistake`#! ",
@@ -185,7 +185,7 @@ void Reaper_Execution(Execution_Variant variant) {
   }
 
   host::Write_News_Entry(
-      "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
+      Death_Code, "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
       "  `!The warrior's soul was taken away by the `@Grim Reaper, `!who refused ",
       "  `!to allow `6" + poss + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
           " `!again today.  The `0Fairy ",

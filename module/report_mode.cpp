@@ -2,13 +2,14 @@
 // the module's left-over lock files cleared and counted. No player, no door kit.
 #include "module/report_mode.h"
 
-#include "data/locks.h"
-#include "data/player_db.h"
 #include "data/usage_reports.h"
 #include "display/text_utils.h"
+#include "host/paths.h"
 #include "module/entry.h"
 #include "platform/clock.h"
 #include "platform/exit_steps.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 #include "platform/local_screen.h"
 
 namespace sysop {
@@ -25,16 +26,16 @@ void Wait(int ms) {
 }  // namespace
 
 void Report_Mode() {
-  const std::string report = data::Usage_Report_Path();
-  const std::string database = data::Player_Db_Path();
+  const std::string report = host::Usage_Report_Path();
+  const std::string database = host::Player_Db_Path();
 
   Line(" ");
-  if (display::Path_Exists(report))
+  if (platform::Path_Exists(report))
     Line("     Rewriting the IGM Usage Reports file - DREV-USE.TXT.");
   else
     Line("     Creating the IGM Usage Reports file - DREV-USE.TXT.");
 
-  if (!display::Path_Exists(database)) {
+  if (!platform::Path_Exists(database)) {
     Line(" ");
     Line("  ERROR: Could not locate DREVPLAY.DAT IGM database file.");
     Line("  Please make sure you have one before using DREVMOOR REPORT.");
@@ -56,7 +57,7 @@ void Report_Mode() {
   Line(" ");
   Line("  Executing temporary IGM data files clean-up process. ");
   // Only locks older than the stale time go: a node in the castle right now keeps its own.
-  const int deleted = data::Clear_Stale_Locks();
+  const int deleted = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
   if (deleted > 0) {
     Line(" ");
     Line("  Deleted " + display::Int_To_Str(deleted) + " temporary or unused IGM data files. ");

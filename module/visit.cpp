@@ -4,20 +4,19 @@
 #include "module/visit.h"
 
 #include "data/config.h"
-#include "data/locks.h"
 #include "data/player_db.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
-#include "host/news.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "host/stat_repair.h"
-#include "module/entry.h"
 #include "module/menus.h"
 #include "module/stats_screen.h"
 #include "platform/clock.h"
 #include "platform/door_kit.h"
+#include "platform/file_locks.h"
 #include "platform/settings.h"
 
 namespace core {
@@ -47,8 +46,7 @@ void Prepare_Visit() {
   Print_Line("   `!You are running `$The Drevmoor Castle `@VARN `!IGM. ");
   platform::Delay_Ms(1500);
 
-  host::Player_Dat_Path = host::Varn_Dir + "PLAYER.DAT";
-  host::News_Path = host::Varn_Dir + "LOGNOW.TXT";
+  host::Set_Varn_File_Paths();
 
   // The kit's cap of 180 minutes does not apply inside the module.
   if (door::Door_Time_Limit < host::Info_Minutes) door::Door_Time_Limit = host::Info_Minutes;
@@ -58,7 +56,7 @@ void Prepare_Visit() {
 
   data::Read_Config();
 
-  int cleared = data::Clear_Stale_Locks();
+  int cleared = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
   if (cleared > 0) {
     Blank_Lines(1);
     Print_Line("  `0Deleted `$" + display::Int_To_Str(cleared) + " `%temporary IGM data files. `%3 seconds delay. ");

@@ -1,6 +1,7 @@
 // Test support: the fake door line and clock, the scratch installation on disk, the
 // screen model that renders sent bytes, and the reset of every module's state between
 // tests (each global goes back to the value it had when the test binary started).
+#include "host/paths.h"
 #include "support/test_support.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@
 #include <sstream>
 
 #include "data/config.h"
-#include "data/locks.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 #include "data/player_db.h"
 #include "display/colour_text.h"
 #include "host/news.h"
@@ -81,7 +83,7 @@ Saved_State& Module_State() {
   static Saved_State state = [] {
     Saved_State s;
     s.Keep(display::Colour_Codes_On);
-    s.Keep(host::News_Path);
+    s.Keep(host::Paths.News_Path);
     s.Keep(host::News_Line_1);
     s.Keep(host::News_Line_2);
     s.Keep(host::News_Line_3);
@@ -95,12 +97,12 @@ Saved_State& Module_State() {
     s.Keep(host::Info_Line_12);
     s.Keep(host::Info_Line_13);
     s.Keep(host::Info_User_Name);
-    s.Keep(host::Varn_Dir);
-    s.Keep(host::Node_Info_Path);
+    s.Keep(host::Paths.Varn_Dir);
+    s.Keep(host::Paths.Node_Info_Path);
     s.Keep(host::Node_Info_Was_Read);
     s.Keep(host::Varn_Player);
     s.Keep(host::Host_Record_Read);
-    s.Keep(host::Player_Dat_Path);
+    s.Keep(host::Paths.Player_Dat_Path);
     s.Keep(host::Spouse_Name);
     s.Keep(data::Igm_Config);
     s.Keep(data::Config_Changed);
@@ -109,7 +111,7 @@ Saved_State& Module_State() {
     s.Keep(data::Igm_Player);
     s.Keep(data::Igm_Record_No);
     s.Keep(data::Database_Current);
-    s.Keep(core::Igm_Dir);
+    s.Keep(host::Paths.Igm_Dir);
     s.Keep(core::IGMDisplayName);
     s.Keep(core::Door_Mode);
     s.Keep(core::Female);
@@ -213,11 +215,11 @@ std::string Make_Scratch_Install() {
   scratch_root_ = buffer.data();
   fs::create_directories(scratch_root_ + "/module");
   fs::create_directories(scratch_root_ + "/varn");
-  core::Igm_Dir = Scratch_Module_Dir();
-  host::Varn_Dir = Scratch_Varn_Dir();
-  host::Player_Dat_Path = host::Varn_Dir + "PLAYER.DAT";
-  host::News_Path = host::Varn_Dir + "LOGNOW.TXT";
-  host::Node_Info_Path = host::Varn_Dir + "INFO.1";
+  host::Paths.Igm_Dir = Scratch_Module_Dir();
+  host::Paths.Varn_Dir = Scratch_Varn_Dir();
+  host::Paths.Player_Dat_Path = host::Paths.Varn_Dir + "PLAYER.DAT";
+  host::Paths.News_Path = host::Paths.Varn_Dir + "LOGNOW.TXT";
+  host::Paths.Node_Info_Path = host::Paths.Varn_Dir + "INFO.1";
   door::Door_Node = 1;
   door::Door_Game_Path = Scratch_Varn_Dir();
   return scratch_root_;
@@ -359,7 +361,7 @@ void Door_Test::SetUp() {
 }
 
 void Door_Test::TearDown() {
-  data::Release_Held_Locks();
+  platform::Release_Held_Locks();
   platform::Clear_Exit_Steps();
   Use_Real_Clock();
   std::filesystem::remove_all(scratch_root_);

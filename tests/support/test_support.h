@@ -36,8 +36,8 @@ void Use_Real_Clock();
 // Runs fn; gives the exit code when the program ended inside it, -1 when fn returned.
 int Run_Until_End(const std::function<void()>& fn);
 
-// A fresh directory with "module/" and "varn/" inside; sets core::Igm_Dir, host::Varn_Dir
-// and the VARN file paths to them. Removed at the end of the test run.
+// A fresh directory with "module/" and "varn/" inside; sets host::Paths (the two directories
+// and the VARN file paths) to them. Removed at the end of the test run.
 std::string Make_Scratch_Install();
 std::string Scratch_Module_Dir();  // with its trailing separator
 std::string Scratch_Varn_Dir();

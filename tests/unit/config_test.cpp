@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/entry.h"
 #include "support/test_support.h"
@@ -96,16 +97,16 @@ TEST_F(Config, A_File_From_Another_Installation_Gets_Both_Notices_One_Rewrite_On
   Write_Config_File("C:\\VARN\\", "C:\\VARN\\DREV\\", "5");
   test_support::Add_Keys("x");
   EXPECT_EQ(Read(), -1);
-  EXPECT_EQ(data::Igm_Config.Igm_Path, core::Igm_Dir);
-  EXPECT_EQ(data::Igm_Config.Varn_Path, host::Varn_Dir);
+  EXPECT_EQ(data::Igm_Config.Igm_Path, host::Paths.Igm_Dir);
+  EXPECT_EQ(data::Igm_Config.Varn_Path, host::Paths.Varn_Dir);
   EXPECT_EQ(Read_File(path), Good("5"));
   std::string text = Strip_Ansi(Door_Output());
   const std::string lines[] = {
       "  ERROR:  Invalid IGM Directory Path detected in DREVMOOR.DAT.",
-      "  IGM Path reset to:  " + core::Igm_Dir,
+      "  IGM Path reset to:  " + host::Paths.Igm_Dir,
       "  IGM Config File rewritten to use corrected IGM Path.",
       "  ERROR:  Invalid VARN Directory Path detected in DREVMOOR.DAT.",
-      "  VARN Path reset to:  " + host::Varn_Dir,
+      "  VARN Path reset to:  " + host::Paths.Varn_Dir,
       "  IGM Config File rewritten to use corrected VARN Path.",
   };
   size_t last = 0;
@@ -142,17 +143,17 @@ TEST_F(Config, Directories_Longer_Than_The_File_Holds_Are_Repaired_Once) {
   // "repaired" again at every visit.
   const std::string deep = Scratch_Module_Dir() + std::string(110, 'd') + "/";
   std::filesystem::create_directories(deep);
-  core::Igm_Dir = deep;
-  host::Varn_Dir = Scratch_Varn_Dir() + std::string(120, 'v') + "/";
+  host::Paths.Igm_Dir = deep;
+  host::Paths.Varn_Dir = Scratch_Varn_Dir() + std::string(120, 'v') + "/";
   path = deep + "DREVMOOR.DAT";
   Write_Config_File("C:\\VARN\\", "C:\\VARN\\DREV\\", "3");
   test_support::Add_Keys("x");
   EXPECT_EQ(Read(), -1);
   std::string text = Strip_Ansi(Door_Output());
   EXPECT_NE(text.find("  IGM Path reset to:  " + deep), std::string::npos);
-  EXPECT_NE(text.find("  VARN Path reset to:  " + host::Varn_Dir), std::string::npos);
+  EXPECT_NE(text.find("  VARN Path reset to:  " + host::Paths.Varn_Dir), std::string::npos);
   EXPECT_EQ(data::Igm_Config.Igm_Path, deep.substr(0, 100));
-  EXPECT_EQ(data::Igm_Config.Varn_Path, host::Varn_Dir.substr(0, 100));
+  EXPECT_EQ(data::Igm_Config.Varn_Path, host::Paths.Varn_Dir.substr(0, 100));
 
   const std::string written = Read_File(path);
   test_support::Clear_Door_Output();

@@ -10,6 +10,7 @@
 #include "data/igm_record.h"
 #include "data/player_db.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/visit.h"
 #include "platform/clock.h"
@@ -55,7 +56,7 @@ class Daily_Start_Concurrency : public test_support::Door_Test {};
 TEST_F(Daily_Start_Concurrency, Eight_Nodes_Starting_A_New_Day_Together_Keep_Every_Record) {
   std::string players;
   for (int i = 0; i < Nodes; ++i) players += Varn_Record("Hero" + std::to_string(i), "Player Number " + std::to_string(i));
-  Write_File(host::Player_Dat_Path, players);
+  Write_File(host::Paths.Player_Dat_Path, players);
   Write_File(Scratch_Module_Dir() + "DREVMOOR.DAT",
              Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() + "\r\nSYSOP\r\nSysop\r\nThe Board\r\n3\r\n");
 

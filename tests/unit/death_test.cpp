@@ -11,6 +11,7 @@
 #include "data/usage_reports.h"
 #include "host/news.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/death.h"
 #include "module/forest.h"
@@ -84,7 +85,7 @@ void Seat_Player(const Seat& seat) {
   host::Host_Record_Read = true;
   const auto a = host::Encode_Varn_Player(other_varn);
   const auto b = host::Encode_Varn_Player(host::Varn_Player);
-  test_support::Write_File(host::Player_Dat_Path, Bytes(a.data(), a.size()) + Bytes(b.data(), b.size()));
+  test_support::Write_File(host::Paths.Player_Dat_Path, Bytes(a.data(), a.size()) + Bytes(b.data(), b.size()));
 
   const auto other_igm = Igm_Record("Oswin", other, 0);
   data::Igm_Player = Igm_Record(name, seat, 1);
@@ -92,14 +93,14 @@ void Seat_Player(const Seat& seat) {
   data::Database_Current = true;
   const auto c = data::Encode_Igm_Player(other_igm);
   const auto d = data::Encode_Igm_Player(data::Igm_Player);
-  test_support::Write_File(data::Player_Db_Path(), Bytes(c.data(), c.size()) + Bytes(d.data(), d.size()));
+  test_support::Write_File(host::Player_Db_Path(), Bytes(c.data(), c.size()) + Bytes(d.data(), d.size()));
 
   host::Has_Fairy = seat.fairy;
   host::Node_Info_Was_Read = true;
   host::Info_Minutes = 60;
   host::Info_User_Name = name;
   host::Info_Line_2 = "  ";
-  test_support::Write_File(host::Node_Info_Path,
+  test_support::Write_File(host::Paths.Node_Info_Path,
                            std::string("1\r\n  \r\nRIP NO\r\n") +
                                (seat.fairy ? "FAIRY YES\r\n" : "FAIRY NO\r\n") + "60\r\n" + name +
                                "\r\n" + name + "\r\nReal\r\n0\r\n0\r\n38400\r\n\r\n\r\nCLEAN MODE ON\r\n");
@@ -111,7 +112,7 @@ void Seat_Player(const Seat& seat) {
 
 Stored Read_Back() {
   Stored s;
-  const std::string varn = test_support::Read_File(host::Player_Dat_Path);
+  const std::string varn = test_support::Read_File(host::Paths.Player_Dat_Path);
   EXPECT_EQ(varn.size(), 2u * host::Varn_Record_Size) << "PLAYER.DAT keeps its two records";
   std::array<uint8_t, host::Varn_Record_Size> raw{};
   if (varn.size() >= 2u * host::Varn_Record_Size) {
@@ -121,7 +122,7 @@ Stored Read_Back() {
               raw.begin());
     s.varn = host::Decode_Varn_Player(raw);
   }
-  const std::string igm = test_support::Read_File(data::Player_Db_Path());
+  const std::string igm = test_support::Read_File(host::Player_Db_Path());
   EXPECT_GE(igm.size(), 2u * data::Igm_Record_Size);
   std::array<uint8_t, data::Igm_Record_Size> raw_igm{};
   if (igm.size() >= 2u * data::Igm_Record_Size) {
@@ -129,9 +130,9 @@ Stored Read_Back() {
               raw_igm.begin());
     s.igm = data::Decode_Igm_Player(raw_igm);
   }
-  s.info = test_support::Read_File(host::Node_Info_Path);
-  s.news = test_support::Read_File(host::News_Path);
-  s.usage_report = test_support::File_There(data::Usage_Report_Path());
+  s.info = test_support::Read_File(host::Paths.Node_Info_Path);
+  s.news = test_support::Read_File(host::Paths.News_Path);
+  s.usage_report = test_support::File_There(host::Usage_Report_Path());
   return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include "display/text_utils.h"
 #include "platform/dos_text.h"
+#include "platform/file_ops.h"
 #include "support/test_support.h"
 
 namespace {
@@ -140,17 +141,17 @@ TEST_F(Text_Utils_Test, DateTextNamesDayAndMonthWithoutLeadingZeros) {
 TEST_F(Text_Utils_Test, PathExistsAndEraseFile) {
   const std::string dir = test_support::Scratch_Module_Dir();
   test_support::Write_File(dir + "DREVPLAY.DAT", "x");
-  EXPECT_TRUE(Path_Exists(dir + "DREVPLAY.DAT"));
-  EXPECT_TRUE(Path_Exists(dir + "drevplay.dat"));  // letter case is not a DOS name's
-  EXPECT_TRUE(Path_Exists(dir + "DREV*.DAT"));
-  EXPECT_TRUE(Path_Exists(test_support::Scratch_Varn_Dir()));
-  EXPECT_FALSE(Path_Exists(dir + "DREVBACK.DAT"));
+  EXPECT_TRUE(platform::Path_Exists(dir + "DREVPLAY.DAT"));
+  EXPECT_TRUE(platform::Path_Exists(dir + "drevplay.dat"));  // letter case is not a DOS name's
+  EXPECT_TRUE(platform::Path_Exists(dir + "DREV*.DAT"));
+  EXPECT_TRUE(platform::Path_Exists(test_support::Scratch_Varn_Dir()));
+  EXPECT_FALSE(platform::Path_Exists(dir + "DREVBACK.DAT"));
 
-  EXPECT_EQ(Erase_File(dir + "DREVBACK.DAT"), 255);
+  EXPECT_EQ(platform::Erase_File(dir + "DREVBACK.DAT"), 255);
   EXPECT_TRUE(test_support::File_There(dir + "DREVPLAY.DAT"));
-  EXPECT_EQ(Erase_File(dir + "DREVPLAY.DAT"), 0);
+  EXPECT_EQ(platform::Erase_File(dir + "DREVPLAY.DAT"), 0);
   EXPECT_FALSE(test_support::File_There(dir + "DREVPLAY.DAT"));
-  EXPECT_EQ(Erase_File(dir + "DREVPLAY.DAT"), 255);
+  EXPECT_EQ(platform::Erase_File(dir + "DREVPLAY.DAT"), 255);
 }
 
 TEST_F(Text_Utils_Test, CopyDataFileCopiesWholeAndNeverOverwrites) {
@@ -159,14 +160,14 @@ TEST_F(Text_Utils_Test, CopyDataFileCopiesWholeAndNeverOverwrites) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
   test_support::Write_File(dir + "DREVPLAY.DAT", bytes);
 
-  Copy_Data_File(dir + "DREVPLAY.DAT", dir + "DREVBACK.DAT");
+  platform::Copy_Data_File(dir + "DREVPLAY.DAT", dir + "DREVBACK.DAT");
   EXPECT_EQ(test_support::Read_File(dir + "DREVBACK.DAT"), bytes);
 
   test_support::Write_File(dir + "OLD.DAT", "keep me");
-  Copy_Data_File(dir + "DREVPLAY.DAT", dir + "OLD.DAT");
+  platform::Copy_Data_File(dir + "DREVPLAY.DAT", dir + "OLD.DAT");
   EXPECT_EQ(test_support::Read_File(dir + "OLD.DAT"), "keep me");
 
-  Copy_Data_File(dir + "MISSING.DAT", dir + "NEW.DAT");
+  platform::Copy_Data_File(dir + "MISSING.DAT", dir + "NEW.DAT");
   EXPECT_FALSE(test_support::File_There(dir + "NEW.DAT"));
 
   // Nothing but the three files: no temporary copy is left lying about.
@@ -177,11 +178,11 @@ TEST_F(Text_Utils_Test, CopyDataFileCopiesWholeAndNeverOverwrites) {
 
 TEST_F(Text_Utils_Test, AddLineToFileStartsNewOrAppendsWithCrLf) {
   const std::string name = test_support::Scratch_Module_Dir() + "DREVEDIT.CFG";
-  Add_Line_To_File("C:\\DREV\\", name, true);
+  platform::Add_Line_To_File("C:\\DREV\\", name, true);
   EXPECT_EQ(test_support::Read_File(name), "C:\\DREV\\\r\n");
-  Add_Line_To_File("second", name, false);
+  platform::Add_Line_To_File("second", name, false);
   EXPECT_EQ(test_support::Read_File(name), "C:\\DREV\\\r\nsecond\r\n");
-  Add_Line_To_File("fresh", name, true);
+  platform::Add_Line_To_File("fresh", name, true);
   EXPECT_EQ(test_support::Read_File(name), "fresh\r\n");
 }
 

@@ -9,6 +9,7 @@
 
 #include "display/colour_text.h"
 #include "display/text_utils.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/entry.h"
 #include "platform/door_kit.h"
@@ -176,7 +177,7 @@ TEST_F(Text_File_Test, DeveloperDirectoriesLengthenTheLastWait) {
   }
   platform::Developer_Dirs = {"/elsewhere/", test_support::Scratch_Module_Dir().substr(
                                                  0, test_support::Scratch_Module_Dir().size() - 1)};
-  core::Igm_Dir = display::Upper_Str(core::Igm_Dir);  // letter case does not matter
+  host::Paths.Igm_Dir = display::Upper_Str(host::Paths.Igm_Dir);  // letter case does not matter
   Local_Console console("");
   const uint64_t start = test_support::Fake_Monotonic_Ms();
   core::Show_Text_File(name);

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "data/locks.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 
 #include "host/node_info.h"
 #include "host/player_record.h"
@@ -80,10 +81,10 @@ TEST_F(Exit_Handler_Test, ARecordReadInThisRunIsWrittenBackEvenWhileItsLockIsHel
   host::Host_Record_Read = true;
   core::Door_Mode = true;
   // The failing operation held PLAYER.DAT's lock: the write-back must not wait on it.
-  data::Lock_File(player_dat_);
+  platform::Lock_File(player_dat_);
   const uint64_t start = test_support::Fake_Monotonic_Ms();
   EXPECT_EQ(test_support::Run_Until_End([] { platform::Fail_File(platform::Dos_Write_Error, "write", "X"); }), 101);
-  EXPECT_LT(test_support::Fake_Monotonic_Ms() - start, static_cast<uint64_t>(data::Stale_Lock_Ms));
+  EXPECT_LT(test_support::Fake_Monotonic_Ms() - start, static_cast<uint64_t>(platform::Stale_Lock_Ms));
   const std::string after = test_support::Read_File(player_dat_);
   ASSERT_EQ(after.size(), original_.size());
   EXPECT_EQ(after.substr(0, host::Varn_Record_Size), original_.substr(0, host::Varn_Record_Size));

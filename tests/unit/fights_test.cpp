@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/player_db.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/fights.h"
 #include "unit/ghost_world.h"
@@ -147,11 +148,11 @@ TEST_F(Fights_Test, FightsKeepTheRestOfTheRecords) {
   Store();
   ASSERT_EQ(Fight(castle::Vampire_Fight_Event, 3), -1);
   // Strength at 119-120 and On_Now at 170.
-  for (size_t at : Changed_Offsets(host_before, test_support::Read_File(host::Player_Dat_Path))) {
+  for (size_t at : Changed_Offsets(host_before, test_support::Read_File(host::Paths.Player_Dat_Path))) {
     EXPECT_TRUE(at == 119 || at == 120 || at == 170) << "PLAYER.DAT byte " << at << " changed";
   }
   // Strength_Today at 76-77.
-  for (size_t at : Changed_Offsets(igm_before, test_support::Read_File(data::Player_Db_Path()))) {
+  for (size_t at : Changed_Offsets(igm_before, test_support::Read_File(host::Player_Db_Path()))) {
     EXPECT_TRUE(at == 76 || at == 77) << "DREVPLAY.DAT byte " << at << " changed";
   }
 }

@@ -6,6 +6,7 @@
 
 #include "data/player_db.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/death.h"
 #include "module/ghost.h"
@@ -59,8 +60,8 @@ TEST_F(Ghost_Test, GoldAndExperienceGrowWithTheCubeOfTheLevel) {
 TEST_F(Ghost_Test, GoldWishChangesOnlyGoldAndGoldTodayInTheFiles) {
   Begin_Case(12);
   ASSERT_EQ(Wish('G'), -1);
-  const std::string host_after = Read_File(host::Player_Dat_Path);
-  const std::string igm_after = Read_File(data::Player_Db_Path());
+  const std::string host_after = Read_File(host::Paths.Player_Dat_Path);
+  const std::string igm_after = Read_File(host::Player_Db_Path());
   ASSERT_EQ(host_after.size(), host_before.size());
   ASSERT_EQ(igm_after.size(), igm_before.size());
   // Gold lies at 109-112 and On_Now at 170; nothing else of the host record moves.

@@ -10,6 +10,7 @@
 #include "data/igm_record.h"
 #include "data/player_db.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/death.h"
 #include "module/visit.h"
@@ -87,11 +88,11 @@ class Castle_Test : public test_support::Door_Test {
   // Writes the records as they are in memory, as the files' starting state.
   void Store() {
     const auto host_bytes = host::Encode_Varn_Player(host::Varn_Player);
-    test_support::Write_File(host::Player_Dat_Path, std::string(host_bytes.begin(), host_bytes.end()));
+    test_support::Write_File(host::Paths.Player_Dat_Path, std::string(host_bytes.begin(), host_bytes.end()));
     const auto igm_bytes = data::Encode_Igm_Player(data::Igm_Player);
-    test_support::Write_File(data::Player_Db_Path(), std::string(igm_bytes.begin(), igm_bytes.end()));
-    host_before = test_support::Read_File(host::Player_Dat_Path);
-    igm_before = test_support::Read_File(data::Player_Db_Path());
+    test_support::Write_File(host::Player_Db_Path(), std::string(igm_bytes.begin(), igm_bytes.end()));
+    host_before = test_support::Read_File(host::Paths.Player_Dat_Path);
+    igm_before = test_support::Read_File(host::Player_Db_Path());
   }
 
   static void Draws(std::initializer_list<uint32_t> values) {
@@ -109,20 +110,20 @@ class Castle_Test : public test_support::Door_Test {
   }
 
   static host::Varn_Player_Rec Host_File() {
-    const std::string bytes = test_support::Read_File(host::Player_Dat_Path);
+    const std::string bytes = test_support::Read_File(host::Paths.Player_Dat_Path);
     std::array<uint8_t, host::Varn_Record_Size> raw{};
     for (size_t i = 0; i < raw.size() && i < bytes.size(); ++i) raw[i] = static_cast<uint8_t>(bytes[i]);
     return host::Decode_Varn_Player(raw);
   }
   static data::Igm_Player_Rec Igm_File() {
-    const std::string bytes = test_support::Read_File(data::Player_Db_Path());
+    const std::string bytes = test_support::Read_File(host::Player_Db_Path());
     std::array<uint8_t, data::Igm_Record_Size> raw{};
     for (size_t i = 0; i < raw.size() && i < bytes.size(); ++i) raw[i] = static_cast<uint8_t>(bytes[i]);
     return data::Decode_Igm_Player(raw);
   }
   bool Files_Untouched() const {
-    return test_support::Read_File(host::Player_Dat_Path) == host_before &&
-           test_support::Read_File(data::Player_Db_Path()) == igm_before;
+    return test_support::Read_File(host::Paths.Player_Dat_Path) == host_before &&
+           test_support::Read_File(host::Player_Db_Path()) == igm_before;
   }
 
   // The offsets at which a file now differs from its starting state.

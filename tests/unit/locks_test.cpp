@@ -1,6 +1,8 @@
 // Lock files: names, taking and giving back, the stale rule on the monotonic clock, the
 // clearing of left-over module locks, and several processes sharing one lock.
-#include "data/locks.h"
+#include "host/paths.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,18 +48,18 @@ TEST_F(Locks_Test, LockNameReplacesTheLastCharacterByX) {
       {"ODD.DAX", "ODD.DAX"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(data::Lock_Name_Of(c.name), c.lock) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(platform::Lock_Name_Of(c.name), c.lock) << c.name;
 }
 
 TEST_F(Locks_Test, FreeLockIsTakenAtOnceAndGivenBack) {
   const std::string data_file = Module("DREVPLAY.DAT");
-  data::Lock_File(data_file);
+  platform::Lock_File(data_file);
   EXPECT_TRUE(File_There(Module("DREVPLAY.DAX")));
   EXPECT_EQ(test_support::Fake_Monotonic_Ms(), 0u) << "no wait for a free lock";
   EXPECT_EQ(test_support::Read_File(Module("DREVPLAY.DAX")), "") << "a lock file is empty";
-  data::Unlock_File(data_file);
+  platform::Unlock_File(data_file);
   EXPECT_FALSE(File_There(Module("DREVPLAY.DAX")));
-  data::Unlock_File(data_file);  // no lock file: nothing happens
+  platform::Unlock_File(data_file);  // no lock file: nothing happens
   EXPECT_FALSE(File_There(Module("DREVPLAY.DAX")));
 }
 
@@ -67,14 +69,14 @@ TEST_F(Locks_Test, StaleLockIsBrokenAfterAboutThreeSecondsAndTheWaiterHoldsItsOw
   Write_File(lock, "");  // left behind by a node that stopped half-way
   const auto left_behind = platform::Identity_Of(lock);
 
-  data::Lock_File(data_file);
+  platform::Lock_File(data_file);
   const uint64_t waited = test_support::Fake_Monotonic_Ms();
-  EXPECT_GE(waited, static_cast<uint64_t>(data::Stale_Lock_Ms));
-  EXPECT_LE(waited, static_cast<uint64_t>(data::Stale_Lock_Ms) + 100);
+  EXPECT_GE(waited, static_cast<uint64_t>(platform::Stale_Lock_Ms));
+  EXPECT_LE(waited, static_cast<uint64_t>(platform::Stale_Lock_Ms) + 100);
   ASSERT_TRUE(File_There(lock));
   EXPECT_NE(platform::Identity_Of(lock), left_behind) << "a new lock file of our own";
 
-  data::Unlock_File(data_file);
+  platform::Unlock_File(data_file);
   EXPECT_FALSE(File_There(lock)) << "the waiter holds the lock it made";
 }
 
@@ -93,12 +95,12 @@ TEST_F(Locks_Test, LockTakenAgainByAnotherHolderStartsANewCount) {
     }
   };
 
-  data::Lock_File(data_file);
+  platform::Lock_File(data_file);
   ASSERT_TRUE(retaken);
   const uint64_t waited = test_support::Fake_Monotonic_Ms();
-  EXPECT_GE(waited, 2000u + data::Stale_Lock_Ms);
-  EXPECT_LE(waited, 2000u + data::Stale_Lock_Ms + 200);
-  data::Unlock_File(data_file);
+  EXPECT_GE(waited, 2000u + platform::Stale_Lock_Ms);
+  EXPECT_LE(waited, 2000u + platform::Stale_Lock_Ms + 200);
+  platform::Unlock_File(data_file);
   EXPECT_FALSE(File_There(lock));
 }
 
@@ -113,47 +115,47 @@ TEST_F(Locks_Test, WaiterTakesTheLockAsSoonAsItsHolderGivesItBack) {
     ++polls;
     if (test_support::Fake_Monotonic_Ms() >= 500 && File_There(lock)) platform::Delete_File(lock);
   };
-  data::Lock_File(data_file);
+  platform::Lock_File(data_file);
   EXPECT_GE(test_support::Fake_Monotonic_Ms(), 500u);
   EXPECT_LE(test_support::Fake_Monotonic_Ms(), 560u);
   EXPECT_GE(polls, 2) << "the wait polls with short sleeps";
   ASSERT_TRUE(File_There(lock));
-  data::Unlock_File(data_file);
+  platform::Unlock_File(data_file);
   EXPECT_FALSE(File_There(lock));
 }
 
 TEST_F(Locks_Test, UnlockNeverDeletesAnotherHoldersLock) {
   // Somebody else's lock on a file we never locked.
   Write_File(Module("DREVMOOR.DAX"), "");
-  data::Unlock_File(Module("DREVMOOR.DAT"));
+  platform::Unlock_File(Module("DREVMOOR.DAT"));
   EXPECT_TRUE(File_There(Module("DREVMOOR.DAX")));
 
   // Our lock was broken as stale and another node holds a new one now.
-  data::Lock_File(Module("DREVPLAY.DAT"));
+  platform::Lock_File(Module("DREVPLAY.DAT"));
   ASSERT_EQ(platform::Replace_Whole(Module("DREVPLAY.DAX"), ""), platform::Dos_Ok);
-  data::Unlock_File(Module("DREVPLAY.DAT"));
+  platform::Unlock_File(Module("DREVPLAY.DAT"));
   EXPECT_TRUE(File_There(Module("DREVPLAY.DAX")));
 }
 
 TEST_F(Locks_Test, ReleaseHeldLocksDeletesOnlyOurs) {
   Write_File(Module("DREVBACK.DAX"), "");
-  data::Lock_File(Module("DREVPLAY.DAT"));
-  data::Lock_File(Varn("PLAYER.DAT"));
-  data::Release_Held_Locks();
+  platform::Lock_File(Module("DREVPLAY.DAT"));
+  platform::Lock_File(Varn("PLAYER.DAT"));
+  platform::Release_Held_Locks();
   EXPECT_FALSE(File_There(Module("DREVPLAY.DAX")));
   EXPECT_FALSE(File_There(Varn("PLAYER.DAX")));
   EXPECT_TRUE(File_There(Module("DREVBACK.DAX")));
-  data::Unlock_File(Module("DREVPLAY.DAT"));  // already given back: nothing left to do
+  platform::Unlock_File(Module("DREVPLAY.DAT"));  // already given back: nothing left to do
 }
 
 TEST_F(Locks_Test, LockFileThatCannotBeCreatedEndsTheProgram) {
   int code = test_support::Run_Until_End(
-      [] { data::Lock_File(test_support::Scratch_Module_Dir() + "missing/DREVPLAY.DAT"); });
+      [] { platform::Lock_File(test_support::Scratch_Module_Dir() + "missing/DREVPLAY.DAT"); });
   EXPECT_EQ(code, platform::Dos_Path_Not_Found);
 }
 
 TEST_F(Locks_Test, ClearStaleLocksCountsLeftOversAndLeavesFreshOnes) {
-  EXPECT_EQ(data::Clear_Stale_Locks(), 0) << "none present";
+  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 0) << "none present";
 
   const auto old = std::chrono::seconds(10);
   for (const char* name : {"DREVPLAY.DAX", "DMDEBUG.TXX"}) {
@@ -166,7 +168,7 @@ TEST_F(Locks_Test, ClearStaleLocksCountsLeftOversAndLeavesFreshOnes) {
   Write_File(Varn("PLAYER.DAX"), "");  // VARN's locks are left to the stale rule
   Age(Varn("PLAYER.DAX"), old);
 
-  EXPECT_EQ(data::Clear_Stale_Locks(), 2);
+  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 2);
   EXPECT_FALSE(File_There(Module("DREVPLAY.DAX")));
   EXPECT_FALSE(File_There(Module("DMDEBUG.TXX")));
   EXPECT_TRUE(File_There(Module("DREVTIME.DAX")));
@@ -179,14 +181,14 @@ TEST_F(Locks_Test, ClearStaleLocksCountsLeftOversAndLeavesFreshOnes) {
     Write_File(Module(name), "");
     Age(Module(name), old);
   }
-  EXPECT_EQ(data::Clear_Stale_Locks(), 7);
-  EXPECT_EQ(data::Clear_Stale_Locks(), 0);
+  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 7);
+  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 0);
 }
 
 TEST_F(Locks_Test, ClearStaleLocksLeavesALockThisProgramHolds) {
-  data::Lock_File(Module("DREV-USE.TXT"));
+  platform::Lock_File(Module("DREV-USE.TXT"));
   Age(Module("DREV-USE.TXX"), std::chrono::seconds(10));
-  EXPECT_EQ(data::Clear_Stale_Locks(), 0);
+  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 0);
   EXPECT_TRUE(File_There(Module("DREV-USE.TXX")));
 }
 
@@ -215,7 +217,7 @@ TEST_F(Locks_Test, ProcessesSharingALockNeverHoldItTogetherAndLoseNoUpdate) {
       platform::Clock.sleep_ms = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
       int status = 0;
       for (int round = 0; round < Rounds; ++round) {
-        data::Lock_File(counter);
+        platform::Lock_File(counter);
         if (platform::Create_Exclusive(marker) != platform::Dos_Ok)
           platform::Append_Whole(clashes, "!");
         uint8_t record[4];
@@ -225,7 +227,7 @@ TEST_F(Locks_Test, ProcessesSharingALockNeverHoldItTogetherAndLoseNoUpdate) {
         for (int i = 0; i < 4; ++i) record[i] = static_cast<uint8_t>(value >> (8 * i));
         if (platform::Write_Record(counter, 0, record) != platform::Dos_Ok) status = 3;
         platform::Delete_File(marker);
-        data::Unlock_File(counter);
+        platform::Unlock_File(counter);
       }
       std::_Exit(status);
     }

@@ -9,6 +9,7 @@
 #include "data/player_db.h"
 #include "data/usage_reports.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/menus.h"
 #include "module/visit.h"
@@ -70,14 +71,14 @@ class Menus_Test : public Door_Test {
     host::Host_Record_Read = true;
     host::Player_Record_No = 0;
     auto varn = host::Encode_Varn_Player(host::Varn_Player);
-    Write_File(host::Player_Dat_Path, std::string(varn.begin(), varn.end()));
+    Write_File(host::Paths.Player_Dat_Path, std::string(varn.begin(), varn.end()));
 
     data::Igm_Player.Real_Name = "Tomas Brenner";
     data::Igm_Player.Varn_Name = "Aldric";
     data::Igm_Player.Visits_Today = 1;
     data::Igm_Player = data::Decode_Igm_Player(data::Encode_Igm_Player(data::Igm_Player));
     auto igm = data::Encode_Igm_Player(data::Igm_Player);
-    Write_File(data::Player_Db_Path(), std::string(igm.begin(), igm.end()));
+    Write_File(host::Player_Db_Path(), std::string(igm.begin(), igm.end()));
     data::Igm_Record_No = 0;
 
     data::Igm_Config.Varn_Path = Scratch_Varn_Dir();
@@ -193,14 +194,14 @@ TEST_F(Menus_Test, Depart_Saves_Both_Records_And_The_Report_And_Ends_With_0) {
   Add_Keys(" ");
   EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
   EXPECT_TRUE(core::Departing);
-  std::string varn = Read_File(host::Player_Dat_Path);
+  std::string varn = Read_File(host::Paths.Player_Dat_Path);
   ASSERT_EQ(varn.size(), 236u);
   EXPECT_EQ(Int32_At(varn, 109), 5555);
   EXPECT_EQ(static_cast<uint8_t>(varn[170]), 1);
-  std::string igm = Read_File(data::Player_Db_Path());
+  std::string igm = Read_File(host::Player_Db_Path());
   ASSERT_GE(igm.size(), 100u);
   EXPECT_EQ(Int32_At(igm, 88), 777);
-  EXPECT_TRUE(File_There(data::Usage_Report_Path()));
+  EXPECT_TRUE(File_There(host::Usage_Report_Path()));
 
   std::string text = Shown();
   EXPECT_NE(text.find("  As you depart the Castle Grounds, you somehow feel assured \r\n"

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/paths.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 
-#include "module/death.h"
 #include "support/test_support.h"
 
 namespace {
@@ -53,8 +53,7 @@ TEST_F(News_Test, EntryLines) {
     host::News_Line_2 = "Two";
     host::News_Line_3 = c.line_3;
     host::News_Line_4 = c.line_4;
-    castle::Death_Code = c.death_code;
-    host::Write_News_Entry();
+    host::Write_News_Entry(c.death_code);
     EXPECT_EQ(Read_File(News()), "earlier\r\n" + c.added)
         << "'" << c.line_3 << "' '" << c.line_4 << "' " << int(c.death_code);
     EXPECT_FALSE(test_support::File_There(test_support::Scratch_Varn_Dir() + "LOGNOW.TXX"));
@@ -67,7 +66,7 @@ TEST_F(News_Test, MissingFileIsCreatedWithItsHeaderAndThePlayerIsTold) {
   host::News_Line_2 = "`0Sad.";
   host::News_Line_3 = " ";
   host::News_Line_4 = " ";
-  host::Write_News_Entry();
+  host::Write_News_Entry(0);
 
   const std::string header =
       "`2  The Daily Happenings....\r\n"
@@ -80,11 +79,11 @@ TEST_F(News_Test, MissingFileIsCreatedWithItsHeaderAndThePlayerIsTold) {
                       "  The IGM could not locate it, so a blank VARN News file was created.\r\n"),
             std::string::npos)
       << seen;
-  EXPECT_NE(seen.find("    File used:  " + host::News_Path + "."), std::string::npos) << seen;
+  EXPECT_NE(seen.find("    File used:  " + host::Paths.News_Path + "."), std::string::npos) << seen;
 
   // The next entry goes to the end; no second header, no second notice.
   test_support::Clear_Door_Output();
-  host::Write_News_Entry();
+  host::Write_News_Entry(0);
   EXPECT_EQ(Read_File(News()), header + std::string(" \r\n`%Somebody `@died.\r\n`0Sad.\r\n") +
                                    Closing_Rule + " \r\n`%Somebody `@died.\r\n`0Sad.\r\n" + Closing_Rule);
   EXPECT_EQ(test_support::Door_Output(), "");
@@ -103,14 +102,13 @@ TEST_F(News_Test, EntriesOfSeveralNodesNeverInterleaveAndNoneIsLost) {
     if (pid == 0) {
       platform::Clock.monotonic_ms = [] { return uint64_t{0}; };
       platform::Clock.sleep_ms = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-      castle::Death_Code = 0;
       for (int i = 0; i < Entries; ++i) {
         const std::string tag = "node " + std::to_string(node) + " entry " + std::to_string(i);
         host::News_Line_1 = tag + " first";
         host::News_Line_2 = tag + " second";
         host::News_Line_3 = " ";
         host::News_Line_4 = " ";
-        host::Write_News_Entry();
+        host::Write_News_Entry(0);
       }
       std::_Exit(0);
     }

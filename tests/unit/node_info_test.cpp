@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/news.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
@@ -42,7 +43,7 @@ TEST_F(Node_Info_Test, NineLineFile) {
   Write_File(Info(), Lines({"17", "AB", "RIP yes", "FAIRY YES", "45", "Zeke Tester", "Zeke", "Tester", "0"}));
   host::Read_Node_Info();
 
-  EXPECT_EQ(host::Node_Info_Path, Info());
+  EXPECT_EQ(host::Paths.Node_Info_Path, Info());
   EXPECT_EQ(door::Door_Drop_File, "info.1");
   EXPECT_EQ(host::Player_Record_No, 17);
   EXPECT_TRUE(host::Rip_Mode);
@@ -59,8 +60,8 @@ TEST_F(Node_Info_Test, NineLineFile) {
   EXPECT_EQ(door::Door_Node, 1);
   EXPECT_TRUE(host::Host_Record_Read);
   EXPECT_EQ(host::Varn_Player.Name, "P17");
-  EXPECT_EQ(host::Player_Dat_Path, Varn("PLAYER.DAT"));
-  EXPECT_EQ(host::News_Path, Varn("LOGNOW.TXT"));
+  EXPECT_EQ(host::Paths.Player_Dat_Path, Varn("PLAYER.DAT"));
+  EXPECT_EQ(host::Paths.News_Path, Varn("LOGNOW.TXT"));
 
   host::Write_Node_Info();
   EXPECT_EQ(Read_File(Info()), Lines({"17", "AB", "RIP YES", "FAIRY YES", "45", "Zeke Tester", "Zeke",
@@ -163,8 +164,8 @@ TEST_F(Node_Info_Test, MissingFileIsAFatalErrorAndNoneIsCreatedAtTheEnd) {
 TEST_F(Node_Info_Test, ShortGamePathLooksInTheCurrentDirectory) {
   door::Door_Game_Path = "";  // "/GC:\" keeps nothing
   EXPECT_EQ(test_support::Run_Until_End(host::Read_Node_Info), 0);
-  EXPECT_EQ(host::Varn_Dir, "");
-  EXPECT_EQ(host::Node_Info_Path, "INFO.1");
+  EXPECT_EQ(host::Paths.Varn_Dir, "");
+  EXPECT_EQ(host::Paths.Node_Info_Path, "INFO.1");
   EXPECT_NE(test_support::Strip_Ansi(test_support::Door_Output()).find("Error1 opening INFO.1 File"),
             std::string::npos);
 }

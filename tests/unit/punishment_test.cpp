@@ -8,6 +8,7 @@
 #include "data/player_db.h"
 #include "host/news.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/death.h"
 #include "module/ghost.h"
@@ -44,7 +45,7 @@ TEST_F(Punishment_Test, LightningTakesMaxHitPointsAndNearlyAllHitPoints) {
     SCOPED_TRACE("Hit_Max " + std::to_string(row.hit_max) + ", Hit_Points " +
                  std::to_string(row.hit_points));
     test_support::Install_Fake_Door(Many_Keys);
-    test_support::Write_File(host::News_Path, "");
+    test_support::Write_File(host::Paths.News_Path, "");
     Seat seat;
     seat.hit_max = row.hit_max;
     seat.hit_points = row.hit_points;
@@ -189,7 +190,7 @@ TEST_F(Punishment_Test, ClassOutsideTheThreeKeepsTheLastClassWord) {
   for (int skill_class : {3, 0}) {
     SCOPED_TRACE("class " + std::to_string(skill_class));
     test_support::Install_Fake_Door(Many_Keys);
-    test_support::Write_File(host::News_Path, "");
+    test_support::Write_File(host::Paths.News_Path, "");
     Seat seat;
     seat.skill_class = skill_class;
     seat.fairy_granted = true;
@@ -207,7 +208,7 @@ TEST_F(Punishment_Test, SecondFairyWishTheSameDayNeverGrantsAFairy) {
     for (bool carrying : {true, false}) {
       SCOPED_TRACE("pick " + std::to_string(pick + 1) + (carrying ? ", carrying" : ", spent"));
       test_support::Install_Fake_Door(" A" + Many_Keys);
-      test_support::Write_File(host::News_Path, "");
+      test_support::Write_File(host::Paths.News_Path, "");
       castle::Death_Code = 0;
       Seat seat;
       seat.fairy = carrying;

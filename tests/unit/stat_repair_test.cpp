@@ -1,5 +1,6 @@
 // The two repair passes: a table of records and the notices, counts, pauses and saves
 // they lead to; and the test board's restoration of a dead player.
+#include "host/paths.h"
 #include "host/stat_repair.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ class Stat_Repair : public test_support::Door_Test {
  protected:
   void SetUp() override {
     Door_Test::SetUp();
-    player_dat = host::Player_Dat_Path;
+    player_dat = host::Paths.Player_Dat_Path;
     test_support::Write_File(player_dat, std::string(2 * host::Varn_Record_Size, '\0'));
     host::Player_Record_No = 1;
     host::Host_Record_Read = true;
@@ -288,14 +289,14 @@ TEST_F(Stat_Repair, Test_Board_Restores_A_Dead_Player) {
   host::Varn_Player.Dead = 5;
   castle::Player_Is_Dead = true;
   data::Test_Board = false;
-  host::Restore_Test_Player();
+  host::Restore_Test_Player(data::Test_Board, castle::Player_Is_Dead);
   EXPECT_EQ(host::Varn_Player.Hit_Points, 0);
   EXPECT_TRUE(castle::Player_Is_Dead);
   EXPECT_EQ(Door_Output(), "");
 
   data::Test_Board = true;
   test_support::Add_Keys("x");
-  host::Restore_Test_Player();
+  host::Restore_Test_Player(data::Test_Board, castle::Player_Is_Dead);
   EXPECT_EQ(host::Varn_Player.Hit_Points, 30);
   EXPECT_EQ(host::Varn_Player.Dead, 0);
   EXPECT_FALSE(castle::Player_Is_Dead);

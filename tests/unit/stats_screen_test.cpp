@@ -8,6 +8,7 @@
 #include "data/config.h"
 #include "data/player_db.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/stats_screen.h"
 #include "module/visit.h"
@@ -71,7 +72,7 @@ class Stats_Screen_Test : public Door_Test {
 
   void Save_Player_File() {
     auto bytes = host::Encode_Varn_Player(host::Varn_Player);
-    Write_File(host::Player_Dat_Path, std::string(bytes.begin(), bytes.end()));
+    Write_File(host::Paths.Player_Dat_Path, std::string(bytes.begin(), bytes.end()));
   }
 
   // Each page of the status screen as the caller sees it: the bytes after each clear.
@@ -308,7 +309,7 @@ TEST_F(Credits_Test, On_Now_Is_Set_And_Saved_Only_When_Off) {
   Add_Keys(" ");
   Run_Until_End([] { castle::Show_Credits(); });
   EXPECT_EQ(host::Varn_Player.On_Now, 1);
-  std::string file = Read_File(host::Player_Dat_Path);
+  std::string file = Read_File(host::Paths.Player_Dat_Path);
   ASSERT_EQ(file.size(), 236u);
   EXPECT_EQ(static_cast<uint8_t>(file[170]), 1);
   EXPECT_EQ(static_cast<uint8_t>(file[109]) | static_cast<uint8_t>(file[110]) << 8, 4321);
@@ -317,7 +318,7 @@ TEST_F(Credits_Test, On_Now_Is_Set_And_Saved_Only_When_Off) {
   Install_Fake_Door(" ");
   host::Varn_Player.Gold = 99;
   Run_Until_End([] { castle::Show_Credits(); });
-  file = Read_File(host::Player_Dat_Path);
+  file = Read_File(host::Paths.Player_Dat_Path);
   EXPECT_EQ(static_cast<uint8_t>(file[109]) | static_cast<uint8_t>(file[110]) << 8, 4321);
 }
 

@@ -1,5 +1,6 @@
 // The visit start: the order of its steps, the daily visit limit over several visits of
 // one day and the next day's fresh start, and left-over locks reported first.
+#include "host/paths.h"
 #include "module/visit.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ class Visit_Start : public test_support::Door_Test {
   void SetUp() override {
     Door_Test::SetUp();
     db = Scratch_Module_Dir() + "DREVPLAY.DAT";
-    Write_File(host::Player_Dat_Path, Varn_Record("Bard", "Other One", 2) + Varn_Record("Knight", "Jane Doe", 3) +
+    Write_File(host::Paths.Player_Dat_Path, Varn_Record("Bard", "Other One", 2) + Varn_Record("Knight", "Jane Doe", 3) +
                                           Varn_Record("Rogue", "Third Player", 1));
     Write_File(Scratch_Module_Dir() + "DREVMOOR.DAT", Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() +
                                                           "\r\nSYSOP\r\nSysop\r\nThe Board\r\n3\r\n");
@@ -140,9 +141,9 @@ TEST_F(Visit_Start, A_Limit_Of_Zero_Refuses_Every_Visit) {
 
 TEST_F(Visit_Start, Steps_Run_In_Their_Order) {
   // A stat to repair and two locks left by a crashed node, old enough to be left-overs.
-  std::string player = Read_File(host::Player_Dat_Path);
+  std::string player = Read_File(host::Paths.Player_Dat_Path);
   player[host::Varn_Record_Size + 109 + 3] = static_cast<char>(0x80);  // Gold negative
-  Write_File(host::Player_Dat_Path, player);
+  Write_File(host::Paths.Player_Dat_Path, player);
   for (const char* name : {"DREVPLAY.DAX", "DREV-USE.TXX"}) {
     std::string lock = Scratch_Module_Dir() + name;
     Write_File(lock, "");
@@ -176,9 +177,9 @@ TEST_F(Visit_Start, Steps_Run_In_Their_Order) {
 
 TEST_F(Visit_Start, Missing_Configuration_Ends_Before_Anything_Is_Counted) {
   std::filesystem::remove(Scratch_Module_Dir() + "DREVMOOR.DAT");
-  std::string player = Read_File(host::Player_Dat_Path);
+  std::string player = Read_File(host::Paths.Player_Dat_Path);
   player[host::Varn_Record_Size + 127] = 0;  // level 0 would be repaired
-  Write_File(host::Player_Dat_Path, player);
+  Write_File(host::Paths.Player_Dat_Path, player);
   std::string text = Visit(1);
   EXPECT_NE(text.find("Read_Config Error"), std::string::npos);
   EXPECT_EQ(text.find("NOTICE"), std::string::npos);
@@ -186,9 +187,9 @@ TEST_F(Visit_Start, Missing_Configuration_Ends_Before_Anything_Is_Counted) {
 }
 
 TEST_F(Visit_Start, Female_Flag_Time_Limit_And_Author) {
-  std::string player = Read_File(host::Player_Dat_Path);
+  std::string player = Read_File(host::Paths.Player_Dat_Path);
   player[host::Varn_Record_Size + 162] = 5;
-  Write_File(host::Player_Dat_Path, player);
+  Write_File(host::Paths.Player_Dat_Path, player);
   New_Run(1, "\r");
   host::Info_Minutes = 240;
   door::Door_Time_Limit = 180;

@@ -1,16 +1,15 @@
 // Lock files shared by every node: taken with one atomic create-if-absent, waited for by
 // polling, broken when the same lock file has stood for the stale time, and deleted only
 // by the program that took them.
-#include "data/locks.h"
+#include "platform/file_locks.h"
 
 #include <map>
 #include <optional>
 
-#include "module/entry.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 
-namespace data {
+namespace platform {
 
 namespace {
 
@@ -18,17 +17,17 @@ constexpr int Poll_Ms = 25;
 
 // Lock files this program created, with the identity they had then: a lock broken as
 // stale and re-taken by another node must not be deleted by us.
-std::map<std::string, std::optional<platform::Entry_Identity>> Held;
+std::map<std::string, std::optional<Entry_Identity>> Held;
 
 // Deletes the lock file if it is still the one we took (or we could not tell it).
-void Delete_If_Ours(const std::string& lock, const std::optional<platform::Entry_Identity>& taken,
+void Delete_If_Ours(const std::string& lock, const std::optional<Entry_Identity>& taken,
                     bool fail_on_error) {
-  auto now = platform::Identity_Of(lock);
+  auto now = Identity_Of(lock);
   if (!now) return;
   if (taken && *now != *taken) return;
-  int rc = platform::Delete_File(lock);
-  if (rc != platform::Dos_Ok && rc != platform::Dos_File_Not_Found && fail_on_error)
-    platform::Fail_File(rc, "delete", lock);
+  int rc = Delete_File(lock);
+  if (rc != Dos_Ok && rc != Dos_File_Not_Found && fail_on_error)
+    Fail_File(rc, "delete", lock);
 }
 
 }  // namespace
@@ -39,48 +38,39 @@ std::string Lock_Name_Of(const std::string& name) {
   return lock;
 }
 
-bool File_Exists(const std::string& name) { return platform::Can_Read(name); }
-
-void Delete_If_Exists(const std::string& name) {
-  if (!File_Exists(name)) return;
-  int rc = platform::Delete_File(name);
-  if (rc != platform::Dos_Ok && rc != platform::Dos_File_Not_Found)
-    platform::Fail_File(rc, "delete", name);
-}
-
 void Lock_File(const std::string& name) {
   const std::string lock = Lock_Name_Of(name);
   // The lock file we are waiting on and when we first saw it; another lock file under
   // the same name (released and taken again meanwhile) starts a new count.
-  std::optional<platform::Entry_Identity> waiting_on;
-  uint64_t wait_began = platform::Monotonic_Ms();
+  std::optional<Entry_Identity> waiting_on;
+  uint64_t wait_began = Monotonic_Ms();
   for (;;) {
-    int rc = platform::Create_Exclusive(lock);
-    if (rc == platform::Dos_Ok) {
-      Held[lock] = platform::Identity_Of(lock);
+    int rc = Create_Exclusive(lock);
+    if (rc == Dos_Ok) {
+      Held[lock] = Identity_Of(lock);
       return;
     }
-    if (rc != platform::Dos_File_Exists) platform::Fail_File(rc, "create lock", lock);
+    if (rc != Dos_File_Exists) Fail_File(rc, "create lock", lock);
 
-    auto seen = platform::Identity_Of(lock);
+    auto seen = Identity_Of(lock);
     if (!seen) continue;  // released between our two looks: try again at once
-    uint64_t now = platform::Monotonic_Ms();
+    uint64_t now = Monotonic_Ms();
     if (!waiting_on || *waiting_on != *seen) {
       if (waiting_on) wait_began = now;
       waiting_on = seen;
     } else if (now - wait_began >= static_cast<uint64_t>(Stale_Lock_Ms)) {
       // Its holder stopped half-way (or keeps it far too long): break it, but only if
       // it is still the very file we have been watching.
-      if (platform::Identity_Of(lock) == seen) {
-        int del = platform::Delete_File(lock);
-        if (del != platform::Dos_Ok && del != platform::Dos_File_Not_Found)
-          platform::Fail_File(del, "delete", lock);
+      if (Identity_Of(lock) == seen) {
+        int del = Delete_File(lock);
+        if (del != Dos_Ok && del != Dos_File_Not_Found)
+          Fail_File(del, "delete", lock);
       }
       waiting_on.reset();
-      wait_began = platform::Monotonic_Ms();
+      wait_began = Monotonic_Ms();
       continue;
     }
-    platform::Sleep_Unscaled_Ms(Poll_Ms);
+    Sleep_Unscaled_Ms(Poll_Ms);
   }
 }
 
@@ -93,22 +83,19 @@ void Unlock_File(const std::string& name) {
   Delete_If_Ours(lock, taken, true);
 }
 
-int Clear_Stale_Locks() {
-  static const char* const names[] = {"DREVPLAY.DAX", "DREVBACK.DAX", "DREVTIME.DAX",
-                                      "DREVMOOR.DAX", "DREVEDIT.CFX", "DREV-USE.TXX",
-                                      "DMDEBUG.TXX"};
+int Clear_Stale_Locks(const std::string& directory, std::span<const char* const> lock_names) {
   int count = 0;
-  for (const char* name : names) {
-    const std::string lock = core::Igm_Dir + name;
+  for (const char* name : lock_names) {
+    const std::string lock = directory + name;
     if (Held.count(lock)) continue;
     // A lock younger than the stale time may belong to a node that is using it now.
-    auto age = platform::Age_Ms(lock);
+    auto age = Age_Ms(lock);
     if (!age || *age < Stale_Lock_Ms) continue;
-    int rc = platform::Delete_File(lock);
-    if (rc == platform::Dos_Ok) {
+    int rc = Delete_File(lock);
+    if (rc == Dos_Ok) {
       ++count;
-    } else if (rc != platform::Dos_File_Not_Found) {
-      platform::Fail_File(rc, "delete", lock);
+    } else if (rc != Dos_File_Not_Found) {
+      Fail_File(rc, "delete", lock);
     }
   }
   return count;
@@ -120,4 +107,4 @@ void Release_Held_Locks() {
   for (const auto& [lock, taken] : held) Delete_If_Ours(lock, taken, false);
 }
 
-}  // namespace data
+}  // namespace platform
