@@ -82,10 +82,10 @@ void Remove_Scratch_Install() {
 std::string Module_File(const std::string& name) { return host::Paths.Igm_Dir + name; }
 
 void Start_Quiet_Door() {
-  platform::Delay_Scale = 0;
+  platform::Settings.Delay_Scale = 0;
   door::Door_Reset_For_Test();
   display::Reset_Display();
-  display::Colour_Codes_On = true;
+  display::Colour_Text.Colour_Codes_On = true;
   door::Current_Line.send = [](std::string_view) {
     ++line_sends;
     return true;
@@ -114,15 +114,15 @@ void Fill_Player_Database(int records) {
   Write_Bytes(Module_File("DREVTIME.DAT"), Today_Bytes());
   std::remove(Module_File("DREVBACK.DAT").c_str());
 
-  host::Varn_Player = host::Varn_Player_Rec{};
-  host::Varn_Player.Real_Name = Player_Real_Name;
-  host::Varn_Player.Name = Player_Varn_Name;
-  host::Player_Record_No = 0;
-  data::Igm_Player = data::Igm_Player_Rec{};
-  data::Igm_Player.Real_Name = Player_Real_Name;
-  data::Igm_Player.Varn_Name = Player_Varn_Name;
-  data::Igm_Record_No = records - 1;
-  data::Database_Current = true;
+  host::Player_Record.Varn_Player = host::Varn_Player_Rec{};
+  host::Player_Record.Varn_Player.Real_Name = Player_Real_Name;
+  host::Player_Record.Varn_Player.Name = Player_Varn_Name;
+  host::Node_Info.Player_Record_No = 0;
+  data::Player_Db.Igm_Player = data::Igm_Player_Rec{};
+  data::Player_Db.Igm_Player.Real_Name = Player_Real_Name;
+  data::Player_Db.Igm_Player.Varn_Name = Player_Varn_Name;
+  data::Player_Db.Igm_Record_No = records - 1;
+  data::Player_Db.Database_Current = true;
 }
 
 void Write_Bytes(const std::string& path, const std::string& bytes) {

@@ -18,10 +18,7 @@
 
 namespace data {
 
-Igm_Config_Rec Igm_Config;
-bool Config_Changed = false;
-bool Test_Board = false;
-bool Sysop_Playing = false;
+Config_State Config;
 
 namespace {
 
@@ -61,14 +58,14 @@ void Repair_Directory(const std::string& which, const std::string& in_use, std::
   Print_Line("  `!IGM Config File rewritten to use corrected " + which + " Path.");
   Blank_Lines(1);
   stored = storable;
-  Config_Changed = true;
+  Config.Config_Changed = true;
 }
 
 }  // namespace
 
 void Read_Config() {
   const std::string path = host::Config_Path();
-  Config_Changed = false;
+  Config.Config_Changed = false;
   if (!platform::Path_Exists(path)) Config_Missing(path);
 
   std::vector<std::string> lines;
@@ -78,43 +75,43 @@ void Read_Config() {
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   lines.resize(6);  // lines missing at the end read as empty texts
 
-  Igm_Config.Varn_Path = First(lines[0], 100);
-  Igm_Config.Igm_Path = First(lines[1], 100);
-  Igm_Config.Sysop_Real_Name = First(lines[2], 50);
-  Igm_Config.Sysop_Varn_Name = First(lines[3], 20);
-  Igm_Config.Bbs_Name = First(lines[4], 50);
-  Igm_Config.Max_Visits = static_cast<uint8_t>(display::Str_To_Int(lines[5]) & 0xFF);
+  Config.Igm_Config.Varn_Path = First(lines[0], 100);
+  Config.Igm_Config.Igm_Path = First(lines[1], 100);
+  Config.Igm_Config.Sysop_Real_Name = First(lines[2], 50);
+  Config.Igm_Config.Sysop_Varn_Name = First(lines[3], 20);
+  Config.Igm_Config.Bbs_Name = First(lines[4], 50);
+  Config.Igm_Config.Max_Visits = static_cast<uint8_t>(display::Str_To_Int(lines[5]) & 0xFF);
 
-  if (Igm_Config.Max_Visits > Max_Visits_Limit) {
-    Igm_Config.Max_Visits = Max_Visits_Limit;
-    Config_Changed = true;
+  if (Config.Igm_Config.Max_Visits > Max_Visits_Limit) {
+    Config.Igm_Config.Max_Visits = Max_Visits_Limit;
+    Config.Config_Changed = true;
     Print_Line("  `0NOTICE:  `!Reset Invalid `0Visits/Day Limit `!config value to `$10.");
     platform::Delay_Ms(1500);
   }
-  Repair_Directory("IGM", host::Paths.Igm_Dir, Igm_Config.Igm_Path);
-  Repair_Directory("VARN", host::Paths.Varn_Dir, Igm_Config.Varn_Path);
-  if (Config_Changed) {
+  Repair_Directory("IGM", host::Paths.Igm_Dir, Config.Igm_Config.Igm_Path);
+  Repair_Directory("VARN", host::Paths.Varn_Dir, Config.Igm_Config.Varn_Path);
+  if (Config.Config_Changed) {
     Write_Config();
-    Config_Changed = false;
+    Config.Config_Changed = false;
     host::More_Prompt();
   }
 
-  Test_Board = Upper_Str(Igm_Config.Bbs_Name) == "CASTLE BRENHAL";
-  Sysop_Playing = display::Plain_Text(Upper_Str(host::Varn_Player.Name)) ==
-                  Upper_Str(Igm_Config.Sysop_Varn_Name);
+  Config.Test_Board = Upper_Str(Config.Igm_Config.Bbs_Name) == "CASTLE BRENHAL";
+  Config.Sysop_Playing = display::Plain_Text(Upper_Str(host::Player_Record.Varn_Player.Name)) ==
+                  Upper_Str(Config.Igm_Config.Sysop_Varn_Name);
 }
 
 void Write_Config() {
-  if (Igm_Config.Max_Visits > Max_Visits_Limit) Igm_Config.Max_Visits = Max_Visits_Limit;
+  if (Config.Igm_Config.Max_Visits > Max_Visits_Limit) Config.Igm_Config.Max_Visits = Max_Visits_Limit;
   const std::string path = host::Config_Path();
   const std::vector<std::string> lines = {
-      Igm_Config.Varn_Path,       Igm_Config.Igm_Path, Igm_Config.Sysop_Real_Name,
-      Igm_Config.Sysop_Varn_Name, Igm_Config.Bbs_Name, display::Int_To_Str(Igm_Config.Max_Visits)};
+      Config.Igm_Config.Varn_Path,       Config.Igm_Config.Igm_Path, Config.Igm_Config.Sysop_Real_Name,
+      Config.Igm_Config.Sysop_Varn_Name, Config.Igm_Config.Bbs_Name, display::Int_To_Str(Config.Igm_Config.Max_Visits)};
   platform::Lock_File(path);
   int rc = platform::Replace_Whole(path, platform::Dos_Lines(lines));
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
-  Config_Changed = false;
+  Config.Config_Changed = false;
 }
 
 }  // namespace data

@@ -15,10 +15,13 @@ struct Igm_Config_Rec {
   uint8_t Max_Visits = 0;
 };
 
-extern Igm_Config_Rec Igm_Config;
-extern bool Config_Changed;
-extern bool Test_Board;
-extern bool Sysop_Playing;
+struct Config_State {
+  Igm_Config_Rec Igm_Config;
+  bool Config_Changed = false;
+  bool Test_Board = false;     // the board's name is the test board's
+  bool Sysop_Playing = false;  // the player's VARN name is the sysop's
+};
+extern Config_State Config;
 
 void Read_Config();
 void Write_Config();

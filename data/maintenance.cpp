@@ -16,7 +16,7 @@
 
 namespace data {
 
-Stored_Date Stored_Day;
+Maintenance_State Maintenance;
 
 namespace {
 
@@ -60,16 +60,16 @@ void Daily_Maintenance() {
 void Daily_Maintenance_Held() {
   const Stored_Date today = Today();
   if (!platform::Path_Exists(host::Time_File_Path())) Write_Date(today);
-  Stored_Day = Read_Date();
+  Maintenance.Stored_Day = Read_Date();
 
-  if (platform::Path_Exists(host::Player_Db_Path())) Database_Current = true;
+  if (platform::Path_Exists(host::Player_Db_Path())) Player_Db.Database_Current = true;
   else Start_New_Day_Held();
 
   // Number by number, not as one date: any number above the stored one starts a new day,
   // so a clock set back to an earlier day with a higher day number starts one too.
-  if (today.day > Stored_Day.day) Start_New_Day_Held();
-  if (today.month > Stored_Day.month) Start_New_Day_Held();
-  if (today.year > Stored_Day.year) Start_New_Day_Held();
+  if (today.day > Maintenance.Stored_Day.day) Start_New_Day_Held();
+  if (today.month > Maintenance.Stored_Day.month) Start_New_Day_Held();
+  if (today.year > Maintenance.Stored_Day.year) Start_New_Day_Held();
 }
 
 void Start_New_Day() {
@@ -80,18 +80,18 @@ void Start_New_Day() {
 }
 
 void Start_New_Day_Held() {
-  Stored_Day = Today();
+  Maintenance.Stored_Day = Today();
 
   const std::string db_path = host::Player_Db_Path();
   platform::Lock_File(db_path);
   if (platform::Path_Exists(db_path)) platform::Erase_File(db_path);  // a failure shows below
-  const auto record = Encode_Igm_Player(Igm_Player);
+  const auto record = Encode_Igm_Player(Player_Db.Igm_Player);
   int rc = platform::Replace_Whole(db_path, std::string(record.begin(), record.end()));
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", db_path);
   platform::Unlock_File(db_path);
 
-  Write_Date(Stored_Day);
-  Database_Current = false;
+  Write_Date(Maintenance.Stored_Day);
+  Player_Db.Database_Current = false;
 }
 
 }  // namespace data

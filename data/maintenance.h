@@ -9,7 +9,10 @@ struct Stored_Date {
   uint16_t year = 0, month = 0, day = 0;
 };
 
-extern Stored_Date Stored_Day;  // the date DREVTIME.DAT holds, as last read or written
+struct Maintenance_State {
+  Stored_Date Stored_Day;  // the date DREVTIME.DAT holds, as last read or written
+};
+extern Maintenance_State Maintenance;
 
 void Daily_Maintenance();
 void Start_New_Day();

@@ -21,9 +21,7 @@
 
 namespace data {
 
-Igm_Player_Rec Igm_Player;
-long Igm_Record_No = 0;
-bool Database_Current = false;
+Player_Db_State Player_Db;
 
 namespace {
 
@@ -89,22 +87,22 @@ void Renew_Backup() {
 }  // namespace
 
 void New_Player_Record() {
-  Igm_Player.Real_Name = host::Varn_Player.Real_Name;
-  Igm_Player.Varn_Name = host::Varn_Player.Name;
-  Igm_Player.Player_Num = static_cast<uint8_t>(host::Player_Record_No);
-  Igm_Player.HitMax_Today = 0;
-  Igm_Player.Strength_Today = 0;
-  Igm_Player.Defense_Today = 0;
-  Igm_Player.Charm_Today = 0;
-  Igm_Player.Forest_Today = 0;
-  Igm_Player.Gems_Today = 0;
-  Igm_Player.Adoptions_Today = 0;
-  Igm_Player.Gold_Today = 0;
-  Igm_Player.Exp_Today = 0;
-  Igm_Player.Fairy_Rescue_Today = false;
-  Igm_Player.Angel_Rescue_Today = false;
-  Igm_Player.Killed_Today = false;
-  Igm_Player.Fairy_Granted_Today = false;
+  Player_Db.Igm_Player.Real_Name = host::Player_Record.Varn_Player.Real_Name;
+  Player_Db.Igm_Player.Varn_Name = host::Player_Record.Varn_Player.Name;
+  Player_Db.Igm_Player.Player_Num = static_cast<uint8_t>(host::Node_Info.Player_Record_No);
+  Player_Db.Igm_Player.HitMax_Today = 0;
+  Player_Db.Igm_Player.Strength_Today = 0;
+  Player_Db.Igm_Player.Defense_Today = 0;
+  Player_Db.Igm_Player.Charm_Today = 0;
+  Player_Db.Igm_Player.Forest_Today = 0;
+  Player_Db.Igm_Player.Gems_Today = 0;
+  Player_Db.Igm_Player.Adoptions_Today = 0;
+  Player_Db.Igm_Player.Gold_Today = 0;
+  Player_Db.Igm_Player.Exp_Today = 0;
+  Player_Db.Igm_Player.Fairy_Rescue_Today = false;
+  Player_Db.Igm_Player.Angel_Rescue_Today = false;
+  Player_Db.Igm_Player.Killed_Today = false;
+  Player_Db.Igm_Player.Fairy_Granted_Today = false;
 }
 
 void Find_Or_Add_Player() {
@@ -115,39 +113,39 @@ void Find_Or_Add_Player() {
   platform::Lock_File(time_path);
   Daily_Maintenance_Held();
 
-  Igm_Record_No = 0;
+  Player_Db.Igm_Record_No = 0;
   const std::string path = host::Player_Db_Path();
   bool name_changed = false, number_changed = false, full = false;
   platform::Lock_File(path);
-  if (Database_Current) {
+  if (Player_Db.Database_Current) {
     const long count = Count_Records(path);
     Igm_Player_Rec found;
-    std::optional<long> at = Find_Record(path, count, host::Varn_Player.Real_Name, &found);
+    std::optional<long> at = Find_Record(path, count, host::Player_Record.Varn_Player.Real_Name, &found);
     if (at) {
-      Igm_Player = found;
-      Igm_Record_No = *at;
+      Player_Db.Igm_Player = found;
+      Player_Db.Igm_Record_No = *at;
       // Held at 255 rather than wrapping, which would let a refused player in again.
-      if (Igm_Player.Visits_Today < 255) ++Igm_Player.Visits_Today;
-      if (display::Upper_Str(Igm_Player.Varn_Name) != display::Upper_Str(host::Varn_Player.Name)) {
-        Igm_Player.Varn_Name = host::Varn_Player.Name;
+      if (Player_Db.Igm_Player.Visits_Today < 255) ++Player_Db.Igm_Player.Visits_Today;
+      if (display::Upper_Str(Player_Db.Igm_Player.Varn_Name) != display::Upper_Str(host::Player_Record.Varn_Player.Name)) {
+        Player_Db.Igm_Player.Varn_Name = host::Player_Record.Varn_Player.Name;
         name_changed = true;
       }
-      if (Igm_Player.Player_Num != host::Player_Record_No) {
-        Igm_Player.Player_Num = static_cast<uint8_t>(host::Player_Record_No);
+      if (Player_Db.Igm_Player.Player_Num != host::Node_Info.Player_Record_No) {
+        Player_Db.Igm_Player.Player_Num = static_cast<uint8_t>(host::Node_Info.Player_Record_No);
         number_changed = true;
       }
     } else if (count >= Max_Player_Records) {
       full = true;
     } else {
       New_Player_Record();
-      Igm_Player.Visits_Today = 1;
-      Igm_Record_No = count;
+      Player_Db.Igm_Player.Visits_Today = 1;
+      Player_Db.Igm_Record_No = count;
     }
-    if (!full) Write_Igm_Record(path, Igm_Record_No, Igm_Player);
+    if (!full) Write_Igm_Record(path, Player_Db.Igm_Record_No, Player_Db.Igm_Player);
   } else {
     New_Player_Record();
-    Igm_Player.Visits_Today = 1;
-    Replace_With_One_Record(path, Igm_Player);
+    Player_Db.Igm_Player.Visits_Today = 1;
+    Replace_With_One_Record(path, Player_Db.Igm_Player);
   }
   // Taken while DREVPLAY.DAT is still locked, so the copy never holds a half-done change.
   Renew_Backup();
@@ -159,7 +157,7 @@ void Find_Or_Add_Player() {
   if (name_changed) {
     Blank_Lines(1);
     Print_Line("  `@NOTICE:  `%Detected change in incoming player's `@VARN `!Name.");
-    Print_Line("    `0Reset database record to use current `@VARN `!name: `$" + Igm_Player.Varn_Name + "`0.");
+    Print_Line("    `0Reset database record to use current `@VARN `!name: `$" + Player_Db.Igm_Player.Varn_Name + "`0.");
     Blank_Lines(1);
     host::More_Prompt();
   }
@@ -167,7 +165,7 @@ void Find_Or_Add_Player() {
     Blank_Lines(1);
     Print_Line("  `@NOTICE:  `%Detected change in player's `@VARN `!Player Number.");
     Print_Line("    `0Reset database record to use your current `!player number: `$" +
-               display::Int_To_Str(Igm_Player.Player_Num) + "`0.");
+               display::Int_To_Str(Player_Db.Igm_Player.Player_Num) + "`0.");
     Blank_Lines(1);
     host::More_Prompt();
   }
@@ -183,14 +181,14 @@ void Save_Player_Record() {
     std::optional<long> at;
     // The kept number is trusted only while it still holds this player: another node's
     // rebuild of a new day may have emptied the file or given the place to someone else.
-    if (Igm_Record_No >= 0 && Igm_Record_No < count &&
-        Read_Igm_Record(path, Igm_Record_No).Real_Name == Igm_Player.Real_Name)
-      at = Igm_Record_No;
-    if (!at) at = Find_Record(path, count, Igm_Player.Real_Name, nullptr);
+    if (Player_Db.Igm_Record_No >= 0 && Player_Db.Igm_Record_No < count &&
+        Read_Igm_Record(path, Player_Db.Igm_Record_No).Real_Name == Player_Db.Igm_Player.Real_Name)
+      at = Player_Db.Igm_Record_No;
+    if (!at) at = Find_Record(path, count, Player_Db.Igm_Player.Real_Name, nullptr);
     if (!at && count < Max_Player_Records) at = count;  // appended, never past the end
     if (at) {
-      Write_Igm_Record(path, *at, Igm_Player);
-      Igm_Record_No = *at;
+      Write_Igm_Record(path, *at, Player_Db.Igm_Player);
+      Player_Db.Igm_Record_No = *at;
     }
     platform::Unlock_File(path);
     if (!at) {
@@ -213,14 +211,14 @@ void CREATE_DATABASE_FILE() {
   Print_Line("    `!Created new database record.  Please be patient.");
   Blank_Lines(1);
 
-  Igm_Player.Real_Name = host::Varn_Player.Real_Name;
-  Igm_Player.Varn_Name = host::Varn_Player.Name;
-  Igm_Player.Player_Num = static_cast<uint8_t>(host::Player_Record_No);
-  Igm_Player.Visits_Today = 1;
+  Player_Db.Igm_Player.Real_Name = host::Player_Record.Varn_Player.Real_Name;
+  Player_Db.Igm_Player.Varn_Name = host::Player_Record.Varn_Player.Name;
+  Player_Db.Igm_Player.Player_Num = static_cast<uint8_t>(host::Node_Info.Player_Record_No);
+  Player_Db.Igm_Player.Visits_Today = 1;
 
   platform::Lock_File(path);
-  Igm_Record_No = 0;
-  Replace_With_One_Record(path, Igm_Player);
+  Player_Db.Igm_Record_No = 0;
+  Replace_With_One_Record(path, Player_Db.Igm_Player);
   platform::Unlock_File(path);
 
   Print_Line("  `!Finished creating a new player database file.");

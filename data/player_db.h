@@ -5,9 +5,12 @@
 
 namespace data {
 
-extern Igm_Player_Rec Igm_Player;  // the current player's record
-extern long Igm_Record_No;
-extern bool Database_Current;
+struct Player_Db_State {
+  Igm_Player_Rec Igm_Player;  // the current player's record
+  long Igm_Record_No = 0;
+  bool Database_Current = false;
+};
+extern Player_Db_State Player_Db;
 
 // Records a day's file may hold: the database editor reaches records 0 to 255 only, so a
 // new player past that is turned away for the day instead of being written out of reach.

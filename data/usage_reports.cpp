@@ -159,10 +159,10 @@ void Show_Report(int report, const std::string& path) {
   for (const Igm_Player_Rec& r : Read_All_Records(path)) {
     ++count;
     std::string name = r.Varn_Name;
-    if (r.Varn_Name == " " && r.Player_Num == host::Player_Record_No) {
+    if (r.Varn_Name == " " && r.Player_Num == host::Node_Info.Player_Record_No) {
       display::Print_Line(" `%ERROR:  `!The current player's name was missing from `$DREVPLAY.DAT.");
       ++row;
-      name = host::Varn_Player.Name;
+      name = host::Player_Record.Varn_Player.Name;
     }
     display::Goto_XY(1, row);
     display::Print_Text(" `$" + name + "  ");

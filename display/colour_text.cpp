@@ -9,7 +9,7 @@
 
 namespace display {
 
-bool Colour_Codes_On = false;
+Colour_Text_State Colour_Text;
 
 namespace {
 
@@ -110,7 +110,7 @@ std::string Convert_Colour_Codes(const std::string& text) {
 
 std::string Expand_Tilde_Codes(const std::string& text) {
   std::string s = Cut_255(text);
-  if (Colour_Codes_On) s = Convert_Colour_Codes(s);
+  if (Colour_Text.Colour_Codes_On) s = Convert_Colour_Codes(s);
   if (s.find('~') == std::string::npos) return s;
   size_t pos = 0;
   while (pos < s.size()) {
@@ -126,7 +126,7 @@ std::string Expand_Tilde_Codes(const std::string& text) {
 
 std::string Plain_Text(const std::string& text) {
   std::string s = Cut_255(text);
-  if (Colour_Codes_On) s = Convert_Colour_Codes(s);
+  if (Colour_Text.Colour_Codes_On) s = Convert_Colour_Codes(s);
   std::string result;
   size_t pos = 0;
   while (pos < s.size()) {
@@ -188,7 +188,7 @@ std::string Repeat_Char(int count, char c) {
 #endif
 
 void Reset_Display() {
-  Colour_Codes_On = false;
+  Colour_Text.Colour_Codes_On = false;
 }
 
 }  // namespace display

@@ -5,7 +5,10 @@
 
 namespace display {
 
-extern bool Colour_Codes_On;
+struct Colour_Text_State {
+  bool Colour_Codes_On = false;  // backtick codes are turned into colours
+};
+extern Colour_Text_State Colour_Text;
 
 void Print_Text(const std::string& text);
 void Print_Line(const std::string& text);

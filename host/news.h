@@ -6,7 +6,11 @@
 
 namespace host {
 
-extern std::string News_Line_1, News_Line_2, News_Line_3, News_Line_4;
+// The lines of the next entry; " " is a line left out (the third and fourth).
+struct News_State {
+  std::string News_Line_1 = " ", News_Line_2 = " ", News_Line_3 = " ", News_Line_4 = " ";
+};
+extern News_State News;
 
 // Appends the entry of News_Line_1 to News_Line_4; a death_code above 0 (the branch a
 // death in the castle took) is shown in it.

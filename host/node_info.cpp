@@ -19,16 +19,7 @@
 
 namespace host {
 
-int Player_Record_No = 0;
-bool Has_Fairy = false;
-bool Rip_Mode = false;
-bool Clean_Mode = true;
-int Info_Minutes = 0;
-std::string Info_Line_2;
-std::string Info_Line_12;
-std::string Info_Line_13;
-std::string Info_User_Name;
-bool Node_Info_Was_Read = false;
+Node_Info_State Node_Info;
 
 namespace {
 
@@ -65,9 +56,9 @@ bool Is_Dos_Style(const std::string& path) {
 }
 
 void Host_Exit_Step() {
-  if (Node_Info_Was_Read) Write_Node_Info();
+  if (Node_Info.Node_Info_Was_Read) Write_Node_Info();
   platform::Delay_Ms(1200);
-  if (Host_Record_Read) Write_Host_Player();
+  if (Player_Record.Host_Record_Read) Write_Host_Player();
   door::Door_Clear_Screen();
 }
 
@@ -81,67 +72,67 @@ std::string Varn_Dir_Of(const std::string& game_path) {
 }
 
 void Read_Node_Info() {
-  const int node = door::Door_Node;
-  door::Door_Drop_File = First("info." + std::to_string(node), 15);
-  Paths.Varn_Dir = Varn_Dir_Of(door::Door_Game_Path);
-  door::Door_Game_Path = Paths.Varn_Dir;
+  const int node = door::Session.Door_Node;
+  door::Session.Door_Drop_File = First("info." + std::to_string(node), 15);
+  Paths.Varn_Dir = Varn_Dir_Of(door::Session.Door_Game_Path);
+  door::Session.Door_Game_Path = Paths.Varn_Dir;
   Paths.Node_Info_Path = Paths.Varn_Dir + Node_File_Prefix + std::to_string(node);
   Set_Varn_File_Paths();
   const std::string& path = Paths.Node_Info_Path;
 
   std::vector<std::string> lines;
-  Node_Info_Was_Read = false;
+  Node_Info.Node_Info_Was_Read = false;
   if (!platform::File_Exists(path))
     Fatal_Error("Error1 opening " + path + " File, screaching to program halt!");
   int rc = platform::Read_Text_Lines(path, lines, Node_Lines);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
-  Node_Info_Was_Read = true;
+  Node_Info.Node_Info_Was_Read = true;
   lines.resize(Node_Lines);
 
   // A record number outside 0 to 255 names no player; it is taken like a line that is
   // no number at all (record 255), never wrapped onto another player's record.
   int32_t record = Number_Or(lines[0], -1);
-  Player_Record_No = (record >= 0 && record <= 255) ? record : 255;
-  Info_Line_2 = First(lines[1], 2);
-  Rip_Mode = Holds_Yes(lines[2]);
-  Has_Fairy = Holds_Yes(lines[3]);
-  Info_Minutes = Number_Or(lines[4], -1);
-  door::Door_Time_Limit = Info_Minutes;
-  Info_User_Name = First(lines[5], 50);
-  door::Door_First_Name = First(lines[6], 20);
-  door::Door_Last_Name = First(lines[7], 20);
-  door::Door_Port = Number_Or(lines[8], 0);
-  door::Door_Local = door::Door_Port == 0;
-  door::Door_Kept_Number = Number_Or(lines[9], 0);
-  door::Door_Speed = Number_Or(lines[10], 0);
-  Info_Line_12 = First(lines[11], 8);
-  Info_Line_13 = lines[12];
-  Clean_Mode = platform::Upper_Ascii(lines[13]) != "CLEAN MODE OFF";
+  Node_Info.Player_Record_No = (record >= 0 && record <= 255) ? record : 255;
+  Node_Info.Info_Line_2 = First(lines[1], 2);
+  Node_Info.Rip_Mode = Holds_Yes(lines[2]);
+  Node_Info.Has_Fairy = Holds_Yes(lines[3]);
+  Node_Info.Info_Minutes = Number_Or(lines[4], -1);
+  door::Session.Door_Time_Limit = Node_Info.Info_Minutes;
+  Node_Info.Info_User_Name = First(lines[5], 50);
+  door::Session.Door_First_Name = First(lines[6], 20);
+  door::Session.Door_Last_Name = First(lines[7], 20);
+  door::Session.Door_Port = Number_Or(lines[8], 0);
+  door::Session.Door_Local = door::Session.Door_Port == 0;
+  door::Session.Door_Kept_Number = Number_Or(lines[9], 0);
+  door::Session.Door_Speed = Number_Or(lines[10], 0);
+  Node_Info.Info_Line_12 = First(lines[11], 8);
+  Node_Info.Info_Line_13 = lines[12];
+  Node_Info.Clean_Mode = platform::Upper_Ascii(lines[13]) != "CLEAN MODE OFF";
 
-  door::Door_Node = node;
-  door::Door_User_Name = First(Info_User_Name, 30);
-  door::Door_User_Alias = First(Info_User_Name, 20);
+  door::Session.Door_Node = node;
+  door::Session.Door_User_Name = First(Node_Info.Info_User_Name, 30);
+  door::Session.Door_User_Alias = First(Node_Info.Info_User_Name, 20);
 
   Read_Host_Player();
 }
 
 void Write_Node_Info() {
-  const int used = door::Door_Time_Limit - door::Door_Minutes_Left();
+  const int used = door::Session.Door_Time_Limit - door::Door_Minutes_Left();
   const std::vector<std::string> lines = {
-      std::to_string(Player_Record_No),
-      Info_Line_2,
-      std::string("RIP ") + (Rip_Mode ? "YES" : "NO"),
-      std::string("FAIRY ") + (Has_Fairy ? "YES" : "NO"),
-      std::to_string(Info_Minutes - used),
-      Info_User_Name,
-      door::Door_First_Name,
-      door::Door_Last_Name,
-      std::to_string(door::Door_Port),
-      std::to_string(door::Door_Kept_Number),
-      std::to_string(door::Door_Speed),
-      Info_Line_12,
-      Info_Line_13,
-      Clean_Mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
+      std::to_string(Node_Info.Player_Record_No),
+      Node_Info.Info_Line_2,
+      std::string("RIP ") + (Node_Info.Rip_Mode ? "YES" : "NO"),
+      std::string("FAIRY ") + (Node_Info.Has_Fairy ? "YES" : "NO"),
+      std::to_string(Node_Info.Info_Minutes - used),
+      Node_Info.Info_User_Name,
+      door::Session.Door_First_Name,
+      door::Session.Door_Last_Name,
+      std::to_string(door::Session.Door_Port),
+      std::to_string(door::Session.Door_Kept_Number),
+      std::to_string(door::Session.Door_Speed),
+      Node_Info.Info_Line_12,
+      Node_Info.Info_Line_13,
+      Node_Info.Clean_Mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
   };
   // Whole-file replace: a run killed half-way never leaves VARN a cut node file.
   int rc = platform::Replace_Whole(Paths.Node_Info_Path, platform::Dos_Lines(lines));

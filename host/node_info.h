@@ -5,16 +5,19 @@
 
 namespace host {
 
-extern int Player_Record_No;  // 0 to 255
-extern bool Has_Fairy;
-extern bool Rip_Mode;
-extern bool Clean_Mode;
-extern int Info_Minutes;
-extern std::string Info_Line_2;
-extern std::string Info_Line_12;
-extern std::string Info_Line_13;
-extern std::string Info_User_Name;
-extern bool Node_Info_Was_Read;     // the file existed at start
+struct Node_Info_State {
+  int Player_Record_No = 0;  // 0 to 255
+  bool Has_Fairy = false;
+  bool Rip_Mode = false;
+  bool Clean_Mode = true;
+  int Info_Minutes = 0;
+  std::string Info_Line_2;
+  std::string Info_Line_12;
+  std::string Info_Line_13;
+  std::string Info_User_Name;
+  bool Node_Info_Was_Read = false;  // the file existed at start
+};
+extern Node_Info_State Node_Info;
 
 void Read_Node_Info();   // the door kit's module hook
 void Write_Node_Info();

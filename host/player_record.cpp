@@ -16,9 +16,7 @@
 
 namespace host {
 
-Varn_Player_Rec Varn_Player;
-bool Host_Record_Read = false;
-std::string Spouse_Name = " ";
+Player_Record_State Player_Record;
 
 namespace {
 
@@ -115,46 +113,46 @@ Bytes Encode_Varn_Player(const Varn_Player_Rec& r) {
 
 void Read_Host_Player() {
   Bytes bytes{};
-  int rc = Read_Varn_Record(Player_Record_No, bytes);
+  int rc = Read_Varn_Record(Node_Info.Player_Record_No, bytes);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", Player_File());
-  Varn_Player = Decode_Varn_Player(bytes);
-  Host_Record_Read = true;
+  Player_Record.Varn_Player = Decode_Varn_Player(bytes);
+  Player_Record.Host_Record_Read = true;
 }
 
 void Write_Host_Player() {
   // A record never read would overwrite the player's stored one with blanks.
-  if (!Host_Record_Read) return;
-  const Bytes bytes = Encode_Varn_Player(Varn_Player);
+  if (!Player_Record.Host_Record_Read) return;
+  const Bytes bytes = Encode_Varn_Player(Player_Record.Varn_Player);
   const std::string& path = Player_File();
   platform::Lock_File(path);
-  int rc = platform::Write_Record(path, Player_Record_No, bytes);
+  int rc = platform::Write_Record(path, Node_Info.Player_Record_No, bytes);
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
 }
 
 void Save_Host_Player() {
-  if (!Host_Record_Read) Read_Host_Player();
-  Varn_Player.On_Now = 1;
+  if (!Player_Record.Host_Record_Read) Read_Host_Player();
+  Player_Record.Varn_Player.On_Now = 1;
   Write_Host_Player();
 }
 
 void Find_Spouse_Name() {
-  Spouse_Name = " ";
-  if (Varn_Player.Married_To >= 0) {
+  Player_Record.Spouse_Name = " ";
+  if (Player_Record.Varn_Player.Married_To >= 0) {
     Bytes spouse{};
-    int rc = Read_Varn_Record(Varn_Player.Married_To, spouse);
+    int rc = Read_Varn_Record(Player_Record.Varn_Player.Married_To, spouse);
     // A spouse number past the end of the file names nobody.
     if (rc == platform::Dos_Read_Error) return;
     if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", Player_File());
-    Spouse_Name = Get_Text(spouse, 0, 20);
+    Player_Record.Spouse_Name = Get_Text(spouse, 0, 20);
     return;
   }
 
   std::string file, character;
-  if (Varn_Player.Sex == Sex_Male) {
+  if (Player_Record.Varn_Player.Sex == Sex_Male) {
     file = "MARRAGE.DAT";
     character = "Violet";
-  } else if (Varn_Player.Sex == Sex_Female) {
+  } else if (Player_Record.Varn_Player.Sex == Sex_Female) {
     file = "MARBARD.DAT";
     character = "Orin Vell";
   } else {
@@ -168,8 +166,8 @@ void Find_Spouse_Name() {
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   long married = 0;
-  if (!lines.empty() && First_Integer(lines[0], married) && married == Player_Record_No)
-    Spouse_Name = character;
+  if (!lines.empty() && First_Integer(lines[0], married) && married == Node_Info.Player_Record_No)
+    Player_Record.Spouse_Name = character;
 }
 
 }  // namespace host

@@ -62,9 +62,12 @@ inline bool Is_Female(const Varn_Player_Rec& rec) { return rec.Sex == Sex_Female
 Varn_Player_Rec Decode_Varn_Player(const std::array<uint8_t, Varn_Record_Size>& bytes);
 std::array<uint8_t, Varn_Record_Size> Encode_Varn_Player(const Varn_Player_Rec& rec);
 
-extern Varn_Player_Rec Varn_Player;
-extern bool Host_Record_Read;
-extern std::string Spouse_Name;
+struct Player_Record_State {
+  Varn_Player_Rec Varn_Player;
+  bool Host_Record_Read = false;
+  std::string Spouse_Name = " ";  // one blank: no spouse
+};
+extern Player_Record_State Player_Record;
 
 void Read_Host_Player();
 void Write_Host_Player();

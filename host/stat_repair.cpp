@@ -45,7 +45,7 @@ int16_t Reset_16(int32_t factor, int16_t level) {
 }  // namespace
 
 void Repair_Negative_Stats() {
-  Varn_Player_Rec& p = Varn_Player;
+  Varn_Player_Rec& p = Player_Record.Varn_Player;
   Pass pass;
   if (p.Level < 0) {
     p.Level = 1;
@@ -123,7 +123,7 @@ void Repair_Negative_Stats() {
 }
 
 void Repair_Over_Range_Stats() {
-  Varn_Player_Rec& p = Varn_Player;
+  Varn_Player_Rec& p = Player_Record.Varn_Player;
   Pass pass;
   if (p.Level > 12) {
     p.Level = 12;
@@ -199,8 +199,8 @@ void Repair_Over_Range_Stats() {
 
 void Restore_Test_Player(bool test_board, bool& player_is_dead) {
   if (!test_board) return;
-  Varn_Player.Hit_Points = Varn_Player.Hit_Max;
-  Varn_Player.Dead = Player_Alive;
+  Player_Record.Varn_Player.Hit_Points = Player_Record.Varn_Player.Hit_Max;
+  Player_Record.Varn_Player.Dead = Player_Alive;
   player_is_dead = false;
   Blank_Lines(1);
   Print_Line("  `0  Castle Brenhal player is restored to life for igm tests.");

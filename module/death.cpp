@@ -21,15 +21,14 @@
 
 namespace castle {
 
-uint8_t Death_Code = 0;
-bool Player_Is_Dead = false;
+Death_State Death;
 
 namespace {
 
 using display::Blank_Lines;
 using display::Print_Line;
 
-bool Is_Female() { return host::Is_Female(host::Varn_Player); }
+bool Is_Female() { return host::Is_Female(host::Player_Record.Varn_Player); }
 std::string She_He() { return Is_Female() ? "she" : "he"; }
 std::string Her_His() { return Is_Female() ? "her" : "his"; }
 std::string Cap_She_He() { return Is_Female() ? "She" : "He"; }
@@ -39,7 +38,7 @@ void Angel_Refusal_Lines() {
   Print_Line("  `0================================================================== ");
   Print_Line("  `%Hoping to see a `!Guardian Angel `%arrive, you get some `@BAD NEWS.");
   Print_Line("  `!A voice from the sky says, `#\"Sorry, we may only rescue you from");
-  Print_Line("  `!Death's `#grasp `%ONCE `#per day, `0" + host::Varn_Player.Name + "`#.\" ");
+  Print_Line("  `!Death's `#grasp `%ONCE `#per day, `0" + host::Player_Record.Varn_Player.Name + "`#.\" ");
   Print_Line("  `%You wish you had been more careful as your spirit wails. ");
   Blank_Lines(1);
 }
@@ -48,10 +47,10 @@ void Angel_Refusal_Lines() {
 
 // The branch of the rescue table for the player's level, fairy and the day's rescues.
 static Death_Code_Value Choose_Death_Code() {
-  const bool fairy = host::Has_Fairy;
-  const bool angel_used = data::Igm_Player.Angel_Rescue_Today;
-  const bool fairy_used = data::Igm_Player.Fairy_Rescue_Today;
-  if (host::Varn_Player.Level <= 4) {
+  const bool fairy = host::Node_Info.Has_Fairy;
+  const bool angel_used = data::Player_Db.Igm_Player.Angel_Rescue_Today;
+  const bool fairy_used = data::Player_Db.Igm_Player.Fairy_Rescue_Today;
+  if (host::Player_Record.Varn_Player.Level <= 4) {
     if (!angel_used && !fairy_used) return fairy ? Angel_Rescue_With_Fairy : Angel_Rescue_Without_Fairy;
     if (!angel_used) return Fairy_Used_Angel_Not;
     if (!fairy_used) return fairy ? Fairy_Rescue_After_Angel : Angel_Used_Without_Fairy;
@@ -70,22 +69,22 @@ void Handle_Death() {
   Print_Line("  `3Garbage Heap, `%where the buzzards quickly start gathering overhead. ");
   Blank_Lines(1);
 
-  data::Igm_Player.Killed_Today = true;
-  host::Varn_Player.Dead = host::Player_Dead;
-  host::Varn_Player.Hit_Points = 0;
-  Player_Is_Dead = true;
+  data::Player_Db.Igm_Player.Killed_Today = true;
+  host::Player_Record.Varn_Player.Dead = host::Player_Dead;
+  host::Player_Record.Varn_Player.Hit_Points = 0;
+  Death.Player_Is_Dead = true;
   data::Save_Player_Record();
   host::Save_Host_Player();
 
-  Death_Code = Choose_Death_Code();
+  Death.Death_Code = Choose_Death_Code();
 
   // Each rescue and each early exit never returns, so no case falls into the next.
-  switch (Death_Code) {
+  switch (Death.Death_Code) {
     case Angel_Rescue_Without_Fairy:
     case Angel_Rescue_With_Fairy:
-      Print_Line("  `@Notice:  `0You are eligible for `!Angel Rescue, `$" + host::Varn_Player.Name +
+      Print_Line("  `@Notice:  `0You are eligible for `!Angel Rescue, `$" + host::Player_Record.Varn_Player.Name +
                  ".");
-      if (Death_Code == Angel_Rescue_Without_Fairy)
+      if (Death.Death_Code == Angel_Rescue_Without_Fairy)
         Print_Line("  `0You have NO Fairy, but don't need `!Fairy Rescue `0anyway.");
       else
         Print_Line("  `0You have a Fairy, but don't need `!Fairy Rescue `0at this time.");
@@ -116,7 +115,7 @@ void Handle_Death() {
       break;
   }
   // Codes 7, 8, 9, 10 and 20: nobody comes.
-  if (host::Has_Fairy) Fairy_Abandonment();
+  if (host::Node_Info.Has_Fairy) Fairy_Abandonment();
   Reaper_News();
   Print_Line("  `#Your luck has gone completely bad today.  Goodbye!");
   Blank_Lines(1);
@@ -130,11 +129,11 @@ void Handle_Death() {
 
 void Angel_Rescue() {
   host::More_Prompt();
-  host::Varn_Player.Dead = host::Player_Alive;
-  host::Varn_Player.Hit_Points = host::Varn_Player.Hit_Max;
-  data::Igm_Player.Killed_Today = false;
-  Player_Is_Dead = false;
-  data::Igm_Player.Angel_Rescue_Today = true;
+  host::Player_Record.Varn_Player.Dead = host::Player_Alive;
+  host::Player_Record.Varn_Player.Hit_Points = host::Player_Record.Varn_Player.Hit_Max;
+  data::Player_Db.Igm_Player.Killed_Today = false;
+  Death.Player_Is_Dead = false;
+  data::Player_Db.Igm_Player.Angel_Rescue_Today = true;
 
   door::Door_Clear_Screen();
   Blank_Lines(1);
@@ -158,7 +157,7 @@ void Angel_Rescue() {
   Blank_Lines(1);
 
   host::Write_News_Entry(
-      Death_Code, "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+      Death.Death_Code, "  `@" + host::Player_Record.Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
       "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() +
           " `$Guardian Angel.",
       "  `!The warrior's visit to the `@Drevmoor Castle `!luckily ended well.", " ");
@@ -172,12 +171,12 @@ void Angel_Rescue() {
 }
 
 void Fairy_Rescue() {
-  host::Varn_Player.Hit_Points = host::Varn_Player.Hit_Max;
-  host::Varn_Player.Dead = host::Player_Alive;
-  data::Igm_Player.Killed_Today = false;
-  Player_Is_Dead = false;
-  data::Igm_Player.Fairy_Rescue_Today = true;
-  host::Has_Fairy = false;
+  host::Player_Record.Varn_Player.Hit_Points = host::Player_Record.Varn_Player.Hit_Max;
+  host::Player_Record.Varn_Player.Dead = host::Player_Alive;
+  data::Player_Db.Igm_Player.Killed_Today = false;
+  Death.Player_Is_Dead = false;
+  data::Player_Db.Igm_Player.Fairy_Rescue_Today = true;
+  host::Node_Info.Has_Fairy = false;
 
   Blank_Lines(1);
   Print_Line("  `@ - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
@@ -192,7 +191,7 @@ void Fairy_Rescue() {
   Blank_Lines(1);
 
   host::Write_News_Entry(
-      Death_Code, "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+      Death.Death_Code, "  `@" + host::Player_Record.Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
       "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() + " `$Fairy.",
       "  `0The warrior's visit to the `@Drevmoor Castle `0luckily ended well.",
       "  `0And `6" + Her_His() + " `0little `%Fairy `0was granted its well-deserved freedom.");
@@ -210,12 +209,12 @@ void Angel_Refusal() {
   Print_Line("  `%Hoping to see a `!Guardian Angel `%arrive, you get some `@BAD NEWS.");
   Blank_Lines(1);
   Print_Line("  `!A voice from the sky says, `#\"Sorry, we may only rescue you from");
-  Print_Line("  `!Death's `#grasp `%ONCE `#per day, `0" + host::Varn_Player.Name + "`#.\" ");
+  Print_Line("  `!Death's `#grasp `%ONCE `#per day, `0" + host::Player_Record.Varn_Player.Name + "`#.\" ");
   Blank_Lines(1);
   Print_Line("  `%You wish you had been more careful as your spirit wails. ");
   Blank_Lines(1);
   host::Write_News_Entry(
-      Death_Code, "  `@" + host::Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
+      Death.Death_Code, "  `@" + host::Player_Record.Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
       "  `6" + Cap_She_He() + " `!had terrible luck visiting the `@Drevmoor Castle `!today.",
       "  `!The warrior could `@NOT `!be rescued by their `$Guardian Angel.", " ");
   host::More_Prompt();
@@ -228,7 +227,7 @@ void Fairy_Abandonment() {
   Print_Line("  `0start gathering overhead in the sky.  Suddenly, there is a ");
   Print_Line("  `0bright flash of light`%!");
   Blank_Lines(1);
-  host::Has_Fairy = false;
+  host::Node_Info.Has_Fairy = false;
   Print_Line("  `!Your `$Fairy `!emerges from its pouch, laughs at you, and ");
   Print_Line("  `!then it flies off to freedom.  Your ghost screams at the ");
   Print_Line("  `!abandonment, and things start going completely dark `6...");
@@ -249,7 +248,7 @@ void Fairy_Abandonment() {
 
 void Reaper_News() {
   host::Write_News_Entry(
-      Death_Code, "  `0" + host::Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
+      Death.Death_Code, "  `0" + host::Player_Record.Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
       "  `%" + Cap_She_He() + " `!was `@KILLED `!at the castle by the `@Red Dragon's Poop.",
       "  `%The warrior had a miserable day visiting the `@Drevmoor Castle.",
       "  `%Sadly, the `!Angels and Fairies `%could not save `%" + Her_Him() + " `%from death.");
@@ -258,7 +257,7 @@ void Reaper_News() {
 void Reaper_Feeds_Corpse() {
   door::Door_Delay(2000);
   Fairy_Abandonment();
-  host::Write_News_Entry(Death_Code, "  `0" + host::Varn_Player.Name +
+  host::Write_News_Entry(Death.Death_Code, "  `0" + host::Player_Record.Varn_Player.Name +
                              "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
                          "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
                              " `!The `@Reaper `!fed " + Her_His() +
@@ -271,20 +270,20 @@ void Reaper_Feeds_Corpse() {
 void Fast_Exit() {
   Print_Line("  `$= = = = = = = = = = = = = = = = = = = = = = = = = = = = = =");
   Blank_Lines(1);
-  core::Departing = true;
+  core::Visit.Departing = true;
   Print_Line("  `!Checking your `@VARN `!stats for `#Negative/Over-Range `!values `6...");
   Blank_Lines(1);
   host::Repair_Negative_Stats();
   host::Repair_Over_Range_Stats();
 
-  if (host::Varn_Player.Hit_Points == 0) {
-    host::Varn_Player.Dead = host::Player_Dead;
-    Player_Is_Dead = true;
+  if (host::Player_Record.Varn_Player.Hit_Points == 0) {
+    host::Player_Record.Varn_Player.Dead = host::Player_Dead;
+    Death.Player_Is_Dead = true;
     // A death is kept in the module record too, so that the day's reports match.
-    data::Igm_Player.Killed_Today = true;
+    data::Player_Db.Igm_Player.Killed_Today = true;
   }
 
-  host::Restore_Test_Player(data::Test_Board, Player_Is_Dead);
+  host::Restore_Test_Player(data::Config.Test_Board, Death.Player_Is_Dead);
 
   host::Save_Host_Player();
   data::Save_Player_Record();
@@ -293,7 +292,7 @@ void Fast_Exit() {
   Print_Line("  `!Thanks for using `$The Drevmoor Castle `!VARN IGM today. ");
   Print_Line("  `$=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
   Blank_Lines(1);
-  if (Player_Is_Dead) {
+  if (Death.Player_Is_Dead) {
     Print_Line("  `%Your ghost makes its way towards the `@VARN `!Cemetery `%where ");
     Print_Line("  `%it will hang out until you get resurrected from `@death. ");
   } else {

@@ -26,8 +26,11 @@ enum Death_Code_Value : uint8_t {
   Executed_Carrying_Old_Fairy = 12,
 };
 
-extern uint8_t Death_Code;
-extern bool Player_Is_Dead;
+struct Death_State {
+  uint8_t Death_Code = No_Death;
+  bool Player_Is_Dead = false;  // for the rest of the visit
+};
+extern Death_State Death;
 
 [[noreturn]] void Handle_Death();
 [[noreturn]] void Angel_Rescue();

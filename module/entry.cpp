@@ -25,8 +25,7 @@
 
 namespace core {
 
-std::string IGMDisplayName;
-bool Door_Mode = false;
+Entry_State Entry;
 const char* const Version_Text = " v2.30";
 
 namespace {
@@ -74,7 +73,7 @@ void Local_Key() {
 
 bool Is_Developer_Dir() {
   const std::string here = display::Upper_Str(host::Paths.Igm_Dir);
-  for (const std::string& dir : platform::Developer_Dirs) {
+  for (const std::string& dir : platform::Settings.Developer_Dirs) {
     if (dir.empty()) continue;
     if (here == display::Upper_Str(display::Add_Backslash(dir))) return true;
   }
@@ -86,12 +85,12 @@ bool Is_Developer_Dir() {
 void Start_Up() {
   platform::Load_Settings();
   display::Reset_Display();
-  display::Colour_Codes_On = true;
+  display::Colour_Text.Colour_Codes_On = true;
   host::Paths.Igm_Dir = Program_Dir();
   platform::Add_Exit_Step_Front(Exit_Handler);
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
-  Door_Mode = false;
-  IGMDisplayName = Cut_To(std::string("`!The Drevmoor Castle`0") + Version_Text, 100);
+  Entry.Door_Mode = false;
+  Entry.IGMDisplayName = Cut_To(std::string("`!The Drevmoor Castle`0") + Version_Text, 100);
 }
 
 int Drevmoor_Main(int argc, char** argv) {
@@ -118,15 +117,15 @@ int Drevmoor_Main(int argc, char** argv) {
 
   // Door mode is set before the kit starts, so that a failure inside its start-up
   // still ends through the exit handler.
-  Door_Mode = true;
+  Entry.Door_Mode = true;
   host::Register_Host_Exit_Step();
-  door::Door_Module_Hook = host::Read_Node_Info;
+  door::Session.Door_Module_Hook = host::Read_Node_Info;
   door::Door_Start(argc, argv);
-  door::Door_Program_Name = Cut_To(std::string("The Drevmoor Castle") + Version_Text, 30);
-  door::Door_Version = Cut_To(Version_Text, 12);
+  door::Session.Door_Program_Name = Cut_To(std::string("The Drevmoor Castle") + Version_Text, 30);
+  door::Session.Door_Version = Cut_To(Version_Text, 12);
   // The kit drew its status line while starting, before the program had a name.
   door::Door_Show_Status_Line();
-  if (door::Door_Local) door::Door_Idle_Limit = 15;
+  if (door::Session.Door_Local) door::Session.Door_Idle_Limit = 15;
   Start_Visit();
   platform::End_Program(0);
 }
@@ -207,11 +206,11 @@ void Pause_Screen() {
 // Runs in front of the other exit steps; outside door mode nothing is written to the
 // host game's files and nothing is said.
 void Exit_Handler() {
-  if (!Door_Mode) return;
+  if (!Entry.Door_Mode) return;
   // A lock still held here belongs to the operation that failed; giving it back first
   // keeps the write-back below from waiting out the stale time on our own lock.
   platform::Release_Held_Locks();
-  if (host::Host_Record_Read) host::Write_Host_Player();
+  if (host::Player_Record.Host_Record_Read) host::Write_Host_Player();
   if (!door::Door_Started()) return;  // no connection to say goodbye on
   display::Blank_Lines(1);
   display::Print_Centred("   `0Returning to `@VARN.");

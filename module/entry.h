@@ -5,8 +5,11 @@
 
 namespace core {
 
-extern std::string IGMDisplayName;
-extern bool Door_Mode;
+struct Entry_State {
+  std::string IGMDisplayName;
+  bool Door_Mode = false;
+};
+extern Entry_State Entry;
 extern const char* const Version_Text;  // " v2.30"
 
 // The start-up of every module and the mode choice; returns the exit code.

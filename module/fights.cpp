@@ -68,8 +68,8 @@ void Finish_Fight() {
 }  // namespace
 
 void Ogre_Fight_Event() {
-  auto& player = host::Varn_Player;
-  auto& record = data::Igm_Player;
+  auto& player = host::Player_Record.Varn_Player;
+  auto& record = data::Player_Db.Igm_Player;
   const uint32_t draw = platform::Random(4) + 1;
   Ambush("   `#You're going through a dark hallway when suddenly ", "   `#you are attacked by a large `!Ogre`%!");
 
@@ -122,8 +122,8 @@ void Ogre_Fight_Event() {
 }
 
 void Vampire_Fight_Event() {
-  auto& player = host::Varn_Player;
-  auto& record = data::Igm_Player;
+  auto& player = host::Player_Record.Varn_Player;
+  auto& record = data::Player_Db.Igm_Player;
   const uint32_t draw = platform::Random(4) + 1;
   Ambush("  `# You're eating some food, when suddenly ", "  `#   you are attacked by a `!Vampire`%!");
 

@@ -34,8 +34,8 @@ void Now_Have(int32_t value, const std::string& what) {
 }
 
 void Lesson_Learned() {
-  auto& p = host::Varn_Player;
-  auto& igm = data::Igm_Player;
+  auto& p = host::Player_Record.Varn_Player;
+  auto& igm = data::Player_Db.Igm_Player;
   int32_t gain = std::min(p.Experience / 5, Lesson_Gain_Limit);
   if (igm.Exp_Today > Daily_Exp_Limit) gain = 0;
   p.Experience += gain;
@@ -53,7 +53,7 @@ void Lesson_Learned() {
 }
 
 void Bath_In_Stream() {
-  auto& p = host::Varn_Player;
+  auto& p = host::Player_Record.Varn_Player;
   const int32_t loss = std::min<int32_t>(5 * p.Level, 60);
   p.Forest_Fights = static_cast<int16_t>(std::max<int32_t>(p.Forest_Fights - loss, 0));
   Print_Line("     `0You land with a splat right in the `@Dragon poop`%!");
@@ -66,7 +66,7 @@ void Bath_In_Stream() {
   Print_Line("   `!So much time wasted finding a good, safe spot to bathe!");
   Blank_Lines(1);
   Print_Line("  `%You curse that annoying `@Red Dragon, `%and his stinking poop, as ");
-  Print_Line(core::Horse_Flag ? "  `%you mount your horse, and ride off into the `#Forest."
+  Print_Line(core::Visit.Horse_Flag ? "  `%you mount your horse, and ride off into the `#Forest."
                               : "  `%you walk away from the `#Castle `%into the `#Forest.");
   Blank_Lines(1);
   Now_Have(p.Forest_Fights, " `0Forest Fights `%Left.");
@@ -74,7 +74,7 @@ void Bath_In_Stream() {
 }
 
 void Broken_Right_Arm() {
-  auto& p = host::Varn_Player;
+  auto& p = host::Player_Record.Varn_Player;
   const int32_t loss = p.Hit_Points / 10;
   p.Hit_Points = static_cast<int16_t>(p.Hit_Points - loss);
   Print_Line("     `0You land with a crunch, and your right arm is `@BROKEN!");
@@ -88,7 +88,7 @@ void Broken_Right_Arm() {
              " `!Defense Points!");
   Blank_Lines(1);
   Print_Line("  `%You curse that blasted `@Red Dragon, `%and his stinking poop, as ");
-  Print_Line(core::Horse_Flag
+  Print_Line(core::Visit.Horse_Flag
                  ? "  `%you struggle to mount your horse, and ride off to find a healer."
                  : "  `%you walk away from the `#Castle `%looking for a healer.");
   Blank_Lines(1);
@@ -99,7 +99,7 @@ void Broken_Right_Arm() {
 
 // Outcomes 4 (sprained ankles, k = 2) and 5 (broken left arm, k = 3).
 void Hit_Point_Fall(int outcome) {
-  auto& p = host::Varn_Player;
+  auto& p = host::Player_Record.Varn_Player;
   const bool ankles = outcome == 4;
   const int32_t loss = (p.Hit_Points / 10) * (ankles ? 2 : 3);
   p.Hit_Points = static_cast<int16_t>(p.Hit_Points - loss);
@@ -112,11 +112,11 @@ void Hit_Point_Fall(int outcome) {
                  ? "  `%You curse that aggravating `@Red Dragon, `%and his stinking poop, as "
                  : "  `%You curse that infuriating `@Red Dragon, `%and his stinking poop, as ");
   if (ankles)
-    Print_Line(core::Horse_Flag
+    Print_Line(core::Visit.Horse_Flag
                    ? "  `%you struggle to mount your horse, and ride off into the `#Forest."
                    : "  `%you stagger in pain away from the `#Castle `%into the `#Forest.");
   else
-    Print_Line(core::Horse_Flag
+    Print_Line(core::Visit.Horse_Flag
                    ? "  `%you painfully mount your horse, and ride off into the `#Forest."
                    : "  `%you cradle your broken arm, and walk in pain into the `#Forest.");
   Blank_Lines(1);
@@ -125,10 +125,10 @@ void Hit_Point_Fall(int outcome) {
 }
 
 [[noreturn]] void Broken_Neck() {
-  host::Varn_Player.Dead = host::Player_Dead;
-  host::Varn_Player.Hit_Points = 0;
-  data::Igm_Player.Killed_Today = true;
-  Player_Is_Dead = true;
+  host::Player_Record.Varn_Player.Dead = host::Player_Dead;
+  host::Player_Record.Varn_Player.Hit_Points = 0;
+  data::Player_Db.Igm_Player.Killed_Today = true;
+  Death.Player_Is_Dead = true;
   Print_Line("     `0You land, striking a rock with your head. Your neck breaks!");
   Blank_Lines(1);
   Print_Line("       `#You find yourself above, looking down at your broken body.");
@@ -140,7 +140,7 @@ void Hit_Point_Fall(int outcome) {
 }
 
 void Broken_Leg() {
-  auto& p = host::Varn_Player;
+  auto& p = host::Player_Record.Varn_Player;
   // The whole part of (Strength div 10) x 1.5.
   const int32_t strength_loss = std::min<int32_t>((p.Strength / 10) * 3 / 2, 2000);
   p.Strength = static_cast<int16_t>(p.Strength - strength_loss);
@@ -155,7 +155,7 @@ void Broken_Leg() {
              " `!Hit Points -- due to blood loss!");
   Blank_Lines(1);
   Print_Line("  `%You curse that infuriating `@Red Dragon, `%and his stinking poop, ");
-  Print_Line(core::Horse_Flag
+  Print_Line(core::Visit.Horse_Flag
                  ? "  `%as you painfully mount your horse, and ride into the `#Forest."
                  : "  `%as you use a tree branch crutch to limp off into the `#Forest.");
   Blank_Lines(1);

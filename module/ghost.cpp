@@ -39,7 +39,7 @@ using display::Print_Text;
 
 void Wait(int ms) { door::Door_Delay(ms); }
 
-bool Is_Female() { return host::Is_Female(host::Varn_Player); }
+bool Is_Female() { return host::Is_Female(host::Player_Record.Varn_Player); }
 
 // The amount to add so that value + amount stays within ceiling; never negative, so a
 // value already past its ceiling is left alone rather than taken down by a gift.
@@ -68,7 +68,7 @@ void Walk_To_Lair() {
 }
 
 char Wish_Menu() {
-  const bool kids_allowed = host::Varn_Player.Kids < Kids_Limit;
+  const bool kids_allowed = host::Player_Record.Varn_Player.Kids < Kids_Limit;
   Print_Line("   `%==================================================");
   Print_Line("   `@     In the Presence of the `0Spirit of the Castle");
   Print_Line("   `%Notice:  The menu codes are revised as of `$11/07/2007.");
@@ -133,7 +133,7 @@ const Reward_Texts Experience_Texts = {
 // The gold and experience wishes grow with the cube of the level, held to a floor by
 // level, to a ceiling per wish, to the purse ceiling and to the daily limit.
 void Reward_Wish(int32_t& total, int32_t& today, const Reward_Texts& texts) {
-  const int64_t level = host::Varn_Player.Level;
+  const int64_t level = host::Player_Record.Varn_Player.Level;
   int64_t amount = 3000 * level * level * level;
   int64_t floor = 0;
   if (level == 1) floor = 60;
@@ -176,7 +176,7 @@ void Reward_Wish(int32_t& total, int32_t& today, const Reward_Texts& texts) {
 
 // The quiet leave: a hidden gift of maximum hit points.
 void Leave_Wish() {
-  auto& player = host::Varn_Player;
+  auto& player = host::Player_Record.Varn_Player;
   const int64_t level = player.Level;
   int64_t amount = level * level * (2 * (static_cast<int64_t>(platform::Random(3)) + 1) + 2);
   amount = std::max<int64_t>(amount, 5);
@@ -190,7 +190,7 @@ void Leave_Wish() {
 
   amount = Room_Below(player.Hit_Max, amount, Statistic_Ceiling);
   player.Hit_Max = static_cast<int16_t>(player.Hit_Max + amount);
-  data::Igm_Player.HitMax_Today = Add_To_Day_Count(data::Igm_Player.HitMax_Today, amount);
+  data::Player_Db.Igm_Player.HitMax_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.HitMax_Today, amount);
 
   Print_Line(" `!  You've gained `@" + Int_To_Comma_Str(static_cast<int32_t>(amount)) + " `!Max Hit-Points! ");
   Blank_Lines(1);
@@ -235,7 +235,7 @@ const Potion Strength_Potion = {
 };
 
 void Potion_Wish(const Potion& potion, bool charm) {
-  auto& player = host::Varn_Player;
+  auto& player = host::Player_Record.Varn_Player;
   const int64_t level = player.Level;
   int64_t amount = level * level * potion.multiplier * (static_cast<int64_t>(platform::Random(potion.sides)) + 1);
   if (potion.lower > 0) amount = std::max<int64_t>(amount, potion.lower);
@@ -252,7 +252,7 @@ void Potion_Wish(const Potion& potion, bool charm) {
   }
 
   int16_t& statistic = player.*potion.statistic;
-  int16_t& today = data::Igm_Player.*potion.today;
+  int16_t& today = data::Player_Db.Igm_Player.*potion.today;
   amount = Room_Below(statistic, amount, Statistic_Ceiling);
   statistic = static_cast<int16_t>(statistic + amount);
   today = Add_To_Day_Count(today, amount);
@@ -267,15 +267,15 @@ void Potion_Wish(const Potion& potion, bool charm) {
 // One fairy a day; asking again, or asking while carrying one, meets the ghost's anger.
 void Fairy_Wish() {
   const uint32_t pick = platform::Random(3) + 1;
-  if (data::Igm_Player.Fairy_Granted_Today) {
+  if (data::Player_Db.Igm_Player.Fairy_Granted_Today) {
     Print_Line("  `!Right after you make your request, you remember that you ");
     Print_Line("  `!got a `0Fairy `!from the `@Ghost `!earlier today. `@Oops! ");
     Blank_Lines(1);
     Wait(2500);
     if (pick <= 2) Ghost_Punishment();
-    Reaper_Execution(host::Has_Fairy ? Greedy_Wish_Still_Carrying : Greedy_Wish_Fairy_Gone);
+    Reaper_Execution(host::Node_Info.Has_Fairy ? Greedy_Wish_Still_Carrying : Greedy_Wish_Fairy_Gone);
   }
-  if (host::Has_Fairy) Reaper_Execution(Wish_While_Carrying);
+  if (host::Node_Info.Has_Fairy) Reaper_Execution(Wish_While_Carrying);
 
   Print_Line("  `!Suddenly, a blue `#Fairy `!appears before you.");
   Blank_Lines(1);
@@ -285,11 +285,11 @@ void Fairy_Wish() {
   Blank_Lines(1);
   Print_Line("  `%You put the `@Fairy `%in your pocket, and leave.");
   Blank_Lines(1);
-  host::Has_Fairy = true;
-  data::Igm_Player.Fairy_Granted_Today = true;
+  host::Node_Info.Has_Fairy = true;
+  data::Player_Db.Igm_Player.Fairy_Granted_Today = true;
   host::More_Prompt();
   host::Write_News_Entry(
-      Death_Code, "  `@" + host::Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
+      Death.Death_Code, "  `@" + host::Player_Record.Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
       "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
 }
 
@@ -302,7 +302,7 @@ std::string Class_Word(uint8_t skill_class) {
 }
 
 void Children_Wish() {
-  auto& player = host::Varn_Player;
+  auto& player = host::Player_Record.Varn_Player;
   if (player.Kids >= Kids_Limit) {
     Print_Line("  `@\"You desire to adopt some orphans?  Sorry, but you are ");
     Print_Line("  `%NOT `@allowed to make this wish.  You already have `$32,000 ");
@@ -318,12 +318,12 @@ void Children_Wish() {
 
   const int count = static_cast<int>(platform::Random(3)) + 1;
   player.Kids = static_cast<int16_t>(player.Kids + count);
-  data::Igm_Player.Adoptions_Today = Add_To_Day_Count(data::Igm_Player.Adoptions_Today, count);
+  data::Player_Db.Igm_Player.Adoptions_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.Adoptions_Today, count);
 
   static const char* const Granted[] = {" `$ONE `%Orphan Child!", " `$TWO `%Orphan Children!",
                                         " `$THREE `%Orphan Children!"};
   host::Write_News_Entry(
-      Death_Code, "  `0" + player.Name + " `%found `$" + Int_To_Str(count) +
+      Death.Death_Code, "  `0" + player.Name + " `%found `$" + Int_To_Str(count) +
           " `!orphans `%at the `@Drevmoor Castle `%today.",
       "  `!The `@Ghost `!granted the `#" + Class_Word(player.Skill_Class) + Granted[count - 1]);
 
@@ -361,8 +361,8 @@ void Castle_Ghost_Event() {
   host::Echo_Choice(key);
   Blank_Lines(1);
 
-  auto& player = host::Varn_Player;
-  auto& record = data::Igm_Player;
+  auto& player = host::Player_Record.Varn_Player;
+  auto& record = data::Player_Db.Igm_Player;
   switch (key) {
     case 'G': Reward_Wish(player.Gold, record.Gold_Today, Gold_Texts); break;
     case 'W': Reward_Wish(player.Experience, record.Exp_Today, Experience_Texts); break;
@@ -378,7 +378,7 @@ void Castle_Ghost_Event() {
 }
 
 void Adopt_Child() {
-  auto& player = host::Varn_Player;
+  auto& player = host::Player_Record.Varn_Player;
   const uint32_t child = platform::Random(2) + 1;
   if (player.Kids + 1 > Kids_Limit) {
     Print_Line("  `!Knowing that the King limits warriors to `$32,000 `0Kids");
@@ -386,7 +386,7 @@ void Adopt_Child() {
     return;
   }
   player.Kids = static_cast<int16_t>(player.Kids + 1);
-  data::Igm_Player.Adoptions_Today = Add_To_Day_Count(data::Igm_Player.Adoptions_Today, 1);
+  data::Player_Db.Igm_Player.Adoptions_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.Adoptions_Today, 1);
 
   Blank_Lines(1);
   Print_Line(child == 1 ? "    `!You have gained a new `0Child -- `$a Son!"
@@ -394,7 +394,7 @@ void Adopt_Child() {
   Blank_Lines(1);
   Print_Line("   `$You now have `%" + Int_To_Comma_Str(player.Kids) + " `0Children.");
   host::Write_News_Entry(
-      Death_Code, "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
+      Death.Death_Code, "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
       "  `@Castle `!today, and the warrior adopted the little orphan.");
 }
 

@@ -39,10 +39,10 @@ int64_t Room_Below(int64_t value, int64_t amount) {
   return std::max<int64_t>(amount, 0);
 }
 
-bool Owns_Horse() { return host::Varn_Player.Horse == host::Owns_A_Horse || core::Horse_Flag; }
+bool Owns_Horse() { return host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse || core::Visit.Horse_Flag; }
 
 void Find_Gems() {
-  auto& player = host::Varn_Player;
+  auto& player = host::Player_Record.Varn_Player;
   int64_t count = (static_cast<int64_t>(platform::Random(3)) + 3) * player.Level;
   count = std::min(count, Most_Gems_Per_Find);
   count = Room_Below(player.Gems, count);
@@ -56,12 +56,12 @@ void Find_Gems() {
   }
   Blank_Lines(1);
   player.Gems = static_cast<int16_t>(player.Gems + count);
-  data::Igm_Player.Gems_Today = Add_To_Day_Count(data::Igm_Player.Gems_Today, count);
+  data::Player_Db.Igm_Player.Gems_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.Gems_Today, count);
   host::More_Prompt();
 }
 
 void Find_Horse() {
-  auto& player = host::Varn_Player;
+  auto& player = host::Player_Record.Varn_Player;
   if (host::Is_Female(player)) {
     Print_Line(" `$  ... a beautiful `0Horse!  `!It is a white mare!");
   } else {
@@ -73,13 +73,13 @@ void Find_Horse() {
   Blank_Lines(1);
   host::More_Prompt();
   player.Horse = host::Owns_A_Horse;
-  core::Horse_Flag = true;
-  host::Write_News_Entry(Death_Code, "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
+  core::Visit.Horse_Flag = true;
+  host::Write_News_Entry(Death.Death_Code, "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
                          "  `@Castle `!today, making the footsore warrior very happy.");
 }
 
 void Right_Branch() {
-  auto& player = host::Varn_Player;
+  auto& player = host::Player_Record.Varn_Player;
   Blank_Lines(1);
   Print_Line(" `0You stay on the familiar path, and return to the Forest.");
   Blank_Lines(1);
@@ -100,7 +100,7 @@ void Right_Branch() {
 }
 
 void Left_Branch() {
-  auto& player = host::Varn_Player;
+  auto& player = host::Player_Record.Varn_Player;
   door::Door_Clear_Screen();
   Print_Centred(" `%========================================");
   Print_Centred(" `2 On the Path Less Traveled By ");
@@ -122,7 +122,7 @@ void Left_Branch() {
   Blank_Lines(1);
   fights = Room_Below(player.Forest_Fights, fights);
   player.Forest_Fights = static_cast<int16_t>(player.Forest_Fights + fights);
-  data::Igm_Player.Forest_Today = Add_To_Day_Count(data::Igm_Player.Forest_Today, fights);
+  data::Player_Db.Igm_Player.Forest_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.Forest_Today, fights);
   host::More_Prompt();
   Print_Line(" `6You feel like you could fight `@" + Int_To_Str(static_cast<int32_t>(fights)) +
              " `!more times in the `#Forest! ");

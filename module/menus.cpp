@@ -38,7 +38,7 @@ void Wait_Ms(int ms) { platform::Delay_Ms(ms); }
 
 void Show_Entrance_Text() {
   Blank_Lines(1);
-  Print_Line("  `$Welcome to the `0Drevmoor Castle, `@" + Greeting_Name);
+  Print_Line("  `$Welcome to the `0Drevmoor Castle, `@" + Visit.Greeting_Name);
   Print_Line("  `@-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=");
   Blank_Lines(1);
   Print_Line("  `%While wandering through the `0Forest, `%you fight your way through");
@@ -63,7 +63,7 @@ void Show_Castle_Options() {
   Print_Line("    `%3: `0View Usage Reports. `%4:  `0Fight an Ogre. ");
   Print_Line("    `%5: `0Fight a Vampire. `%6 or Q: `0Return to `@VARN.");
   Print_Line("    `%X: `#Run back to Town  `0(Skips normal exit stuff) ");
-  if (data::Test_Board) Print_Line("    `$8: `%Execute Adopt Child. ");
+  if (data::Config.Test_Board) Print_Line("    `$8: `%Execute Adopt Child. ");
   Blank_Lines(1);
 }
 
@@ -106,8 +106,8 @@ void Offer_Last_Look(const std::string& question, const std::string& skipped, vo
 }  // namespace
 
 void Entrance_Menu() {
-  Greeting_Name = host::Varn_Player.Name.substr(0, 20);
-  Horse_Flag = host::Varn_Player.Horse == host::Owns_A_Horse;
+  Visit.Greeting_Name = host::Player_Record.Varn_Player.Name.substr(0, 20);
+  Visit.Horse_Flag = host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse;
   for (;;) {
     Show_Entrance_Text();
     Print_Text("     `%What is your choice?  `0{`$EWVLQ`0} ");
@@ -151,7 +151,7 @@ void Castle_Menu() {
     host::Echo_Choice(key);
     switch (key) {
       case '1':
-        Run_With_Quota("Castle Ghost", Ghost_Uses, castle::Castle_Ghost_Event);
+        Run_With_Quota("Castle Ghost", Visit.Ghost_Uses, castle::Castle_Ghost_Event);
         break;
       case '2':
       case 'V':
@@ -164,10 +164,10 @@ void Castle_Menu() {
         Wait_Ms(1500);
         break;
       case '4':
-        Run_With_Quota("Ogre Fight", Ogre_Uses, castle::Ogre_Fight_Event);
+        Run_With_Quota("Ogre Fight", Visit.Ogre_Uses, castle::Ogre_Fight_Event);
         break;
       case '5':
-        Run_With_Quota("Vampire Fight", Vampire_Uses, castle::Vampire_Fight_Event);
+        Run_With_Quota("Vampire Fight", Visit.Vampire_Uses, castle::Vampire_Fight_Event);
         break;
       case '6':
       case 'Q':
@@ -196,9 +196,9 @@ void Castle_Menu() {
 }
 
 void Depart() {
-  if (host::Varn_Player.Dead != host::Player_Dead) {
+  if (host::Player_Record.Varn_Player.Dead != host::Player_Dead) {
     uint32_t draw = platform::Random(3);
-    if (draw == 1 || Forced_Forest_Event) {
+    if (draw == 1 || Visit.Forced_Forest_Event) {
       castle::Weird_Forest_Event();
     } else {
       Blank_Lines(1);
@@ -216,13 +216,13 @@ void Depart() {
   host::Repair_Negative_Stats();
   host::Repair_Over_Range_Stats();
   host::Save_Host_Player();
-  Departing = true;
+  Visit.Departing = true;
   data::Save_Player_Record();
   data::Write_Usage_Report_File();
 
   // A refused visit is over the limit and is offered nothing, not even to the sysop.
-  bool within_limit = data::Igm_Player.Visits_Today <= data::Igm_Config.Max_Visits;
-  if (within_limit && (data::Test_Board || data::Sysop_Playing)) {
+  bool within_limit = data::Player_Db.Igm_Player.Visits_Today <= data::Config.Igm_Config.Max_Visits;
+  if (within_limit && (data::Config.Test_Board || data::Config.Sysop_Playing)) {
     Offer_Last_Look("  `0Do you wish to see the `!Stats Screen? `%[`!y`%/`!N`%] ",
                     "    `%Skipping display of your final VARN/IGM Stats.", castle::Show_Stats);
     Offer_Last_Look("  `0Do you wish to see the `!IGM Usage Reports? `%[`!y`%/`!N`%] ",

@@ -18,14 +18,13 @@
 
 namespace castle {
 
+Punishment_State Punishment;
+
 namespace {
 
 using display::Blank_Lines;
 using display::Int_To_Comma_Str;
 using display::Print_Line;
-
-// The class word of the execution news; a class outside 1 to 3 keeps the last one.
-std::string Class_Word;
 
 // Hit points times 0.99, rounded to the nearest whole number (halves away from zero).
 int32_t Lightning_Loss(int32_t hit_points) {
@@ -36,7 +35,7 @@ int32_t Lightning_Loss(int32_t hit_points) {
 }  // namespace
 
 void Ghost_Punishment() {
-  auto& p = host::Varn_Player;
+  auto& p = host::Player_Record.Varn_Player;
   const bool female = host::Is_Female(p);
   Print_Line("  `%As you look upon the `@Ghost, `%who looks `@ANGRY, `%you realize");
   Print_Line("  `%that you had better get out of the room `#QUICKLY`%!! ");
@@ -65,7 +64,7 @@ void Ghost_Punishment() {
   Blank_Lines(1);
   door::Door_Delay(1500);
 
-  host::Write_News_Entry(Death_Code, "  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
+  host::Write_News_Entry(Death.Death_Code, "  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
                          "  `%The `#Ghost `%was merciful, and allowed `0" +
                              std::string(female ? "her" : "him") + " `%to leave alive!",
                          "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
@@ -81,16 +80,16 @@ void Ghost_Punishment() {
 }
 
 void Reaper_Execution(Execution_Variant variant) {
-  auto& p = host::Varn_Player;
+  auto& p = host::Player_Record.Varn_Player;
   const bool female = host::Is_Female(p);
   const std::string obj = female ? "HER" : "HIM";
   const std::string subj = female ? "she" : "he";
   const std::string person = female ? "woman" : "man";
   const std::string poss = female ? "her" : "his";
   switch (p.Skill_Class) {
-    case host::Class_Death_Knight: Class_Word = "knight"; break;
-    case host::Class_Mystical: Class_Word = "wizard"; break;
-    case host::Class_Thieving: Class_Word = "thief"; break;
+    case host::Class_Death_Knight: Punishment.Class_Word = "knight"; break;
+    case host::Class_Mystical: Punishment.Class_Word = "wizard"; break;
+    case host::Class_Thieving: Punishment.Class_Word = "thief"; break;
     default: break;
   }
 
@@ -98,7 +97,7 @@ void Reaper_Execution(Execution_Variant variant) {
   switch (variant) {
     case Greedy_Wish_Still_Carrying:
       Print_Line("    `%\"Greedy `@FOOL, `%I gave you a `0Fairy `%earlier today!\" ");
-      Death_Code = Executed_Still_Carrying;
+      Death.Death_Code = Executed_Still_Carrying;
       Blank_Lines(1);
       Print_Line("  `%He chants a spell, and the `@Grim Reaper `%appears!");
       break;
@@ -106,14 +105,14 @@ void Reaper_Execution(Execution_Variant variant) {
       Blank_Lines(1);
       Print_Line("    `%\"Stupid mortal, I granted your `0Fairy Wish `%earlier today`#!`%\" ");
       Blank_Lines(1);
-      Death_Code = Executed_Fairy_Gone;
+      Death.Death_Code = Executed_Fairy_Gone;
       Print_Line("  `%He chants a spell, and the `@Grim Reaper `%appears!");
       break;
     default:
       variant = Wish_While_Carrying;
       Print_Line("    `#\"Foolish greedy mortal!  You already have a `0Fairy`%!!`#\" ");
       Blank_Lines(1);
-      Death_Code = Executed_Carrying_Old_Fairy;
+      Death.Death_Code = Executed_Carrying_Old_Fairy;
       Print_Line("  `%A lightning bolt of energy strikes you in the chest.  `3...");
       Print_Line("  `%You collapse in pain, and the `@Ghost `%summons the `@Grim Reaper`2!!");
       Print_Line("  `%Who answers the call, appearing in the `@Lair `%one minute later.");
@@ -131,8 +130,8 @@ void Reaper_Execution(Execution_Variant variant) {
   const int32_t lost = p.Hit_Points;
   p.Dead = host::Player_Dead;
   p.Hit_Points = 0;
-  data::Igm_Player.Killed_Today = true;
-  Player_Is_Dead = true;
+  data::Player_Db.Igm_Player.Killed_Today = true;
+  Death.Player_Is_Dead = true;
   host::Save_Host_Player();
   data::Save_Player_Record();
 
@@ -149,25 +148,25 @@ void Reaper_Execution(Execution_Variant variant) {
       "  `@" + p.Name + " `!was KILLED by the `@Drevmoor Castle's `#Ghost `!today`!! ";
   if (variant == Greedy_Wish_Still_Carrying)
     host::Write_News_Entry(
-        Death_Code, line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
+        Death.Death_Code, line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
         "  `!The dumb `%" + person + " `!asked for a `0Fairy, `!and already had one`@!",
-        "  `!The idiot `0" + Class_Word +
+        "  `!The idiot `0" + Punishment.Class_Word +
             " `!forgot about the `@Ghost's `$1 `0Fairy/Day `!Rule`@! ");
   else if (variant == Greedy_Wish_Fairy_Gone)
     host::Write_News_Entry(
-        Death_Code, line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
+        Death.Death_Code, line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
         "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",
-        "  `!The `0" + Class_Word + " `!forgot that `%" + subj +
+        "  `!The `0" + Punishment.Class_Word + " `!forgot that `%" + subj +
             " `!had already made that wish today. ");
   else
     host::Write_News_Entry(
-        Death_Code, line_1,
+        Death.Death_Code, line_1,
         "  `!The fool asked for a `0Fairy `%-- `!with one asleep in `%" + poss + " `!pocket`#! ",
-        "  `!The `6" + Class_Word + " `!forgot that `2" + subj +
+        "  `!The `6" + Punishment.Class_Word + " `!forgot that `2" + subj +
             " `!had one already.  A huge mistake`#! ",
         "  `!The `@Ghost `!ordered the `@Grim Reaper `!to execute the greedy warrior`#! ");
 
-  if (host::Has_Fairy) {
+  if (host::Node_Info.Has_Fairy) {
     host::More_Prompt();
     Print_Line("  `!=============================================================== ");
     Print_Line("  `0Your `%Fairy `0comes out of your pocket, and starts to revive you.");
@@ -176,7 +175,7 @@ void Reaper_Execution(Execution_Variant variant) {
     Print_Line("  `#\"I may allow `!Fairies `#to revive mortals occasionally, but this ");
     Print_Line("  `#time, no resurrection is allowed.\"  `%The `!Reaper `%tells the ");
     Print_Line("  `!Fairy `%to leave, which he does at once, flying away to freedom.");
-    host::Has_Fairy = false;
+    host::Node_Info.Has_Fairy = false;
     Blank_Lines(1);
     Print_Line("  `%As `@Death `%carries your soul away, things go totally black `@...");
     Print_Line("  `%Your body gets tossed onto the `#Castle's `%garbage heap.");
@@ -185,7 +184,7 @@ void Reaper_Execution(Execution_Variant variant) {
   }
 
   host::Write_News_Entry(
-      Death_Code, "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
+      Death.Death_Code, "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
       "  `!The warrior's soul was taken away by the `@Grim Reaper, `!who refused ",
       "  `!to allow `6" + poss + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
           " `!again today.  The `0Fairy ",

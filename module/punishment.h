@@ -1,7 +1,14 @@
 // The ghost's punishment of a greedy fairy wish and the reaper's execution.
 #pragma once
+#include <string>
 
 namespace castle {
+
+struct Punishment_State {
+  // The class word of the execution news; a class outside 1 to 3 keeps the last one.
+  std::string Class_Word;
+};
+extern Punishment_State Punishment;
 
 [[noreturn]] void Ghost_Punishment();
 // Why the reaper comes; any other value is taken as the last.

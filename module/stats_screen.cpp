@@ -81,8 +81,8 @@ void Skill_Row(int row, const std::string& label, const std::string& none_text, 
 }
 
 void Stats_Page_One() {
-  const host::Varn_Player_Rec& p = host::Varn_Player;
-  const data::Igm_Player_Rec& igm = data::Igm_Player;
+  const host::Varn_Player_Rec& p = host::Player_Record.Varn_Player;
+  const data::Igm_Player_Rec& igm = data::Player_Db.Igm_Player;
   std::string date = display::Date_Text();
   std::string time = display::Time_Text();
   door::Door_Clear_Screen();
@@ -112,9 +112,9 @@ void Stats_Page_One() {
                  : std::string("  `!Children     `#: `0None."),
       36, 11,
       "  `%Visits Today   `#: `$" + Int_To_Str(igm.Visits_Today) + " `%of `!" +
-          Int_To_Str(data::Igm_Config.Max_Visits));
+          Int_To_Str(data::Config.Igm_Config.Max_Visits));
   host::Find_Spouse_Name();
-  std::string spouse = host::Spouse_Name == " " ? std::string("`@NOT MARRIED") : host::Spouse_Name;
+  std::string spouse = host::Player_Record.Spouse_Name == " " ? std::string("`@NOT MARRIED") : host::Player_Record.Spouse_Name;
   Row("`0  Spouse's Name`#: `!" + spouse, 36, 12,
       "  `$Skills Class   `#: " + Class_Title(p.Skill_Class));
 
@@ -128,20 +128,20 @@ void Stats_Page_One() {
 
   Blank_Lines(1);
   if (p.Horse == host::Owns_A_Horse) {
-    if (core::Departing)
+    if (core::Visit.Departing)
       Print_Line("  `!You are departing the `$Drevmoor Castle, `!riding your `$Horse.");
     else
       Print_Line("  `!Your `$Horse `!is eating `%Oats `!in the castle's stable.");
   }
-  if (host::Has_Fairy) Print_Line("  `0You have a `!Fairy `0sleeping in your pocket.");
+  if (host::Node_Info.Has_Fairy) Print_Line("  `0You have a `!Fairy `0sleeping in your pocket.");
   Blank_Lines(1);
   Print_Line("  `!Showing second IGM Stats Screen after Pause prompt.");
   host::More_Prompt();
 }
 
 void Stats_Page_Two() {
-  const host::Varn_Player_Rec& p = host::Varn_Player;
-  const data::Igm_Player_Rec& igm = data::Igm_Player;
+  const host::Varn_Player_Rec& p = host::Player_Record.Varn_Player;
+  const data::Igm_Player_Rec& igm = data::Player_Db.Igm_Player;
   std::string date = display::Date_Text();
   door::Door_Clear_Screen();
   Row("    `%" + p.Name + "'" + "`!s Misc. IGM Stats `6...", 36, 1, "  `0" + date);
@@ -159,9 +159,9 @@ void Stats_Page_Two() {
       5, Positive_Or_None(igm.Gems_Today, "  `!Gems Found      `#: ", true));
   Row(Positive_Or_None(igm.Gold_Today, "  `!Gold Found     `#: ", true), 35, 6,
       Positive_Or_None(igm.Forest_Today, "  `!Forest Gained   `#: ", false));
-  Row(Uses_Of_Five(core::Ghost_Uses, "  `!Ghost Visits   `#: "), 35, 7,
-      Uses_Of_Five(core::Ogre_Uses, "  `!Ogre Visits     `#: "));
-  Print_Line(Uses_Of_Five(core::Vampire_Uses, "  `!Vampire Visits `#: "));
+  Row(Uses_Of_Five(core::Visit.Ghost_Uses, "  `!Ghost Visits   `#: "), 35, 7,
+      Uses_Of_Five(core::Visit.Ogre_Uses, "  `!Ogre Visits     `#: "));
+  Print_Line(Uses_Of_Five(core::Visit.Vampire_Uses, "  `!Vampire Visits `#: "));
   Blank_Lines(1);
 
   if (p.Dead == host::Player_Dead) {
@@ -215,12 +215,12 @@ void Show_Credits() {
   Blank_Lines(1);
   host::More_Prompt();
 
-  if (host::Varn_Player.On_Now == 0) {
-    host::Varn_Player.On_Now = 1;
+  if (host::Player_Record.Varn_Player.On_Now == 0) {
+    host::Player_Record.Varn_Player.On_Now = 1;
     host::Save_Host_Player();
   }
 
-  int visits = data::Igm_Player.Visits_Today;
+  int visits = data::Player_Db.Igm_Player.Visits_Today;
   if (visits >= 1 && visits <= 10) {
     Print_Line("      `0This is your `$" + Visit_Word(visits) + " `0visit today. ");
     if (visits == 10) Print_Line("      `0No more visits are allowed until tomorrow.");

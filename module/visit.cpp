@@ -21,12 +21,7 @@
 
 namespace core {
 
-bool Female = false;
-bool Departing = false;
-bool Forced_Forest_Event = false;
-uint8_t Ghost_Uses = 0, Ogre_Uses = 0, Vampire_Uses = 0;
-bool Horse_Flag = false;
-std::string Greeting_Name;
+Visit_State Visit;
 
 namespace {
 
@@ -49,10 +44,10 @@ void Prepare_Visit() {
   host::Set_Varn_File_Paths();
 
   // The kit's cap of 180 minutes does not apply inside the module.
-  if (door::Door_Time_Limit < host::Info_Minutes) door::Door_Time_Limit = host::Info_Minutes;
+  if (door::Session.Door_Time_Limit < host::Node_Info.Info_Minutes) door::Session.Door_Time_Limit = host::Node_Info.Info_Minutes;
 
-  door::Door_Author = platform::Author_Setting.empty() ? Default_Author : platform::Author_Setting;
-  if (door::Door_Author.size() > 30) door::Door_Author.resize(30);
+  door::Session.Door_Author = platform::Settings.Author_Setting.empty() ? Default_Author : platform::Settings.Author_Setting;
+  if (door::Session.Door_Author.size() > 30) door::Session.Door_Author.resize(30);
 
   data::Read_Config();
 
@@ -74,20 +69,20 @@ void Prepare_Visit() {
   Print_Line("  `0Running Daily Maintenance process.  Stand by `%... ");
   data::Find_Or_Add_Player();
 
-  Female = host::Is_Female(host::Varn_Player);
-  Departing = false;
+  Visit.Female = host::Is_Female(host::Player_Record.Varn_Player);
+  Visit.Departing = false;
   host::More_Prompt();
 
-  Forced_Forest_Event = false;
-  Ghost_Uses = Ogre_Uses = Vampire_Uses = 0;
+  Visit.Forced_Forest_Event = false;
+  Visit.Ghost_Uses = Visit.Ogre_Uses = Visit.Vampire_Uses = 0;
 }
 
-bool Over_Daily_Limit() { return data::Igm_Player.Visits_Today > data::Igm_Config.Max_Visits; }
+bool Over_Daily_Limit() { return data::Player_Db.Igm_Player.Visits_Today > data::Config.Igm_Config.Max_Visits; }
 
 void Show_Visit_Refusal() {
-  Print_Line("   `!Sorry, this IGM limits users to `$" + display::Int_To_Str(data::Igm_Config.Max_Visits) +
+  Print_Line("   `!Sorry, this IGM limits users to `$" + display::Int_To_Str(data::Config.Igm_Config.Max_Visits) +
              " `0Visits per Day.");
-  Print_Line("   `!You have visited here `$" + display::Int_To_Str(data::Igm_Player.Visits_Today) +
+  Print_Line("   `!You have visited here `$" + display::Int_To_Str(data::Player_Db.Igm_Player.Visits_Today) +
              " `0times today, `!so it is ");
   Print_Line("   `!time for you to visit some different IGMs now.");
   Blank_Lines(1);
@@ -101,7 +96,7 @@ void Start_Visit() {
   Prepare_Visit();
   if (Over_Daily_Limit()) {
     Show_Visit_Refusal();
-    Forced_Forest_Event = true;
+    Visit.Forced_Forest_Event = true;
     Depart();
   }
   castle::Show_Credits();

@@ -6,12 +6,15 @@
 
 namespace core {
 
-extern bool Female;
-extern bool Departing;
-extern bool Forced_Forest_Event;
-extern uint8_t Ghost_Uses, Ogre_Uses, Vampire_Uses;
-extern bool Horse_Flag;
-extern std::string Greeting_Name;
+struct Visit_State {
+  bool Female = false;
+  bool Departing = false;
+  bool Forced_Forest_Event = false;
+  uint8_t Ghost_Uses = 0, Ogre_Uses = 0, Vampire_Uses = 0;
+  bool Horse_Flag = false;
+  std::string Greeting_Name;
+};
+extern Visit_State Visit;
 
 [[noreturn]] void Start_Visit();
 

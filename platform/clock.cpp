@@ -72,7 +72,7 @@ void Delay_Ms(int ms) {
   Screen_Flush();  // what the sysop's screen shows must be there during the wait
   if (Before_Wait != nullptr) Before_Wait();
   // A wait is there for the caller to read; after a hang-up nobody is left to read.
-  double scaled = ms > 0 && !Hang_Up_Seen() ? static_cast<double>(ms) * Delay_Scale : 0;
+  double scaled = ms > 0 && !Hang_Up_Seen() ? static_cast<double>(ms) * Settings.Delay_Scale : 0;
   if (scaled > 0) {
     // A wait of more than a day is a mistake in a setting; cap it rather than overflow.
     const double longest = 24.0 * 3600 * 1000;

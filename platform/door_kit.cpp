@@ -21,8 +21,6 @@ namespace door {
 
 namespace {
 
-constexpr int Default_Time_Limit = 60;
-constexpr int Default_Idle_Limit = 15;
 constexpr int Highest_Time_Limit = 180;
 
 // The PC colour order mapped to the ANSI order.
@@ -132,7 +130,7 @@ void Kit_Report_File_Error(const std::string& message) {
   // Locally standard error is the same terminal, and the exit steps clear it: the line
   // goes there again after them, where it stays readable once the program has ended. A
   // remote caller's standard error is the board's record of the run.
-  bool same_terminal = shown && Door_Local && !k.test_run && isatty(2) == 1;
+  bool same_terminal = shown && Session.Door_Local && !k.test_run && isatty(2) == 1;
   if (same_terminal)
     k.deferred_error = message;
   else if (previous_report_file_error)
@@ -140,7 +138,7 @@ void Kit_Report_File_Error(const std::string& message) {
 }
 
 bool Use_Utf8(bool ask_terminal) {
-  switch (platform::Charset_Setting) {
+  switch (platform::Settings.Charset_Setting) {
     case platform::Charset::utf8: return true;
     case platform::Charset::cp437: return false;
     case platform::Charset::automatic: break;
@@ -174,25 +172,7 @@ Line Stdio_Line() {
   return line;
 }
 
-int Door_Node = 0;
-std::string Door_Game_Path;
-std::string Door_Drop_File;
-std::string Door_User_Name;
-std::string Door_User_Alias;
-std::string Door_First_Name;
-std::string Door_Last_Name;
-int Door_Port = 0;
-int32_t Door_Kept_Number = 0;
-int32_t Door_Speed = 0;
-bool Door_Local = false;
-std::string Door_Program_Name;
-std::string Door_Version;
-std::string Door_Author;
-int Door_Time_Limit = Default_Time_Limit;
-int Door_Idle_Limit = Default_Idle_Limit;
-void (*Door_Module_Hook)() = nullptr;
-std::function<void(std::string_view)> Door_Write_Observer;
-bool Door_Test_Status_Line = false;
+Session_State Session;
 
 namespace detail {
 
@@ -224,13 +204,13 @@ void End_After_Hang_Up() {
 // and the author gives way first when the row is too short.
 std::string Status_Text() {
   const size_t width = Screen_Columns - 1;  // the last column would start a new row
-  std::string name = Door_Program_Name;
-  if (!Door_Version.empty() && name.find(Door_Version) == std::string::npos) name += Door_Version;
+  std::string name = Session.Door_Program_Name;
+  if (!Session.Door_Version.empty() && name.find(Session.Door_Version) == std::string::npos) name += Session.Door_Version;
   std::string left = " " + name;
-  if (!Door_User_Name.empty()) left += "  |  " + Door_User_Name;
-  const std::string author = "  |  " + Door_Author;
+  if (!Session.Door_User_Name.empty()) left += "  |  " + Session.Door_User_Name;
+  const std::string author = "  |  " + Session.Door_Author;
   const std::string right = "Time left: " + std::to_string(Door_Minutes_Left()) + " min ";
-  if (!Door_Author.empty() && left.size() + author.size() + 2 + right.size() <= width) left += author;
+  if (!Session.Door_Author.empty() && left.size() + author.size() + 2 + right.size() <= width) left += author;
   if (left.size() + 2 + right.size() > width) left.resize(width - 2 - right.size());
   return left + std::string(width - left.size() - right.size(), ' ') + right;
 }
@@ -295,7 +275,7 @@ void Door_Write(std::string_view text) {
   std::string bytes = Text_Bytes(text);
   if (detail::kit.hung_up) return;
   detail::Emit(bytes);
-  if (Door_Write_Observer) Door_Write_Observer(bytes);
+  if (Session.Door_Write_Observer) Session.Door_Write_Observer(bytes);
 }
 
 void Door_Write_Line(std::string_view text) {
@@ -303,7 +283,7 @@ void Door_Write_Line(std::string_view text) {
   bytes += Line_End_Bytes();
   if (detail::kit.hung_up) return;
   detail::Emit(bytes);
-  if (Door_Write_Observer) Door_Write_Observer(bytes);
+  if (Session.Door_Write_Observer) Session.Door_Write_Observer(bytes);
 }
 
 void Door_New_Line() { detail::Emit(Line_End_Bytes()); }
@@ -406,10 +386,10 @@ void Door_Show_Status_Line() { detail::Draw_Status_Line(); }
 
 int Door_Minutes_Left() {
   auto& k = detail::kit;
-  if (!k.started) return std::max(0, Door_Time_Limit);
+  if (!k.started) return std::max(0, Session.Door_Time_Limit);
   uint64_t now = platform::Monotonic_Ms();
   int64_t elapsed = now > k.start_ms ? static_cast<int64_t>((now - k.start_ms) / 60000) : 0;
-  int64_t left = static_cast<int64_t>(Door_Time_Limit) - elapsed;
+  int64_t left = static_cast<int64_t>(Session.Door_Time_Limit) - elapsed;
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -428,10 +408,10 @@ bool Door_Read_Command_Line(int argc, char** argv) {
         if (c < '0' || c > '9' || node > 99999) break;
         node = node * 10 + (c - '0');
       }
-      Door_Node = node;
+      Session.Door_Node = node;
     } else if (letter == 'G' || letter == 'g') {
       module_mode = true;
-      Door_Game_Path = rest.size() > 3 ? std::string(rest.substr(0, 80)) : std::string();
+      Session.Door_Game_Path = rest.size() > 3 ? std::string(rest.substr(0, 80)) : std::string();
     }
   }
   return module_mode;
@@ -447,14 +427,14 @@ void Door_Start(int argc, char** argv) {
   k.test_run = false;
   detail::Install_Hooks();
   k.start_ms = platform::Monotonic_Ms();
-  if (module_mode && Door_Module_Hook) Door_Module_Hook();
-  if (Door_Time_Limit > Highest_Time_Limit) Door_Time_Limit = Highest_Time_Limit;
+  if (module_mode && Session.Door_Module_Hook) Session.Door_Module_Hook();
+  if (Session.Door_Time_Limit > Highest_Time_Limit) Session.Door_Time_Limit = Highest_Time_Limit;
   k.start_ms = platform::Monotonic_Ms();
-  Door_Local = Door_Local || Door_Port == 0;
+  Session.Door_Local = Session.Door_Local || Session.Door_Port == 0;
   platform::Raw_Mode_On();
   k.raw_mode = true;
-  k.local_utf8 = Door_Local && Use_Utf8(true);
-  if (Door_Local) Open_Local_Screen();
+  k.local_utf8 = Session.Door_Local && Use_Utf8(true);
+  if (Session.Door_Local) Open_Local_Screen();
   Door_Flush();
 }
 
@@ -467,34 +447,17 @@ void Door_Start_For_Test(bool local) {
   auto& k = detail::kit;
   k.started = true;
   k.test_run = true;
-  Door_Local = local;
+  Session.Door_Local = local;
   k.local_utf8 = local && Use_Utf8(false);
   k.start_ms = platform::Monotonic_Ms();
   detail::Install_Hooks();
-  if (local && Door_Test_Status_Line) Open_Local_Screen();
+  if (local && Session.Door_Test_Status_Line) Open_Local_Screen();
 }
 
 void Door_Reset_For_Test() {
   detail::Remove_Hooks();
   detail::kit = detail::Kit_State{};
-  Door_Node = 0;
-  Door_Game_Path.clear();
-  Door_Drop_File.clear();
-  Door_User_Name.clear();
-  Door_User_Alias.clear();
-  Door_First_Name.clear();
-  Door_Last_Name.clear();
-  Door_Port = 0;
-  Door_Kept_Number = 0;
-  Door_Speed = 0;
-  Door_Local = false;
-  Door_Program_Name.clear();
-  Door_Version.clear();
-  Door_Author.clear();
-  Door_Time_Limit = Default_Time_Limit;
-  Door_Idle_Limit = Default_Idle_Limit;
-  Door_Write_Observer = nullptr;
-  Door_Test_Status_Line = false;
+  Session = Session_State{};
 }
 
 }  // namespace door

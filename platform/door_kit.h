@@ -18,30 +18,41 @@ struct Line {
 extern Line Current_Line;
 Line Stdio_Line();
 
-// Set by Door_Start from the command line.
-extern int Door_Node;               // "/N"
-extern std::string Door_Game_Path;  // "/G", kept only when longer than 3 characters, at most 80
-// Set by the module's hook (the node information file).
-extern std::string Door_Drop_File;
-extern std::string Door_User_Name;   // 30
-extern std::string Door_User_Alias;  // 20
-extern std::string Door_First_Name;  // 20
-extern std::string Door_Last_Name;   // 20
-extern int Door_Port;                // 0: local mode
-extern int32_t Door_Kept_Number;
-extern int32_t Door_Speed;
-extern bool Door_Local;
-// Status line texts.
-extern std::string Door_Program_Name;  // 30
-extern std::string Door_Version;       // 12
-extern std::string Door_Author;        // 30
-// Limits, in minutes.
-extern int Door_Time_Limit;  // capped at 180 when the kit starts
-extern int Door_Idle_Limit;  // keyboard inactivity
-int Door_Minutes_Left();
+constexpr int Default_Time_Limit = 60;  // minutes
+constexpr int Default_Idle_Limit = 15;
 
-// Called by Door_Start in module mode ("/G" given), before the connection opens.
-extern void (*Door_Module_Hook)();
+// The values of this door run that the program reads and sets.
+struct Session_State {
+  // Set by Door_Start from the command line.
+  int Door_Node = 0;           // "/N"
+  std::string Door_Game_Path;  // "/G", kept only when longer than 3 characters, at most 80
+  // Set by the module's hook (the node information file).
+  std::string Door_Drop_File;
+  std::string Door_User_Name;   // 30
+  std::string Door_User_Alias;  // 20
+  std::string Door_First_Name;  // 20
+  std::string Door_Last_Name;   // 20
+  int Door_Port = 0;            // 0: local mode
+  int32_t Door_Kept_Number = 0;
+  int32_t Door_Speed = 0;
+  bool Door_Local = false;
+  // Status line texts.
+  std::string Door_Program_Name;  // 30
+  std::string Door_Version;       // 12
+  std::string Door_Author;        // 30
+  // Limits, in minutes.
+  int Door_Time_Limit = Default_Time_Limit;  // capped at 180 when the kit starts
+  int Door_Idle_Limit = Default_Idle_Limit;  // keyboard inactivity
+  // Called by Door_Start in module mode ("/G" given), before the connection opens.
+  void (*Door_Module_Hook)() = nullptr;
+  // Tests: sees every Door_Write and Door_Write_Line with the bytes it produced.
+  std::function<void(std::string_view)> Door_Write_Observer;
+  // Tests: when set before Door_Start_For_Test(true), the local status line is kept too.
+  bool Door_Test_Status_Line = false;
+};
+extern Session_State Session;
+
+int Door_Minutes_Left();
 
 void Door_Start(int argc, char** argv);
 // The kit's part of the command line: "/N" and "/G" into Door_Node and Door_Game_Path.
@@ -75,12 +86,8 @@ bool Door_Key_Waiting();
 void Door_Delay(int ms);  // a plain wait
 void Door_Flush();
 
-// Tests: sees every Door_Write and Door_Write_Line with the bytes it produced.
-extern std::function<void(std::string_view)> Door_Write_Observer;
 // Tests: starts the kit on the installed line without a command line or a hook.
 void Door_Start_For_Test(bool local);
-// Tests: when set before Door_Start_For_Test(true), the local status line is kept too.
-extern bool Door_Test_Status_Line;
 void Door_Reset_For_Test();
 
 }  // namespace door

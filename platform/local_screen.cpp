@@ -60,8 +60,8 @@ void Send_Colours() { Queue(Sgr(foreground, background, blink)); }
 
 bool Glyphs_As_Utf8() {
   static int utf8_terminal = -1;
-  if (Charset_Setting == Charset::utf8) return true;
-  if (Charset_Setting == Charset::cp437) return false;
+  if (Settings.Charset_Setting == Charset::utf8) return true;
+  if (Settings.Charset_Setting == Charset::cp437) return false;
   if (utf8_terminal < 0) utf8_terminal = Stdout_Is_Utf8_Terminal() ? 1 : 0;
   return utf8_terminal == 1;
 }

@@ -44,8 +44,8 @@ void Seed_Random_With(uint64_t seed) {
 }
 
 void Seed_Random() {
-  if (Seed_Setting) {
-    Seed_Random_With(*Seed_Setting);
+  if (Settings.Seed_Setting) {
+    Seed_Random_With(*Settings.Seed_Setting);
     return;
   }
   struct timespec ts {};

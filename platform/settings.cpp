@@ -12,11 +12,7 @@
 
 namespace platform {
 
-double Delay_Scale = 1;
-std::optional<uint64_t> Seed_Setting;
-Charset Charset_Setting = Charset::automatic;
-std::vector<std::string> Developer_Dirs;
-std::string Author_Setting;
+Settings_State Settings;
 
 namespace {
 
@@ -65,12 +61,12 @@ std::vector<std::string> Parse_Dirs(const char* text) {
 }  // namespace
 
 void Load_Settings() {
-  Delay_Scale = Parse_Scale(Env("DREV_DELAY_SCALE"));
-  Seed_Setting = Parse_Seed(Env("DREV_SEED"));
-  Charset_Setting = Parse_Charset(Env("DREV_CHARSET"));
-  Developer_Dirs = Parse_Dirs(Env("DREV_DEV_DIRS"));
+  Settings.Delay_Scale = Parse_Scale(Env("DREV_DELAY_SCALE"));
+  Settings.Seed_Setting = Parse_Seed(Env("DREV_SEED"));
+  Settings.Charset_Setting = Parse_Charset(Env("DREV_CHARSET"));
+  Settings.Developer_Dirs = Parse_Dirs(Env("DREV_DEV_DIRS"));
   const char* author = Env("DREV_AUTHOR");
-  Author_Setting = author != nullptr ? author : "";
+  Settings.Author_Setting = author != nullptr ? author : "";
 }
 
 }  // namespace platform

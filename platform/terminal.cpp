@@ -65,9 +65,14 @@ void Install_Crash_Handlers() {
   crash_handlers_on = true;
 }
 
-std::string input;  // bytes read from standard input and not yet handed out
-size_t input_pos = 0;
-bool after_cr = false;  // the LF of a CR LF pair is not a second Enter
+// Bytes read from standard input and not yet handed out (from pos on), and the state of
+// the line-end folding.
+struct Input_State {
+  std::string bytes;
+  size_t pos = 0;
+  bool after_cr = false;  // the LF of a CR LF pair is not a second Enter
+};
+Input_State input;
 
 void On_Signal(int) {
   int saved = errno;
@@ -86,10 +91,10 @@ int64_t Real_Monotonic_Ms() {
 }
 
 void Push_Back(unsigned char byte) {
-  if (input_pos > 0)
-    input[--input_pos] = static_cast<char>(byte);
+  if (input.pos > 0)
+    input.bytes[--input.pos] = static_cast<char>(byte);
   else
-    input.insert(input.begin(), static_cast<char>(byte));
+    input.bytes.insert(input.bytes.begin(), static_cast<char>(byte));
 }
 
 }  // namespace
@@ -123,9 +128,7 @@ void Note_Hang_Up() {
 
 void Reset_Terminal_For_Test() {
   hang_up_flag = 0;
-  input.clear();
-  input_pos = 0;
-  after_cr = false;
+  input = Input_State{};
   if (wake_pipe[0] >= 0) {
     char buffer[64];
     while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
@@ -186,9 +189,9 @@ void Raw_Mode_Off() {
 
 int Read_Byte(int timeout_ms) {
   if (Hang_Up_Seen()) return Read_Hang_Up;
-  if (input_pos < input.size()) return static_cast<unsigned char>(input[input_pos++]);
-  input.clear();
-  input_pos = 0;
+  if (input.pos < input.bytes.size()) return static_cast<unsigned char>(input.bytes[input.pos++]);
+  input.bytes.clear();
+  input.pos = 0;
   const int64_t deadline = timeout_ms >= 0 ? Real_Monotonic_Ms() + timeout_ms : 0;
   for (;;) {
     int wait = -1;
@@ -213,9 +216,9 @@ int Read_Byte(int timeout_ms) {
     char buffer[512];
     ssize_t n = read(0, buffer, sizeof buffer);
     if (n > 0) {
-      input.assign(buffer, static_cast<size_t>(n));
-      input_pos = 1;
-      return static_cast<unsigned char>(input[0]);
+      input.bytes.assign(buffer, static_cast<size_t>(n));
+      input.pos = 1;
+      return static_cast<unsigned char>(input.bytes[0]);
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // End of input or a line that is gone (EIO): the caller has hung up.
@@ -347,7 +350,7 @@ int Read_Key(int timeout_ms) {
     }
     int c = Read_Byte(wait);
     if (c < 0) return c;
-    c = Fold_Line_End(after_cr, c, false);
+    c = Fold_Line_End(input.after_cr, c, false);
     if (c == Line_End_Completed) continue;
     switch (c) {
       case 27: {

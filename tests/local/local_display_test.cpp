@@ -64,8 +64,8 @@ class Local_Display : public ::testing::TestWithParam<Local_Case> {};
 TEST_P(Local_Display, TextReachesTheScreenAsTheLayerMeansIt) {
   const Local_Case& c = GetParam();
   display::Reset_Display();
-  display::Colour_Codes_On = c.colour_codes;
-  platform::Charset_Setting = c.charset;
+  display::Colour_Text.Colour_Codes_On = c.colour_codes;
+  platform::Settings.Charset_Setting = c.charset;
   platform::Screen_Clear();
   const auto [text, colour] = Split_Colours(Screen_Bytes([&] { display::Print_Text(c.text); }));
   EXPECT_EQ(text, c.expected);

@@ -1,7 +1,6 @@
 // Test support: the fake door line and clock, the scratch installation on disk, the
 // screen model that renders sent bytes, and the reset of every module's state between
-// tests (each global goes back to the value it had when the test binary started).
-#include "host/paths.h"
+// tests (each module's state struct back to a fresh run's).
 #include "support/test_support.h"
 
 #include <algorithm>
@@ -12,20 +11,23 @@
 #include <sstream>
 
 #include "data/config.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
+#include "data/maintenance.h"
 #include "data/player_db.h"
 #include "display/colour_text.h"
 #include "host/news.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/death.h"
 #include "module/entry.h"
+#include "module/punishment.h"
 #include "module/visit.h"
 #include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
 #include "platform/exit_steps.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
@@ -69,68 +71,21 @@ int Fake_Receive(int timeout_ms) {
   return -1;
 }
 
-// Every program-wide variable of the modules, kept as it was at start so that each test
-// begins from the state a fresh run begins from.
-struct Saved_State {
-  std::vector<std::function<void()>> restore;
-  template <class T>
-  void Keep(T& variable) {
-    restore.push_back([&variable, initial = variable] { variable = initial; });
-  }
-};
-
-Saved_State& Module_State() {
-  static Saved_State state = [] {
-    Saved_State s;
-    s.Keep(display::Colour_Codes_On);
-    s.Keep(host::Paths.News_Path);
-    s.Keep(host::News_Line_1);
-    s.Keep(host::News_Line_2);
-    s.Keep(host::News_Line_3);
-    s.Keep(host::News_Line_4);
-    s.Keep(host::Player_Record_No);
-    s.Keep(host::Has_Fairy);
-    s.Keep(host::Rip_Mode);
-    s.Keep(host::Clean_Mode);
-    s.Keep(host::Info_Minutes);
-    s.Keep(host::Info_Line_2);
-    s.Keep(host::Info_Line_12);
-    s.Keep(host::Info_Line_13);
-    s.Keep(host::Info_User_Name);
-    s.Keep(host::Paths.Varn_Dir);
-    s.Keep(host::Paths.Node_Info_Path);
-    s.Keep(host::Node_Info_Was_Read);
-    s.Keep(host::Varn_Player);
-    s.Keep(host::Host_Record_Read);
-    s.Keep(host::Paths.Player_Dat_Path);
-    s.Keep(host::Spouse_Name);
-    s.Keep(data::Igm_Config);
-    s.Keep(data::Config_Changed);
-    s.Keep(data::Test_Board);
-    s.Keep(data::Sysop_Playing);
-    s.Keep(data::Igm_Player);
-    s.Keep(data::Igm_Record_No);
-    s.Keep(data::Database_Current);
-    s.Keep(host::Paths.Igm_Dir);
-    s.Keep(core::IGMDisplayName);
-    s.Keep(core::Door_Mode);
-    s.Keep(core::Female);
-    s.Keep(core::Departing);
-    s.Keep(core::Forced_Forest_Event);
-    s.Keep(core::Ghost_Uses);
-    s.Keep(core::Ogre_Uses);
-    s.Keep(core::Vampire_Uses);
-    s.Keep(core::Horse_Flag);
-    s.Keep(core::Greeting_Name);
-    s.Keep(castle::Death_Code);
-    s.Keep(castle::Player_Is_Dead);
-    s.Keep(platform::Developer_Dirs);
-    s.Keep(platform::Author_Setting);
-    s.Keep(platform::Seed_Setting);
-    s.Keep(platform::Charset_Setting);
-    return s;
-  }();
-  return state;
+// The run's state, module by module, as a fresh run begins with it.
+void Reset_Run_State() {
+  platform::Settings = platform::Settings_State{};
+  display::Colour_Text = display::Colour_Text_State{};
+  host::Paths = host::Paths_State{};
+  host::Node_Info = host::Node_Info_State{};
+  host::Player_Record = host::Player_Record_State{};
+  host::News = host::News_State{};
+  data::Config = data::Config_State{};
+  data::Player_Db = data::Player_Db_State{};
+  data::Maintenance = data::Maintenance_State{};
+  core::Entry = core::Entry_State{};
+  core::Visit = core::Visit_State{};
+  castle::Death = castle::Death_State{};
+  castle::Punishment = castle::Punishment_State{};
 }
 
 // The system's clock sources, kept before the first fake replaces them.
@@ -154,7 +109,7 @@ void Install_Fake_Door(const std::string& keys, bool local) {
   platform::Reset_Terminal_For_Test();
   door::Door_Reset_For_Test();
   display::Reset_Display();
-  display::Colour_Codes_On = true;
+  display::Colour_Text.Colour_Codes_On = true;
   platform::Clear_Exit_Steps();
   platform::Forced_Draws.clear();
   platform::Final_Exit = Throwing_Exit;
@@ -169,7 +124,7 @@ void Install_Fake_Door(const std::string& keys, bool local) {
   };
   door::Current_Line.receive = Fake_Receive;
   door::Current_Line.is_socket = [] { return false; };
-  door::Door_Write_Observer = [](std::string_view bytes) { writes_.emplace_back(bytes); };
+  door::Session.Door_Write_Observer = [](std::string_view bytes) { writes_.emplace_back(bytes); };
   door::Door_Start_For_Test(local);
 }
 
@@ -220,8 +175,8 @@ std::string Make_Scratch_Install() {
   host::Paths.Player_Dat_Path = host::Paths.Varn_Dir + "PLAYER.DAT";
   host::Paths.News_Path = host::Paths.Varn_Dir + "LOGNOW.TXT";
   host::Paths.Node_Info_Path = host::Paths.Varn_Dir + "INFO.1";
-  door::Door_Node = 1;
-  door::Door_Game_Path = Scratch_Varn_Dir();
+  door::Session.Door_Node = 1;
+  door::Session.Door_Game_Path = Scratch_Varn_Dir();
   return scratch_root_;
 }
 
@@ -352,8 +307,8 @@ std::string Strip_Ansi(const std::string& bytes) {
 }
 
 void Door_Test::SetUp() {
-  for (auto& restore : Module_State().restore) restore();
-  platform::Delay_Scale = 0;
+  Reset_Run_State();
+  platform::Settings.Delay_Scale = 0;
   fake_monotonic_ = 0;
   Set_Fake_Date(2007, 11, 30);
   Make_Scratch_Install();

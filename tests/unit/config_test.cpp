@@ -34,7 +34,7 @@ class Config : public test_support::Door_Test {
   void SetUp() override {
     Door_Test::SetUp();
     path = Scratch_Module_Dir() + "DREVMOOR.DAT";
-    host::Varn_Player.Name = "Knight";
+    host::Player_Record.Varn_Player.Name = "Knight";
   }
   void Write_Config_File(const std::string& varn, const std::string& igm, const std::string& max,
                          const std::string& sysop = "Sysop", const std::string& bbs = "The Board") {
@@ -51,19 +51,19 @@ TEST_F(Config, A_Fitting_File_Is_Read_And_Left_Alone) {
   Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "3");
   std::string before = Read_File(path);
   EXPECT_EQ(Read(), -1);
-  EXPECT_EQ(data::Igm_Config.Max_Visits, 3);
-  EXPECT_EQ(data::Igm_Config.Sysop_Real_Name, "SYSOP REAL");
-  EXPECT_EQ(data::Igm_Config.Bbs_Name, "The Board");
+  EXPECT_EQ(data::Config.Igm_Config.Max_Visits, 3);
+  EXPECT_EQ(data::Config.Igm_Config.Sysop_Real_Name, "SYSOP REAL");
+  EXPECT_EQ(data::Config.Igm_Config.Bbs_Name, "The Board");
   EXPECT_EQ(Read_File(path), before);
   EXPECT_EQ(Strip_Ansi(Door_Output()), "");
-  EXPECT_FALSE(data::Config_Changed);
+  EXPECT_FALSE(data::Config.Config_Changed);
 }
 
 TEST_F(Config, Visit_Limit_Above_Ten_Becomes_Ten_And_Is_Written) {
   Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "12");
   test_support::Add_Keys("x");
   EXPECT_EQ(Read(), -1);
-  EXPECT_EQ(data::Igm_Config.Max_Visits, 10);
+  EXPECT_EQ(data::Config.Igm_Config.Max_Visits, 10);
   EXPECT_EQ(Read_File(path), Good("10"));
   std::string text = Strip_Ansi(Door_Output());
   EXPECT_EQ(Count(text, "  NOTICE:  Reset Invalid Visits/Day Limit config value to 10."), 1u);
@@ -88,7 +88,7 @@ TEST_F(Config, Visit_Limit_Keeps_Only_Its_Low_Eight_Bits) {
     std::string before = Read_File(path);
     test_support::Install_Fake_Door("x");
     EXPECT_EQ(Read(), -1);
-    EXPECT_EQ(data::Igm_Config.Max_Visits, c.expected);
+    EXPECT_EQ(data::Config.Igm_Config.Max_Visits, c.expected);
     EXPECT_EQ(Read_File(path) != before, c.rewritten);
   }
 }
@@ -97,8 +97,8 @@ TEST_F(Config, A_File_From_Another_Installation_Gets_Both_Notices_One_Rewrite_On
   Write_Config_File("C:\\VARN\\", "C:\\VARN\\DREV\\", "5");
   test_support::Add_Keys("x");
   EXPECT_EQ(Read(), -1);
-  EXPECT_EQ(data::Igm_Config.Igm_Path, host::Paths.Igm_Dir);
-  EXPECT_EQ(data::Igm_Config.Varn_Path, host::Paths.Varn_Dir);
+  EXPECT_EQ(data::Config.Igm_Config.Igm_Path, host::Paths.Igm_Dir);
+  EXPECT_EQ(data::Config.Igm_Config.Varn_Path, host::Paths.Varn_Dir);
   EXPECT_EQ(Read_File(path), Good("5"));
   std::string text = Strip_Ansi(Door_Output());
   const std::string lines[] = {
@@ -116,7 +116,7 @@ TEST_F(Config, A_File_From_Another_Installation_Gets_Both_Notices_One_Rewrite_On
     last = at;
   }
   EXPECT_EQ(Count(text, "MORE"), 1u);
-  EXPECT_FALSE(data::Config_Changed);
+  EXPECT_FALSE(data::Config.Config_Changed);
 }
 
 TEST_F(Config, Paths_Differing_Only_In_Letter_Case_Match_But_A_Missing_Separator_Does_Not) {
@@ -128,7 +128,7 @@ TEST_F(Config, Paths_Differing_Only_In_Letter_Case_Match_But_A_Missing_Separator
   std::string text = Strip_Ansi(Door_Output());
   EXPECT_EQ(Count(text, "Invalid IGM Directory Path"), 0u);
   EXPECT_EQ(Count(text, "Invalid VARN Directory Path"), 1u);
-  EXPECT_EQ(data::Igm_Config.Varn_Path, Scratch_Varn_Dir());
+  EXPECT_EQ(data::Config.Igm_Config.Varn_Path, Scratch_Varn_Dir());
 
   std::string upper = igm;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -152,8 +152,8 @@ TEST_F(Config, Directories_Longer_Than_The_File_Holds_Are_Repaired_Once) {
   std::string text = Strip_Ansi(Door_Output());
   EXPECT_NE(text.find("  IGM Path reset to:  " + deep), std::string::npos);
   EXPECT_NE(text.find("  VARN Path reset to:  " + host::Paths.Varn_Dir), std::string::npos);
-  EXPECT_EQ(data::Igm_Config.Igm_Path, deep.substr(0, 100));
-  EXPECT_EQ(data::Igm_Config.Varn_Path, host::Paths.Varn_Dir.substr(0, 100));
+  EXPECT_EQ(data::Config.Igm_Config.Igm_Path, deep.substr(0, 100));
+  EXPECT_EQ(data::Config.Igm_Config.Varn_Path, host::Paths.Varn_Dir.substr(0, 100));
 
   const std::string written = Read_File(path);
   test_support::Clear_Door_Output();
@@ -166,16 +166,16 @@ TEST_F(Config, Short_File_Reads_Missing_Lines_As_Empty) {
   Write_File(path, Scratch_Varn_Dir() + "\r\n");
   test_support::Add_Keys("x");
   EXPECT_EQ(Read(), -1);
-  EXPECT_EQ(data::Igm_Config.Max_Visits, 0);
-  EXPECT_EQ(data::Igm_Config.Igm_Path, Scratch_Module_Dir());
+  EXPECT_EQ(data::Config.Igm_Config.Max_Visits, 0);
+  EXPECT_EQ(data::Config.Igm_Config.Igm_Path, Scratch_Module_Dir());
   EXPECT_EQ(Read_File(path), Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() + "\r\n\r\n\r\n\r\n0\r\n");
 }
 
 TEST_F(Config, Long_Lines_Are_Cut_To_Their_Fields) {
   Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "3", std::string(30, 'S'), std::string(70, 'B'));
   EXPECT_EQ(Read(), -1);
-  EXPECT_EQ(data::Igm_Config.Sysop_Varn_Name, std::string(20, 'S'));
-  EXPECT_EQ(data::Igm_Config.Bbs_Name, std::string(50, 'B'));
+  EXPECT_EQ(data::Config.Igm_Config.Sysop_Varn_Name, std::string(20, 'S'));
+  EXPECT_EQ(data::Config.Igm_Config.Bbs_Name, std::string(50, 'B'));
 }
 
 TEST_F(Config, Missing_File_Ends_The_Visit_With_Its_Messages) {
@@ -215,20 +215,20 @@ TEST_F(Config, Test_Board_And_Sysop_Switches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bbs) + " / " + c.player);
     Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "3", c.sysop, c.bbs);
-    host::Varn_Player.Name = c.player;
+    host::Player_Record.Varn_Player.Name = c.player;
     EXPECT_EQ(Read(), -1);
-    EXPECT_EQ(data::Test_Board, c.test_board);
-    EXPECT_EQ(data::Sysop_Playing, c.sysop_playing);
+    EXPECT_EQ(data::Config.Test_Board, c.test_board);
+    EXPECT_EQ(data::Config.Sysop_Playing, c.sysop_playing);
   }
 }
 
 TEST_F(Config, Write_Config_Caps_The_Limit_And_Writes_Six_Lines) {
-  data::Igm_Config = {"V\\", "I\\", "REAL", "Handle", "BBS", 42};
-  data::Config_Changed = true;
+  data::Config.Igm_Config = {"V\\", "I\\", "REAL", "Handle", "BBS", 42};
+  data::Config.Config_Changed = true;
   data::Write_Config();
   EXPECT_EQ(Read_File(path), "V\\\r\nI\\\r\nREAL\r\nHandle\r\nBBS\r\n10\r\n");
-  EXPECT_EQ(data::Igm_Config.Max_Visits, 10);
-  EXPECT_FALSE(data::Config_Changed);
+  EXPECT_EQ(data::Config.Igm_Config.Max_Visits, 10);
+  EXPECT_FALSE(data::Config.Config_Changed);
   EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVMOOR.DAX"));
 }
 

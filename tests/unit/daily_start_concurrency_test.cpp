@@ -84,10 +84,10 @@ TEST_F(Daily_Start_Concurrency, Eight_Nodes_Starting_A_New_Day_Together_Keep_Eve
         test_support::Use_Real_Clock();
         platform::Clock.now = [day] { return platform::Date_Time{2007, 11, day, 0, 9, 0, 0}; };
         test_support::Install_Fake_Door("\r\r\r");
-        host::Player_Record_No = node;
-        host::Host_Record_Read = false;
-        data::Igm_Player = data::Igm_Player_Rec{};
-        data::Database_Current = false;
+        host::Node_Info.Player_Record_No = node;
+        host::Player_Record.Host_Record_Read = false;
+        data::Player_Db.Igm_Player = data::Igm_Player_Rec{};
+        data::Player_Db.Database_Current = false;
         if (!whole_start && test_support::Run_Until_End([] { host::Read_Host_Player(); }) != -1) _exit(99);
         char c;
         (void)!read(go[0], &c, 1);  // returns when the parent closes its end: all start together

@@ -80,33 +80,33 @@ void Seat_Player(const Seat& seat) {
   const std::string name = seat.female ? "Brenna" : "Torvald";
   Seat other;
   const auto other_varn = Varn_Record("Oswin", other);
-  host::Varn_Player = Varn_Record(name, seat);
-  host::Player_Record_No = 1;
-  host::Host_Record_Read = true;
+  host::Player_Record.Varn_Player = Varn_Record(name, seat);
+  host::Node_Info.Player_Record_No = 1;
+  host::Player_Record.Host_Record_Read = true;
   const auto a = host::Encode_Varn_Player(other_varn);
-  const auto b = host::Encode_Varn_Player(host::Varn_Player);
+  const auto b = host::Encode_Varn_Player(host::Player_Record.Varn_Player);
   test_support::Write_File(host::Paths.Player_Dat_Path, Bytes(a.data(), a.size()) + Bytes(b.data(), b.size()));
 
   const auto other_igm = Igm_Record("Oswin", other, 0);
-  data::Igm_Player = Igm_Record(name, seat, 1);
-  data::Igm_Record_No = 1;
-  data::Database_Current = true;
+  data::Player_Db.Igm_Player = Igm_Record(name, seat, 1);
+  data::Player_Db.Igm_Record_No = 1;
+  data::Player_Db.Database_Current = true;
   const auto c = data::Encode_Igm_Player(other_igm);
-  const auto d = data::Encode_Igm_Player(data::Igm_Player);
+  const auto d = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
   test_support::Write_File(host::Player_Db_Path(), Bytes(c.data(), c.size()) + Bytes(d.data(), d.size()));
 
-  host::Has_Fairy = seat.fairy;
-  host::Node_Info_Was_Read = true;
-  host::Info_Minutes = 60;
-  host::Info_User_Name = name;
-  host::Info_Line_2 = "  ";
+  host::Node_Info.Has_Fairy = seat.fairy;
+  host::Node_Info.Node_Info_Was_Read = true;
+  host::Node_Info.Info_Minutes = 60;
+  host::Node_Info.Info_User_Name = name;
+  host::Node_Info.Info_Line_2 = "  ";
   test_support::Write_File(host::Paths.Node_Info_Path,
                            std::string("1\r\n  \r\nRIP NO\r\n") +
                                (seat.fairy ? "FAIRY YES\r\n" : "FAIRY NO\r\n") + "60\r\n" + name +
                                "\r\n" + name + "\r\nReal\r\n0\r\n0\r\n38400\r\n\r\n\r\nCLEAN MODE ON\r\n");
-  data::Igm_Config.Max_Visits = 5;
-  core::Horse_Flag = false;
-  core::Female = seat.female;
+  data::Config.Igm_Config.Max_Visits = 5;
+  core::Visit.Horse_Flag = false;
+  core::Visit.Female = seat.female;
   host::Register_Host_Exit_Step();
 }
 
@@ -204,22 +204,22 @@ TEST_P(Death_Table, LeavesTheRecordsTheFairyAndTheNewsOfItsRow) {
   const int code = Run_Until_End([] { castle::Weird_Forest_Event(); });
 
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(castle::Death_Code, row.code);
+  EXPECT_EQ(castle::Death.Death_Code, row.code);
   const Stored s = Read_Back();
   const std::string seen = Seen();
   if (row.rescued) {
     EXPECT_EQ(s.varn.Dead, 0);
     EXPECT_EQ(s.varn.Hit_Points, 80);
     EXPECT_FALSE(s.igm.Killed_Today);
-    EXPECT_FALSE(castle::Player_Is_Dead);
+    EXPECT_FALSE(castle::Death.Player_Is_Dead);
     EXPECT_NE(seen.find(Alive_Goodbye), std::string::npos);
   } else {
     EXPECT_EQ(s.varn.Dead, 5);
     EXPECT_EQ(s.varn.Hit_Points, 0);
     EXPECT_TRUE(s.igm.Killed_Today);
-    EXPECT_TRUE(castle::Player_Is_Dead);
+    EXPECT_TRUE(castle::Death.Player_Is_Dead);
     EXPECT_NE(seen.find(Dead_Goodbye), std::string::npos);
-    EXPECT_TRUE(core::Departing);
+    EXPECT_TRUE(core::Visit.Departing);
   }
   const bool angel_rescue = row.rescued && row.level <= 4 && !row.angel_used;
   const bool fairy_rescue = row.rescued && !angel_rescue;
@@ -227,7 +227,7 @@ TEST_P(Death_Table, LeavesTheRecordsTheFairyAndTheNewsOfItsRow) {
   EXPECT_EQ(s.igm.Fairy_Rescue_Today, row.fairy_used || fairy_rescue);
   EXPECT_FALSE(s.igm.Fairy_Granted_Today);
   EXPECT_EQ(s.igm.Forest_Today, 7) << "other day counters are left alone";
-  EXPECT_EQ(host::Has_Fairy, row.fairy_after);
+  EXPECT_EQ(host::Node_Info.Has_Fairy, row.fairy_after);
   EXPECT_EQ(Fairy_Line(s.info), row.fairy_after ? "FAIRY YES" : "FAIRY NO");
   EXPECT_EQ(s.other_varn.Name, "Oswin") << "another player's record is untouched";
   EXPECT_EQ(s.other_varn.Dead, 0);
@@ -328,7 +328,7 @@ TEST_F(Death_Test, SecondDeathInTheSameVisitFindsTheAngelUsed) {
 
   ASSERT_EQ(Run_Until_End([] { castle::Weird_Forest_Event(); }), 0);
 
-  EXPECT_EQ(castle::Death_Code, 10);
+  EXPECT_EQ(castle::Death.Death_Code, 10);
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 5);
   EXPECT_EQ(s.varn.Hit_Points, 0);
@@ -357,7 +357,7 @@ TEST_F(Death_Test, ThirdDeathAfterAngelAndFairyGoesToTheReaper) {
 
   ASSERT_EQ(Run_Until_End([] { castle::Weird_Forest_Event(); }), 0);
 
-  EXPECT_EQ(castle::Death_Code, 4);
+  EXPECT_EQ(castle::Death.Death_Code, 4);
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 5);
   EXPECT_TRUE(s.igm.Angel_Rescue_Today);
@@ -370,7 +370,7 @@ TEST_F(Death_Test, ThirdDeathAfterAngelAndFairyGoesToTheReaper) {
 }
 
 TEST_F(Death_Test, TestBoardLeavesTheDeadPlayerAlive) {
-  data::Test_Board = true;
+  data::Config.Test_Board = true;
   Seat seat;
   seat.level = 8;
   seat.hit_max = 120;
@@ -380,11 +380,11 @@ TEST_F(Death_Test, TestBoardLeavesTheDeadPlayerAlive) {
 
   ASSERT_EQ(Run_Until_End([] { castle::Weird_Forest_Event(); }), 0);
 
-  EXPECT_EQ(castle::Death_Code, 9);
+  EXPECT_EQ(castle::Death.Death_Code, 9);
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 0);
   EXPECT_EQ(s.varn.Hit_Points, 120);
-  EXPECT_FALSE(castle::Player_Is_Dead);
+  EXPECT_FALSE(castle::Death.Player_Is_Dead);
   const std::string seen = Seen();
   EXPECT_NE(seen.find("Castle Brenhal player is restored to life for igm tests."), std::string::npos);
   EXPECT_NE(seen.find("You find your way back into Town."), std::string::npos);
@@ -408,7 +408,7 @@ TEST_F(Death_Test, FastExitOfALivingPlayerSavesEverythingAndSaysGoodbye) {
   EXPECT_FALSE(s.igm.Killed_Today);
   EXPECT_EQ(Fairy_Line(s.info), "FAIRY YES");
   EXPECT_TRUE(s.usage_report);
-  EXPECT_TRUE(core::Departing);
+  EXPECT_TRUE(core::Visit.Departing);
   EXPECT_EQ(s.news, "") << "leaving writes no news";
   const std::string seen = Seen();
   EXPECT_NE(seen.find("Checking your VARN stats for Negative/Over-Range values ..."), std::string::npos);
@@ -428,12 +428,12 @@ TEST_F(Death_Test, FastExitWithNoHitPointsRecordsTheDeathEverywhere) {
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 5);
   EXPECT_TRUE(s.igm.Killed_Today);
-  EXPECT_TRUE(castle::Player_Is_Dead);
+  EXPECT_TRUE(castle::Death.Player_Is_Dead);
   EXPECT_NE(Seen().find(Dead_Goodbye), std::string::npos);
 }
 
 TEST_F(Death_Test, FastExitOnTheTestBoardRestoresAPlayerWithNoHitPoints) {
-  data::Test_Board = true;
+  data::Config.Test_Board = true;
   Seat seat;
   seat.hit_points = 0;
   seat.hit_max = 90;

@@ -73,7 +73,7 @@ TEST_F(Plain_Text_Test, RemovesEveryCode) {
 }
 
 TEST_F(Plain_Text_Test, LeavesBacktickCodesAloneWhileCodesAreOff) {
-  Colour_Codes_On = false;
+  Colour_Text.Colour_Codes_On = false;
   EXPECT_EQ(Plain_Text("`!x~C0By"), "`!xy");
   EXPECT_EQ(Convert_Colour_Codes("`!x"), "~C0Bx");  // the conversion itself always works
 }
@@ -240,7 +240,7 @@ TEST_F(Colour_Text_Test, GetKeyInSetEndsTheProgramWhenTheCallerHangsUp) {
 
 TEST_F(Colour_Text_Test, ResetSwitchesCodesOff) {
   Reset_Display();
-  EXPECT_FALSE(Colour_Codes_On);
+  EXPECT_FALSE(Colour_Text.Colour_Codes_On);
   Print_Text("`!x");
   EXPECT_EQ(Door_Output(), "`!x");
 }

@@ -94,7 +94,7 @@ TEST_F(Door_Kit_Input, KeyWaitingKeepsTheKeyForTheNextRead) {
 
 TEST_F(Door_Kit_Input, TimeLimitEndsTheVisitWithANotice) {
   test_support::Install_Fake_Door("ab");
-  door::Door_Time_Limit = 5;
+  door::Session.Door_Time_Limit = 5;
   EXPECT_EQ(door::Door_Minutes_Left(), 5);
   EXPECT_EQ(door::Door_Read_Key(), 'a');
   Fake_Monotonic_Ms() += 2 * Minute + 30000;
@@ -109,24 +109,24 @@ TEST_F(Door_Kit_Input, TimeLimitEndsTheVisitWithANotice) {
 
 TEST_F(Door_Kit_Input, TimeAlreadyUsedUpEndsAtTheNextKeyWait) {
   test_support::Add_Keys("x");
-  door::Door_Time_Limit = 10;
+  door::Session.Door_Time_Limit = 10;
   Fake_Monotonic_Ms() += 11 * Minute;
   EXPECT_EQ(Run_Until_End([] { door::Door_Read_Key(); }), 0);
   EXPECT_EQ(Door_Output(), "Sorry, you have run out of time for today.\r\n");
 }
 
 TEST_F(Door_Kit_Input, TimeLimitRaisedDuringTheVisitCounts) {
-  door::Door_Time_Limit = 240;  // set back above the cap after the start
+  door::Session.Door_Time_Limit = 240;  // set back above the cap after the start
   Fake_Monotonic_Ms() += 200 * Minute;
   EXPECT_EQ(door::Door_Minutes_Left(), 40);
-  door::Door_Idle_Limit = 0;
+  door::Session.Door_Idle_Limit = 0;
   EXPECT_EQ(Run_Until_End([] { door::Door_Read_Key(); }), 0);
   EXPECT_EQ(Fake_Monotonic_Ms(), 240 * Minute);
 }
 
 TEST_F(Door_Kit_Input, InactivityEndsTheVisitWithANotice) {
-  door::Door_Time_Limit = 60;
-  door::Door_Idle_Limit = 15;
+  door::Session.Door_Time_Limit = 60;
+  door::Session.Door_Idle_Limit = 15;
   test_support::Add_Keys("a");
   EXPECT_EQ(door::Door_Read_Key(), 'a');
   Fake_Monotonic_Ms() += 14 * Minute;  // time between key waits is no inactivity
@@ -137,16 +137,16 @@ TEST_F(Door_Kit_Input, InactivityEndsTheVisitWithANotice) {
 }
 
 TEST_F(Door_Kit_Input, NoInactivityLimitWhenItIsZero) {
-  door::Door_Time_Limit = 30;
-  door::Door_Idle_Limit = 0;
+  door::Session.Door_Time_Limit = 30;
+  door::Session.Door_Idle_Limit = 0;
   EXPECT_EQ(Run_Until_End([] { door::Door_Read_Key(); }), 0);
   EXPECT_EQ(Fake_Monotonic_Ms(), 30 * Minute);
   EXPECT_NE(Door_Output().find("run out of time"), std::string::npos);
 }
 
 TEST_F(Door_Kit_Input, TheEarlierLimitWins) {
-  door::Door_Time_Limit = 20;
-  door::Door_Idle_Limit = 15;
+  door::Session.Door_Time_Limit = 20;
+  door::Session.Door_Idle_Limit = 15;
   Fake_Monotonic_Ms() += 10 * Minute;
   EXPECT_EQ(Run_Until_End([] { door::Door_Read_Key(); }), 0);
   EXPECT_EQ(Fake_Monotonic_Ms(), 20 * Minute);
@@ -178,7 +178,7 @@ TEST_F(Door_Kit_Input, HangUpDuringAKeyWaitEndsAndWritesNothingMore) {
   static Hang_Up_Line line;
   line = {};
   steps_run = 0;
-  platform::Delay_Scale = 1;
+  platform::Settings.Delay_Scale = 1;
   door::Current_Line.send = [](std::string_view) {
     ++line.sends;
     return !line.dead;
@@ -247,8 +247,8 @@ TEST_F(Door_Kit_Input, ResetBringsBackALiveKit) {
   EXPECT_EQ(door::Door_Read_Key(), 'z');
   EXPECT_EQ(Door_Output(), "again");
   EXPECT_EQ(door::Door_Where_X(), 6);
-  EXPECT_EQ(door::Door_Time_Limit, 60);
-  EXPECT_EQ(door::Door_Idle_Limit, 15);
+  EXPECT_EQ(door::Session.Door_Time_Limit, 60);
+  EXPECT_EQ(door::Session.Door_Idle_Limit, 15);
 }
 
 // The local status line: row 25 under a scroll region of rows 1 to 24.
@@ -257,11 +257,11 @@ class Door_Kit_Local : public test_support::Door_Test {
   void SetUp() override {
     Door_Test::SetUp();
     test_support::Install_Fake_Door("", true);
-    door::Door_Program_Name = "The Drevmoor Castle v2.30";
-    door::Door_Version = " v2.30";
-    door::Door_User_Name = "Lady \x1b" "Ann";
-    door::Door_Time_Limit = 30;
-    door::Door_Test_Status_Line = true;
+    door::Session.Door_Program_Name = "The Drevmoor Castle v2.30";
+    door::Session.Door_Version = " v2.30";
+    door::Session.Door_User_Name = "Lady \x1b" "Ann";
+    door::Session.Door_Time_Limit = 30;
+    door::Session.Door_Test_Status_Line = true;
     door::Door_Start_For_Test(true);
   }
 };
@@ -281,20 +281,20 @@ TEST_F(Door_Kit_Local, StatusLineStaysOnTheBottomRow) {
 }
 
 TEST_F(Door_Kit_Local, MinutesLeftShowEvenWithLongTexts) {
-  door::Door_Author = "the Drevmoor project team";
-  door::Door_User_Name = "Al";
-  door::Door_Program_Name = "Castle";
+  door::Session.Door_Author = "the Drevmoor project team";
+  door::Session.Door_User_Name = "Al";
+  door::Session.Door_Program_Name = "Castle";
   door::Door_Show_Status_Line();
   auto screen = test_support::Render_Screen(Door_Output());
   EXPECT_NE(screen[24].find("|  the Drevmoor project team "), std::string::npos) << screen[24];
-  door::Door_User_Name = std::string(30, 'U');
+  door::Session.Door_User_Name = std::string(30, 'U');
   door::Door_Show_Status_Line();
   screen = test_support::Render_Screen(Door_Output());
   EXPECT_EQ(screen[24].find("project team"), std::string::npos) << "the author gives way first";
   EXPECT_NE(screen[24].find(" Castle v2.30  |  " + std::string(30, 'U') + " "), std::string::npos)
       << screen[24];
   EXPECT_NE(screen[24].find("Time left: 30 min"), std::string::npos);
-  door::Door_Program_Name = std::string(70, 'P');
+  door::Session.Door_Program_Name = std::string(70, 'P');
   door::Door_Show_Status_Line();
   screen = test_support::Render_Screen(Door_Output());
   EXPECT_EQ(screen[24].substr(61), "Time left: 30 min  ") << screen[24];
@@ -319,7 +319,7 @@ TEST_F(Door_Kit_Local, ClearAndCursorMovesKeepTheStatusLine) {
 }
 
 TEST_F(Door_Kit_Local, MinutesLeftFollowTheKeyWaitAndTheEndFreesTheScreen) {
-  door::Door_Idle_Limit = 15;
+  door::Session.Door_Idle_Limit = 15;
   EXPECT_EQ(Run_Until_End([] { door::Door_Read_Key(); }), 0);
   std::string out = Door_Output();
   EXPECT_NE(out.find("Time left: 29 min"), std::string::npos);
@@ -333,16 +333,16 @@ TEST_F(Door_Kit_Local, MinutesLeftFollowTheKeyWaitAndTheEndFreesTheScreen) {
 }
 
 TEST_F(Door_Kit_Local, DosCharactersBecomeUtf8WhenAskedFor) {
-  platform::Charset_Setting = platform::Charset::utf8;
+  platform::Settings.Charset_Setting = platform::Charset::utf8;
   test_support::Install_Fake_Door("", true);
   door::Door_Write("\xb0\xdb" "a");
   EXPECT_EQ(Door_Output(), "\u2591\u2588a");
   EXPECT_EQ(door::Door_Where_X(), 4);
-  platform::Charset_Setting = platform::Charset::cp437;
+  platform::Settings.Charset_Setting = platform::Charset::cp437;
   test_support::Install_Fake_Door("", true);
   door::Door_Write("\xb0");
   EXPECT_EQ(Door_Output(), "\xb0");
-  platform::Charset_Setting = platform::Charset::utf8;
+  platform::Settings.Charset_Setting = platform::Charset::utf8;
   test_support::Install_Fake_Door("", false);
   door::Door_Write("\xb0");
   EXPECT_EQ(Door_Output(), "\xb0") << "a remote caller gets the bytes";
@@ -355,21 +355,21 @@ namespace {
 int hook_calls;
 void Sample_Hook() {
   ++hook_calls;
-  door::Door_Port = 2;
-  door::Door_Time_Limit = 500;
-  door::Door_User_Name = "Jane Doe";
+  door::Session.Door_Port = 2;
+  door::Session.Door_Time_Limit = 500;
+  door::Session.Door_User_Name = "Jane Doe";
 }
 
 class Door_Kit_Start : public test_support::Door_Test {
  protected:
   void TearDown() override {
-    door::Door_Module_Hook = nullptr;
+    door::Session.Door_Module_Hook = nullptr;
     Door_Test::TearDown();
   }
   void Start(std::vector<std::string> words) {
     test_support::Install_Fake_Door("");
     door::Door_Reset_For_Test();  // not started: Door_Start does that
-    door::Door_Module_Hook = Sample_Hook;
+    door::Session.Door_Module_Hook = Sample_Hook;
     hook_calls = 0;
     words.insert(words.begin(), "drevmoor");
     std::vector<char*> argv;
@@ -383,11 +383,11 @@ TEST_F(Door_Kit_Start, ModuleModeCallsTheHookAndCapsTheTime) {
   Start({"/N2", "/G/srv/varn/"});
   EXPECT_TRUE(door::Door_Started());
   EXPECT_EQ(hook_calls, 1);
-  EXPECT_EQ(door::Door_Node, 2);
-  EXPECT_EQ(door::Door_Game_Path, "/srv/varn/");
-  EXPECT_EQ(door::Door_Time_Limit, 180);
+  EXPECT_EQ(door::Session.Door_Node, 2);
+  EXPECT_EQ(door::Session.Door_Game_Path, "/srv/varn/");
+  EXPECT_EQ(door::Session.Door_Time_Limit, 180);
   EXPECT_EQ(door::Door_Minutes_Left(), 180);
-  EXPECT_FALSE(door::Door_Local);
+  EXPECT_FALSE(door::Session.Door_Local);
   EXPECT_EQ(Door_Output(), "") << "a remote caller gets nothing before the program writes";
   door::Door_Write("x");
   EXPECT_EQ(Run_Until_End([] { door::Door_End(0); }), 0);
@@ -397,8 +397,8 @@ TEST_F(Door_Kit_Start, ModuleModeCallsTheHookAndCapsTheTime) {
 TEST_F(Door_Kit_Start, WithoutGamePathNoHookAndLocalMode) {
   Start({"/N1"});
   EXPECT_EQ(hook_calls, 0);
-  EXPECT_TRUE(door::Door_Local);
-  EXPECT_EQ(door::Door_Time_Limit, 60);
+  EXPECT_TRUE(door::Session.Door_Local);
+  EXPECT_EQ(door::Session.Door_Time_Limit, 60);
   std::string out = Door_Output();
   EXPECT_EQ(out.substr(0, 20), "\x1b[0m\x1b[2J\x1b[1;24r\x1b[H\x1b" "7");
   EXPECT_EQ(Run_Until_End([] { door::Door_End(0); }), 0);

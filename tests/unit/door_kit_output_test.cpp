@@ -118,8 +118,8 @@ TEST_F(Door_Kit_Output, CommandLineGivesNodeAndGamePath) {
       {{"extra", "/N5x", "/Xfoo"}, false, 5, ""},
   };
   for (const auto& c : cases) {
-    door::Door_Node = 0;
-    door::Door_Game_Path.clear();
+    door::Session.Door_Node = 0;
+    door::Session.Door_Game_Path.clear();
     std::vector<std::string> words = {"drevmoor"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     std::vector<char*> argv;
@@ -127,8 +127,8 @@ TEST_F(Door_Kit_Output, CommandLineGivesNodeAndGamePath) {
     argv.push_back(nullptr);
     EXPECT_EQ(door::Door_Read_Command_Line(static_cast<int>(words.size()), argv.data()), c.module_mode)
         << c.words[0];
-    EXPECT_EQ(door::Door_Node, c.node) << c.words[0];
-    EXPECT_EQ(door::Door_Game_Path, c.game_path) << c.words[0];
+    EXPECT_EQ(door::Session.Door_Node, c.node) << c.words[0];
+    EXPECT_EQ(door::Session.Door_Game_Path, c.game_path) << c.words[0];
   }
 }
 

@@ -171,11 +171,11 @@ TEST_F(Text_File_Test, DeveloperDirectoriesLengthenTheLastWait) {
   {
     Local_Console console("");
     const uint64_t start = test_support::Fake_Monotonic_Ms();
-    platform::Delay_Scale = 1;
+    platform::Settings.Delay_Scale = 1;
     core::Show_Text_File(name);
     EXPECT_EQ(test_support::Fake_Monotonic_Ms() - start, 3000u);
   }
-  platform::Developer_Dirs = {"/elsewhere/", test_support::Scratch_Module_Dir().substr(
+  platform::Settings.Developer_Dirs = {"/elsewhere/", test_support::Scratch_Module_Dir().substr(
                                                  0, test_support::Scratch_Module_Dir().size() - 1)};
   host::Paths.Igm_Dir = display::Upper_Str(host::Paths.Igm_Dir);  // letter case does not matter
   Local_Console console("");

@@ -33,16 +33,16 @@ class Exit_Handler_Test : public Door_Test {
 };
 
 TEST_F(Exit_Handler_Test, OutsideDoorModeItDoesNothing) {
-  core::Door_Mode = false;
-  host::Host_Record_Read = true;
+  core::Entry.Door_Mode = false;
+  host::Player_Record.Host_Record_Read = true;
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(test_support::Door_Output(), "");
   EXPECT_EQ(test_support::Read_File(player_dat_), original_);
 }
 
 TEST_F(Exit_Handler_Test, DoorRunFailingBeforeThePlayerRecordWasReadKeepsPlayerDat) {
-  core::Door_Mode = true;
-  host::Host_Record_Read = false;
+  core::Entry.Door_Mode = true;
+  host::Player_Record.Host_Record_Read = false;
   const int code = test_support::Run_Until_End(
       [] { platform::Fail_File(platform::Dos_Path_Not_Found, "open", "DREVMOOR.DAT"); });
   EXPECT_EQ(code, 3);
@@ -60,9 +60,9 @@ TEST_F(Exit_Handler_Test, DoorRunFailingBeforeThePlayerRecordWasReadKeepsPlayerD
 }
 
 TEST_F(Exit_Handler_Test, FarewellLinesAndTheirWait) {
-  core::Door_Mode = true;
-  host::Host_Record_Read = false;
-  platform::Delay_Scale = 1;
+  core::Entry.Door_Mode = true;
+  host::Player_Record.Host_Record_Read = false;
+  platform::Settings.Delay_Scale = 1;
   const uint64_t start = test_support::Fake_Monotonic_Ms();
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(test_support::Fake_Monotonic_Ms() - start, 1500u);
@@ -75,11 +75,11 @@ TEST_F(Exit_Handler_Test, FarewellLinesAndTheirWait) {
 TEST_F(Exit_Handler_Test, ARecordReadInThisRunIsWrittenBackEvenWhileItsLockIsHeld) {
   std::array<uint8_t, host::Varn_Record_Size> bytes{};
   bytes.fill(0x11);
-  host::Varn_Player = host::Decode_Varn_Player(bytes);
-  host::Varn_Player.Gold = 123456;
-  host::Player_Record_No = 1;
-  host::Host_Record_Read = true;
-  core::Door_Mode = true;
+  host::Player_Record.Varn_Player = host::Decode_Varn_Player(bytes);
+  host::Player_Record.Varn_Player.Gold = 123456;
+  host::Node_Info.Player_Record_No = 1;
+  host::Player_Record.Host_Record_Read = true;
+  core::Entry.Door_Mode = true;
   // The failing operation held PLAYER.DAT's lock: the write-back must not wait on it.
   platform::Lock_File(player_dat_);
   const uint64_t start = test_support::Fake_Monotonic_Ms();

@@ -38,17 +38,17 @@ TEST_F(Fights_Test, OgreEscapeCostsHitPointsAndPoisonedMaxHitPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE("hit points " + std::to_string(c.hit_points) + " of " + std::to_string(c.hit_max));
     Begin_Case(5);
-    host::Varn_Player.Hit_Points = c.hit_points;
-    host::Varn_Player.Hit_Max = c.hit_max;
-    data::Igm_Player.HitMax_Today = 20;
+    host::Player_Record.Varn_Player.Hit_Points = c.hit_points;
+    host::Player_Record.Varn_Player.Hit_Max = c.hit_max;
+    data::Player_Db.Igm_Player.HitMax_Today = 20;
     Store();
     ASSERT_EQ(Fight(castle::Ogre_Fight_Event, c.draw), -1);
     const int16_t hp = static_cast<int16_t>(c.hit_points - c.hp_loss);
     const int16_t hm = static_cast<int16_t>(c.hit_max - c.max_loss);
-    EXPECT_EQ(host::Varn_Player.Hit_Points, hp);
-    EXPECT_EQ(host::Varn_Player.Hit_Max, hm);
-    EXPECT_EQ(data::Igm_Player.HitMax_Today, 20 - c.max_loss);
-    EXPECT_EQ(host::Varn_Player.Dead, 0);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Points, hp);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Max, hm);
+    EXPECT_EQ(data::Player_Db.Igm_Player.HitMax_Today, 20 - c.max_loss);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Dead, 0);
     EXPECT_TRUE(Shown("You LOST " + Commas(c.hp_loss) + " Hit-points from the wounds!")) << Seen();
     EXPECT_TRUE(Shown("You also LOST " + std::to_string(c.max_loss) + " Max Hit-points!, "));
     EXPECT_TRUE(Shown("You now have " + Commas(hm) + " Max Hit-Points."));
@@ -77,13 +77,13 @@ TEST_F(Fights_Test, OgreKillGainsMaxHitPointsUpToTheCaps) {
   for (const Case& c : cases) {
     SCOPED_TRACE("max hit points " + std::to_string(c.hit_max));
     Begin_Case(5);
-    host::Varn_Player.Hit_Max = c.hit_max;
+    host::Player_Record.Varn_Player.Hit_Max = c.hit_max;
     Store();
     ASSERT_EQ(Fight(castle::Ogre_Fight_Event, c.draw), -1);
     const int16_t hm = static_cast<int16_t>(c.hit_max + c.gain);
-    EXPECT_EQ(host::Varn_Player.Hit_Max, hm);
-    EXPECT_EQ(host::Varn_Player.Hit_Points, 100);
-    EXPECT_EQ(data::Igm_Player.HitMax_Today, c.gain);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Max, hm);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Points, 100);
+    EXPECT_EQ(data::Player_Db.Igm_Player.HitMax_Today, c.gain);
     EXPECT_TRUE(Shown("You GAIN " + std::to_string(c.gain) + " Max Hit-points!")) << Seen();
     EXPECT_TRUE(Shown("You tear down a dirty curtain, and clean your Rusty Sword."));
     EXPECT_TRUE(Shown("You now have " + Commas(hm) + " Max Hit-Points."));
@@ -108,13 +108,13 @@ TEST_F(Fights_Test, VampireTakesOrGivesStrength) {
   for (const Case& c : cases) {
     SCOPED_TRACE("strength " + std::to_string(c.strength) + " draw " + std::to_string(c.draw));
     Begin_Case(5);
-    host::Varn_Player.Strength = c.strength;
-    data::Igm_Player.Strength_Today = 0;
+    host::Player_Record.Varn_Player.Strength = c.strength;
+    data::Player_Db.Igm_Player.Strength_Today = 0;
     Store();
     ASSERT_EQ(Fight(castle::Vampire_Fight_Event, c.draw), -1);
     const int16_t after = static_cast<int16_t>(c.strength + c.change);
-    EXPECT_EQ(host::Varn_Player.Strength, after);
-    EXPECT_EQ(data::Igm_Player.Strength_Today, c.change);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Strength, after);
+    EXPECT_EQ(data::Player_Db.Igm_Player.Strength_Today, c.change);
     EXPECT_EQ(Host_File().Strength, after);
     EXPECT_EQ(Igm_File().Strength_Today, c.change);
     EXPECT_TRUE(Shown("you are attacked by a Vampire!"));
@@ -130,21 +130,21 @@ TEST_F(Fights_Test, VampireTakesOrGivesStrength) {
 }
 
 TEST_F(Fights_Test, DayCountersGoNegativeWithTheLosses) {
-  host::Varn_Player.Strength = 2000;
-  data::Igm_Player.Strength_Today = 30;
-  host::Varn_Player.Hit_Max = 1000;
-  data::Igm_Player.HitMax_Today = 10;
+  host::Player_Record.Varn_Player.Strength = 2000;
+  data::Player_Db.Igm_Player.Strength_Today = 30;
+  host::Player_Record.Varn_Player.Hit_Max = 1000;
+  data::Player_Db.Igm_Player.HitMax_Today = 10;
   Store();
   ASSERT_EQ(Fight(castle::Vampire_Fight_Event, 0), -1);
   ASSERT_EQ(Fight(castle::Ogre_Fight_Event, 1), -1);
-  EXPECT_EQ(data::Igm_Player.Strength_Today, 30 - 100);
-  EXPECT_EQ(data::Igm_Player.HitMax_Today, 10 - 50);
+  EXPECT_EQ(data::Player_Db.Igm_Player.Strength_Today, 30 - 100);
+  EXPECT_EQ(data::Player_Db.Igm_Player.HitMax_Today, 10 - 50);
   EXPECT_EQ(Igm_File().Strength_Today, -70);
   EXPECT_EQ(Igm_File().HitMax_Today, -40);
 }
 
 TEST_F(Fights_Test, FightsKeepTheRestOfTheRecords) {
-  host::Varn_Player.Strength = 1000;
+  host::Player_Record.Varn_Player.Strength = 1000;
   Store();
   ASSERT_EQ(Fight(castle::Vampire_Fight_Event, 3), -1);
   // Strength at 119-120 and On_Now at 170.

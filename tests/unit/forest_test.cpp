@@ -51,20 +51,20 @@ class Forest_Outcomes : public test_support::Door_Test,
 TEST_P(Forest_Outcomes, ChangesTheStatisticsWithinTheirBounds) {
   const Outcome_Row& row = GetParam();
   Seat_Player(row.seat);
-  const auto igm_before = data::Igm_Player;
+  const auto igm_before = data::Player_Db.Igm_Player;
   platform::Forced_Draws = {static_cast<uint32_t>(row.outcome - 1)};
 
   ASSERT_EQ(Run_Until_End([] { castle::Weird_Forest_Event(); }), -1) << "the event returns";
 
-  const auto& p = host::Varn_Player;
+  const auto& p = host::Player_Record.Varn_Player;
   EXPECT_EQ(p.Experience, row.experience);
-  EXPECT_EQ(data::Igm_Player.Exp_Today, row.exp_today);
+  EXPECT_EQ(data::Player_Db.Igm_Player.Exp_Today, row.exp_today);
   EXPECT_EQ(p.Forest_Fights, row.forest_fights);
   EXPECT_EQ(p.Hit_Points, row.hit_points);
   EXPECT_EQ(p.Defense, row.defense);
   EXPECT_EQ(p.Strength, row.strength);
   EXPECT_EQ(p.Dead, 0);
-  EXPECT_FALSE(castle::Player_Is_Dead);
+  EXPECT_FALSE(castle::Death.Player_Is_Dead);
 
   // Both records are on disk, and no other day counter moved.
   const Stored s = Read_Back();
@@ -155,7 +155,7 @@ TEST_F(Forest_Test, ClosingLinesFollowTheHorse) {
       SCOPED_TRACE("outcome " + std::to_string(row.outcome) + (horse ? " riding" : " walking"));
       test_support::Install_Fake_Door("");
       Seat_Player(Make_Seat(4, 100));
-      core::Horse_Flag = horse;
+      core::Visit.Horse_Flag = horse;
       platform::Forced_Draws = {static_cast<uint32_t>(row.outcome - 1)};
       ASSERT_EQ(Run_Until_End([] { castle::Weird_Forest_Event(); }), -1);
       const std::string seen = Seen();
@@ -187,7 +187,7 @@ TEST_F(Forest_Test, RefusedVisitAlwaysMeetsTheEvent) {
     SCOPED_TRACE("chance draw " + std::to_string(chance));
     test_support::Install_Fake_Door(std::string(20, ' '));
     Seat_Player(Make_Seat(3, 100));
-    core::Forced_Forest_Event = true;
+    core::Visit.Forced_Forest_Event = true;
     platform::Forced_Draws = {chance, 0};  // outcome 1, the lesson
     EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
     EXPECT_EQ(Count(Seen(), "Weird Event in the Forest"), 1);
@@ -197,10 +197,10 @@ TEST_F(Forest_Test, RefusedVisitAlwaysMeetsTheEvent) {
 TEST_F(Forest_Test, RefusedVisitCanDieInTheEvent) {
   Seat_Player(Make_Seat(7, 100));
   test_support::Add_Keys(std::string(20, ' '));
-  core::Forced_Forest_Event = true;
+  core::Visit.Forced_Forest_Event = true;
   platform::Forced_Draws = {0, 5};
   EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
-  EXPECT_EQ(castle::Death_Code, 9);
+  EXPECT_EQ(castle::Death.Death_Code, 9);
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 5);
   EXPECT_TRUE(s.igm.Killed_Today);
@@ -214,11 +214,11 @@ TEST_F(Forest_Test, DeadPlayerNeverMeetsTheEvent) {
     Seat seat = Make_Seat(3, 0);
     seat.dead = 5;
     Seat_Player(seat);
-    core::Forced_Forest_Event = forced;
+    core::Visit.Forced_Forest_Event = forced;
     platform::Forced_Draws = {1, 5};  // would be the event and the broken neck
     EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
     EXPECT_EQ(Seen().find("Weird Event in the Forest"), std::string::npos);
-    EXPECT_EQ(castle::Death_Code, 0);
+    EXPECT_EQ(castle::Death.Death_Code, 0);
   }
 }
 

@@ -40,14 +40,14 @@ TEST_F(Ghost_Test, GoldAndExperienceGrowWithTheCubeOfTheLevel) {
       Begin_Case(c.level);
       ASSERT_EQ(Wish(key), -1);
       if (key == 'G') {
-        EXPECT_EQ(host::Varn_Player.Gold, 1000 + c.amount);
-        EXPECT_EQ(data::Igm_Player.Gold_Today, c.amount);
+        EXPECT_EQ(host::Player_Record.Varn_Player.Gold, 1000 + c.amount);
+        EXPECT_EQ(data::Player_Db.Igm_Player.Gold_Today, c.amount);
         EXPECT_NE(Seen().find(std::string("You've gained ") + c.shown + " Gold Coins!"), std::string::npos);
         EXPECT_EQ(Host_File().Gold, 1000 + c.amount);
         EXPECT_EQ(Igm_File().Gold_Today, c.amount);
       } else {
-        EXPECT_EQ(host::Varn_Player.Experience, 5000 + c.amount);
-        EXPECT_EQ(data::Igm_Player.Exp_Today, c.amount);
+        EXPECT_EQ(host::Player_Record.Varn_Player.Experience, 5000 + c.amount);
+        EXPECT_EQ(data::Player_Db.Igm_Player.Exp_Today, c.amount);
         EXPECT_NE(Seen().find(std::string("You've gained ") + c.shown + " Experience Points!"), std::string::npos);
         EXPECT_EQ(Host_File().Experience, 5000 + c.amount);
         EXPECT_EQ(Igm_File().Exp_Today, c.amount);
@@ -98,8 +98,8 @@ TEST_F(Ghost_Test, DailyLimitAndPurseCeilingCutTheWish) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " total " + std::to_string(c.total) + " today " + std::to_string(c.today));
     Begin_Case(12);
-    int32_t& total = c.key == 'G' ? host::Varn_Player.Gold : host::Varn_Player.Experience;
-    int32_t& today = c.key == 'G' ? data::Igm_Player.Gold_Today : data::Igm_Player.Exp_Today;
+    int32_t& total = c.key == 'G' ? host::Player_Record.Varn_Player.Gold : host::Player_Record.Varn_Player.Experience;
+    int32_t& today = c.key == 'G' ? data::Player_Db.Igm_Player.Gold_Today : data::Player_Db.Igm_Player.Exp_Today;
     total = c.total;
     today = c.today;
     Store();
@@ -124,12 +124,12 @@ TEST_F(Ghost_Test, LeaveQuietlyGivesHiddenMaxHitPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + " draw " + std::to_string(c.draw));
     Begin_Case(c.level);
-    host::Varn_Player.Hit_Max = c.hit_max;
-    data::Igm_Player.HitMax_Today = 3;
+    host::Player_Record.Varn_Player.Hit_Max = c.hit_max;
+    data::Player_Db.Igm_Player.HitMax_Today = 3;
     Store();
     ASSERT_EQ(Wish('F', {c.draw}), -1);
-    EXPECT_EQ(host::Varn_Player.Hit_Max, c.hit_max + c.gained);
-    EXPECT_EQ(data::Igm_Player.HitMax_Today, 3 + c.gained);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Max, c.hit_max + c.gained);
+    EXPECT_EQ(data::Player_Db.Igm_Player.HitMax_Today, 3 + c.gained);
     EXPECT_EQ(Host_File().Hit_Max, c.hit_max + c.gained);
     EXPECT_EQ(Igm_File().HitMax_Today, 3 + c.gained);
     EXPECT_NE(Seen().find("You've gained " + Commas(c.gained) + " Max Hit-Points!"), std::string::npos);
@@ -155,8 +155,8 @@ TEST_F(Ghost_Test, PotionsStayWithinTheirBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " level " + std::to_string(c.level) + " draw " + std::to_string(c.draw));
     Begin_Case(c.level);
-    auto& p = host::Varn_Player;
-    auto& r = data::Igm_Player;
+    auto& p = host::Player_Record.Varn_Player;
+    auto& r = data::Player_Db.Igm_Player;
     int16_t& stat = c.key == 'S' ? p.Strength : c.key == 'D' ? p.Defense : p.Charm;
     int16_t& today = c.key == 'S' ? r.Strength_Today : c.key == 'D' ? r.Defense_Today : r.Charm_Today;
     stat = c.before;
@@ -175,12 +175,12 @@ TEST_F(Ghost_Test, CharmLineNamesTheOtherSex) {
   for (uint8_t sex : {uint8_t{5}, uint8_t{0}}) {
     SCOPED_TRACE("sex " + std::to_string(sex));
     Begin_Case(3);
-    host::Varn_Player.Sex = sex;
+    host::Player_Record.Varn_Player.Sex = sex;
     Store();
     ASSERT_EQ(Wish('c', {0}), -1);  // lower case works too
     const std::string expected = sex == 5 ? "power over men has been enhanced," : "power over women has been enhanced,";
     EXPECT_NE(Seen().find("Your Sex Appeal " + expected), std::string::npos) << Seen();
-    EXPECT_EQ(host::Varn_Player.Charm, 50 + 36);  // 9 x 4 x 1
+    EXPECT_EQ(host::Player_Record.Varn_Player.Charm, 50 + 36);  // 9 x 4 x 1
   }
 }
 
@@ -213,15 +213,15 @@ TEST_F(Ghost_Test, ChildrenWishUpToTheKidsLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kids " + std::to_string(c.kids) + " draw " + std::to_string(c.draw));
     Begin_Case(5);
-    host::Varn_Player.Kids = c.kids;
-    host::Varn_Player.Skill_Class = c.skill_class;
-    data::Igm_Player.Adoptions_Today = 4;
+    host::Player_Record.Varn_Player.Kids = c.kids;
+    host::Player_Record.Varn_Player.Skill_Class = c.skill_class;
+    data::Player_Db.Igm_Player.Adoptions_Today = 4;
     Store();
     ASSERT_EQ(Wish('K', {c.draw}), -1);
     EXPECT_NE(Seen().find("[K] - I want some Children!"), std::string::npos);
     EXPECT_NE(Seen().find("What is your request?  [GWFACDSK] "), std::string::npos);
-    EXPECT_EQ(host::Varn_Player.Kids, c.after);
-    EXPECT_EQ(data::Igm_Player.Adoptions_Today, 4 + (c.after - c.kids));
+    EXPECT_EQ(host::Player_Record.Varn_Player.Kids, c.after);
+    EXPECT_EQ(data::Player_Db.Igm_Player.Adoptions_Today, 4 + (c.after - c.kids));
     EXPECT_EQ(Host_File().Kids, c.after);
     EXPECT_EQ(Igm_File().Adoptions_Today, 4 + (c.after - c.kids));
     EXPECT_NE(Seen().find("The Ghost granted you " + std::to_string(c.after - c.kids) + " children!!"),
@@ -234,15 +234,15 @@ TEST_F(Ghost_Test, AtTheKidsLimitTheLineIsHiddenButKIsRefused) {
   for (int16_t kids : {int16_t{32000}, int16_t{32002}}) {
     SCOPED_TRACE("kids " + std::to_string(kids));
     Begin_Case(5);
-    host::Varn_Player.Kids = kids;
+    host::Player_Record.Varn_Player.Kids = kids;
     Store();
     ASSERT_EQ(Wish('K', {2}), -1);
     EXPECT_EQ(Seen().find("[K]"), std::string::npos);
     EXPECT_NE(Seen().find("What is your request?  [GWFACDS] "), std::string::npos);
     EXPECT_NE(Seen().find("NOT allowed to make this wish.  You already have 32,000"), std::string::npos);
     EXPECT_NE(Seen().find("Children, Aldric. Request denied."), std::string::npos);
-    EXPECT_EQ(host::Varn_Player.Kids, kids);
-    EXPECT_EQ(data::Igm_Player.Adoptions_Today, 0);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Kids, kids);
+    EXPECT_EQ(data::Player_Db.Igm_Player.Adoptions_Today, 0);
     EXPECT_EQ(News(), "");
     EXPECT_EQ(platform::Forced_Draws.size(), 1u);  // nothing drawn
   }
@@ -252,14 +252,14 @@ TEST_F(Ghost_Test, OtherKeysAreIgnoredAtTheWishMenu) {
   platform::Forced_Draws.push_back(0);
   test_support::Add_Keys(" xZ9\rs ");
   ASSERT_EQ(test_support::Run_Until_End(castle::Castle_Ghost_Event), -1);
-  EXPECT_EQ(host::Varn_Player.Strength, 50 + 12);
+  EXPECT_EQ(host::Player_Record.Varn_Player.Strength, 50 + 12);
   EXPECT_NE(Seen().find("  S\r\n"), std::string::npos);  // the echoed choice
 }
 
 TEST_F(Ghost_Test, FirstFairyOfTheDayIsGrantedWithNews) {
   ASSERT_EQ(Wish('A', {1}), -1);
-  EXPECT_TRUE(host::Has_Fairy);
-  EXPECT_TRUE(data::Igm_Player.Fairy_Granted_Today);
+  EXPECT_TRUE(host::Node_Info.Has_Fairy);
+  EXPECT_TRUE(data::Player_Db.Igm_Player.Fairy_Granted_Today);
   EXPECT_TRUE(Igm_File().Fairy_Granted_Today);
   EXPECT_NE(Seen().find("You put the Fairy in your pocket, and leave."), std::string::npos);
   EXPECT_EQ(News(), Entry("  `@Aldric `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
@@ -281,15 +281,15 @@ TEST_F(Ghost_Test, GreedyFairyWishesEndTheVisit) {
     SCOPED_TRACE("granted " + std::to_string(c.granted_today) + " fairy " + std::to_string(c.has_fairy) +
                  " draw " + std::to_string(c.draw));
     Begin_Case(5);
-    data::Igm_Player.Fairy_Granted_Today = c.granted_today;
-    host::Has_Fairy = c.has_fairy;
+    data::Player_Db.Igm_Player.Fairy_Granted_Today = c.granted_today;
+    host::Node_Info.Has_Fairy = c.has_fairy;
     Store();
     Draws({c.draw, 0, 0, 0, 0});
     test_support::Add_Keys(" A" + std::string(30, ' '));
     EXPECT_NE(test_support::Run_Until_End(castle::Castle_Ghost_Event), -1);
     EXPECT_EQ(Seen().find("appears before you."), std::string::npos);
     EXPECT_EQ(Seen().find("Oops!") != std::string::npos, c.granted_today);
-    EXPECT_EQ(castle::Death_Code, c.death_code);
+    EXPECT_EQ(castle::Death.Death_Code, c.death_code);
     if (c.death_code == 0) {
       EXPECT_NE(Seen().find("who looks ANGRY"), std::string::npos);
     }
@@ -306,15 +306,15 @@ TEST_F(Ghost_Test, AdoptChildAddsASonOrADaughter) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kids " + std::to_string(c.kids));
     Begin_Case(3);
-    host::Varn_Player.Kids = c.kids;
-    data::Igm_Player.Adoptions_Today = 2;
+    host::Player_Record.Varn_Player.Kids = c.kids;
+    data::Player_Db.Igm_Player.Adoptions_Today = 2;
     Store();
     Draws({c.draw});
     ASSERT_EQ(test_support::Run_Until_End(castle::Adopt_Child), -1);
     EXPECT_NE(Seen().find(c.line), std::string::npos);
     EXPECT_NE(Seen().find("You now have " + Commas(c.after) + " Children."), std::string::npos);
-    EXPECT_EQ(host::Varn_Player.Kids, c.after);
-    EXPECT_EQ(data::Igm_Player.Adoptions_Today, 3);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Kids, c.after);
+    EXPECT_EQ(data::Player_Db.Igm_Player.Adoptions_Today, 3);
     EXPECT_NE(News().find("  `@Aldric `!found a `0Child `!while visiting the `@Drevmoor \r\n"
                           "  `@Castle `!today, and the warrior adopted the little orphan.\r\n"),
               std::string::npos);
@@ -325,13 +325,13 @@ TEST_F(Ghost_Test, AdoptChildAddsASonOrADaughter) {
 TEST_F(Ghost_Test, AdoptChildAtTheLimitGoesToTheOrphanage) {
   for (int16_t kids : {int16_t{32000}, int16_t{32002}}) {
     Begin_Case(3);
-    host::Varn_Player.Kids = kids;
+    host::Player_Record.Varn_Player.Kids = kids;
     Store();
     Draws({1});
     ASSERT_EQ(test_support::Run_Until_End(castle::Adopt_Child), -1);
     EXPECT_NE(Seen().find("you escort the orphaned child to the Orphanage."), std::string::npos);
-    EXPECT_EQ(host::Varn_Player.Kids, kids);
-    EXPECT_EQ(data::Igm_Player.Adoptions_Today, 0);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Kids, kids);
+    EXPECT_EQ(data::Player_Db.Igm_Player.Adoptions_Today, 0);
     EXPECT_EQ(News(), "");
     EXPECT_TRUE(platform::Forced_Draws.empty());  // the child was drawn first all the same
   }

@@ -44,8 +44,8 @@ class Castle_Test : public test_support::Door_Test {
     Put_Text(raw, 0, "Aldric");
     Put_Text(raw, 82, "Rusty Sword");
     Put_Text(raw, 131, "Leather Vest");
-    host::Varn_Player = host::Decode_Varn_Player(raw);
-    auto& p = host::Varn_Player;
+    host::Player_Record.Varn_Player = host::Decode_Varn_Player(raw);
+    auto& p = host::Player_Record.Varn_Player;
     p.Level = static_cast<int16_t>(level);
     p.Gold = 1000;
     p.Experience = 5000;
@@ -66,20 +66,20 @@ class Castle_Test : public test_support::Door_Test {
     for (size_t i = 0; i < igm_raw.size(); ++i) igm_raw[i] = static_cast<uint8_t>(i * 53 + 7);
     igm_raw[0] = 0;
     igm_raw[51] = 0;
-    data::Igm_Player = data::Decode_Igm_Player(igm_raw);
-    auto& r = data::Igm_Player;
+    data::Player_Db.Igm_Player = data::Decode_Igm_Player(igm_raw);
+    auto& r = data::Player_Db.Igm_Player;
     r.HitMax_Today = r.Strength_Today = r.Defense_Today = r.Charm_Today = 0;
     r.Forest_Today = r.Gems_Today = 0;
     r.Adoptions_Today = 0;
     r.Gold_Today = r.Exp_Today = 0;
     r.Fairy_Granted_Today = false;
-    data::Igm_Record_No = 0;
-    host::Player_Record_No = 0;
-    host::Host_Record_Read = true;
-    host::Has_Fairy = false;
-    castle::Death_Code = 0;
-    castle::Player_Is_Dead = false;
-    core::Horse_Flag = false;
+    data::Player_Db.Igm_Record_No = 0;
+    host::Node_Info.Player_Record_No = 0;
+    host::Player_Record.Host_Record_Read = true;
+    host::Node_Info.Has_Fairy = false;
+    castle::Death.Death_Code = 0;
+    castle::Death.Player_Is_Dead = false;
+    core::Visit.Horse_Flag = false;
     test_support::Write_File(News_File(), News_Header);
     test_support::Install_Fake_Door("");  // no keys, draws or output left from a previous case
     Store();
@@ -87,9 +87,9 @@ class Castle_Test : public test_support::Door_Test {
 
   // Writes the records as they are in memory, as the files' starting state.
   void Store() {
-    const auto host_bytes = host::Encode_Varn_Player(host::Varn_Player);
+    const auto host_bytes = host::Encode_Varn_Player(host::Player_Record.Varn_Player);
     test_support::Write_File(host::Paths.Player_Dat_Path, std::string(host_bytes.begin(), host_bytes.end()));
-    const auto igm_bytes = data::Encode_Igm_Player(data::Igm_Player);
+    const auto igm_bytes = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
     test_support::Write_File(host::Player_Db_Path(), std::string(igm_bytes.begin(), igm_bytes.end()));
     host_before = test_support::Read_File(host::Paths.Player_Dat_Path);
     igm_before = test_support::Read_File(host::Player_Db_Path());

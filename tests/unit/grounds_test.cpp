@@ -28,16 +28,16 @@ class Grounds_Test : public castle_world::Castle_Test {
 };
 
 TEST_F(Grounds_Test, ChildFoundOutsideIsAdopted) {
-  data::Igm_Player.Adoptions_Today = 1;
-  host::Varn_Player.Kids = 7;
+  data::Player_Db.Igm_Player.Adoptions_Today = 1;
+  host::Player_Record.Varn_Player.Kids = 7;
   Store();
   ASSERT_EQ(Explore({0, 1}), -1);
   EXPECT_TRUE(Shown("  ... a frightened child! "));
   EXPECT_TRUE(Shown("The child is happy to join you, and you welcome the company."));
   EXPECT_TRUE(Shown("You have gained a new Child -- a Daughter!"));
   EXPECT_TRUE(Shown("You now have 8 Children."));
-  EXPECT_EQ(host::Varn_Player.Kids, 8);
-  EXPECT_EQ(data::Igm_Player.Adoptions_Today, 2);
+  EXPECT_EQ(host::Player_Record.Varn_Player.Kids, 8);
+  EXPECT_EQ(data::Player_Db.Igm_Player.Adoptions_Today, 2);
   EXPECT_NE(News().find("found a `0Child `!while visiting the `@Drevmoor "), std::string::npos);
   EXPECT_TRUE(Files_Untouched());
 }
@@ -58,12 +58,12 @@ TEST_F(Grounds_Test, GemsByLevelUpToThirtyAndAFullPouch) {
     SCOPED_TRACE("level " + std::to_string(c.level) + " draw " + std::to_string(c.draw) + " gems " +
                  std::to_string(c.gems));
     Begin_Case(c.level);
-    host::Varn_Player.Gems = c.gems;
-    data::Igm_Player.Gems_Today = 5;
+    host::Player_Record.Varn_Player.Gems = c.gems;
+    data::Player_Db.Igm_Player.Gems_Today = 5;
     Store();
     ASSERT_EQ(Explore({1, c.draw}), -1);
-    EXPECT_EQ(host::Varn_Player.Gems, c.gems + c.found);
-    EXPECT_EQ(data::Igm_Player.Gems_Today, 5 + c.found);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Gems, c.gems + c.found);
+    EXPECT_EQ(data::Player_Db.Igm_Player.Gems_Today, 5 + c.found);
     EXPECT_TRUE(Shown(" ...  " + std::to_string(c.found) + " Gems lying on the grass. ")) << Seen();
     EXPECT_EQ(Shown("You gather up the Gems, and return to the Forest."), c.found > 0);
     EXPECT_EQ(Shown("Your Gems pouch was full, so you don't get any Gems."), c.found == 0);
@@ -75,17 +75,17 @@ TEST_F(Grounds_Test, HorseIsFoundOnlyOnce) {
   for (uint8_t sex : {uint8_t{0}, uint8_t{5}}) {
     SCOPED_TRACE("sex " + std::to_string(sex));
     Begin_Case(4);
-    host::Varn_Player.Sex = sex;
-    host::Varn_Player.Kids = 2;
+    host::Player_Record.Varn_Player.Sex = sex;
+    host::Player_Record.Varn_Player.Kids = 2;
     Store();
     ASSERT_EQ(Explore({2}), -1);
     EXPECT_TRUE(Shown(sex == 5 ? "  ... a beautiful Horse!  It is a white mare!"
                                : "  ... a beautiful Horse!  It is a black stallion!"));
     EXPECT_FALSE(Shown(sex == 5 ? "stallion" : "mare"));
     EXPECT_TRUE(Shown("It does not seem to have an owner, so you mount up."));
-    EXPECT_EQ(host::Varn_Player.Horse, 1);
-    EXPECT_TRUE(core::Horse_Flag);
-    EXPECT_EQ(host::Varn_Player.Kids, 2);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Horse, 1);
+    EXPECT_TRUE(core::Visit.Horse_Flag);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Kids, 2);
     EXPECT_EQ(News(), Entry("  `@Aldric `!found a `0Horse `!while exploring the `@Drevmoor ",
                             "  `@Castle `!today, making the footsore warrior very happy."));
 
@@ -96,20 +96,20 @@ TEST_F(Grounds_Test, HorseIsFoundOnlyOnce) {
     EXPECT_TRUE(Shown(" ... a frightened child! "));
     EXPECT_TRUE(Shown("The child seems willing to join you, and you welcome the company."));
     EXPECT_TRUE(Shown("You have gained a new Child -- a Son!"));
-    EXPECT_EQ(host::Varn_Player.Horse, 1);
-    EXPECT_EQ(host::Varn_Player.Kids, 3);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Horse, 1);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Kids, 3);
     EXPECT_EQ(News().find("Horse"), News().rfind("Horse"));  // one horse entry only
     EXPECT_TRUE(Files_Untouched());
   }
 }
 
 TEST_F(Grounds_Test, OwnedHorseFromTheRecordGivesAChild) {
-  host::Varn_Player.Horse = 1;
+  host::Player_Record.Varn_Player.Horse = 1;
   Store();
   ASSERT_EQ(Explore({2, 1}), -1);
   EXPECT_FALSE(Shown("beautiful Horse"));
   EXPECT_TRUE(Shown("You have gained a new Child -- a Daughter!"));
-  EXPECT_EQ(host::Varn_Player.Kids, 1);
+  EXPECT_EQ(host::Player_Record.Varn_Player.Kids, 1);
 }
 
 TEST_F(Grounds_Test, RightBranchHealsOrAddsVigor) {
@@ -125,12 +125,12 @@ TEST_F(Grounds_Test, RightBranchHealsOrAddsVigor) {
   for (const Case& c : cases) {
     SCOPED_TRACE("hit points " + std::to_string(c.hit_points) + " of " + std::to_string(c.hit_max));
     Begin_Case(3);
-    host::Varn_Player.Hit_Points = c.hit_points;
-    host::Varn_Player.Hit_Max = c.hit_max;
+    host::Player_Record.Varn_Player.Hit_Points = c.hit_points;
+    host::Player_Record.Varn_Player.Hit_Max = c.hit_max;
     Store();
     ASSERT_EQ(Walk_Home("r "), -1);
-    EXPECT_EQ(host::Varn_Player.Hit_Points, c.after);
-    EXPECT_EQ(host::Varn_Player.Hit_Max, c.hit_max);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Points, c.after);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Max, c.hit_max);
     EXPECT_TRUE(Shown("What is your choice?  {RL} "));
     EXPECT_TRUE(Shown("You stay on the familiar path, and return to the Forest."));
     EXPECT_EQ(Shown("You find a beautiful, red Rose, and smell it"), c.rose);
@@ -155,12 +155,12 @@ TEST_F(Grounds_Test, LeftBranchAddsForestFights) {
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + " draw " + std::to_string(c.draw));
     Begin_Case(c.level);
-    host::Varn_Player.Forest_Fights = c.fights_before;
-    data::Igm_Player.Forest_Today = 3;
+    host::Player_Record.Varn_Player.Forest_Fights = c.fights_before;
+    data::Player_Db.Igm_Player.Forest_Today = 3;
     Store();
     ASSERT_EQ(Walk_Home("L     ", {c.draw}), -1);
-    EXPECT_EQ(host::Varn_Player.Forest_Fights, c.fights_before + c.added);
-    EXPECT_EQ(data::Igm_Player.Forest_Today, 3 + c.added);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Forest_Fights, c.fights_before + c.added);
+    EXPECT_EQ(data::Player_Db.Igm_Player.Forest_Today, 3 + c.added);
     EXPECT_TRUE(Shown("On the Path Less Traveled By"));
     EXPECT_TRUE(Shown("You feel like you could fight " + std::to_string(c.added) + " more times in the Forest! "))
         << Seen();
@@ -181,11 +181,11 @@ TEST_F(Grounds_Test, NymphHealsBelowExactlyHalfOfMaxHitPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE("hit points " + std::to_string(c.hit_points) + " of " + std::to_string(c.hit_max));
     Begin_Case(2);
-    host::Varn_Player.Hit_Points = c.hit_points;
-    host::Varn_Player.Hit_Max = c.hit_max;
+    host::Player_Record.Varn_Player.Hit_Points = c.hit_points;
+    host::Player_Record.Varn_Player.Hit_Max = c.hit_max;
     Store();
     ASSERT_EQ(Walk_Home("l" + std::string(c.heals ? 6 : 5, ' '), {0}), -1);
-    EXPECT_EQ(host::Varn_Player.Hit_Points, c.heals ? c.hit_max : c.hit_points);
+    EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Points, c.heals ? c.hit_max : c.hit_points);
     EXPECT_EQ(Shown("The Oak tree is the home of a beautiful lady nymph."), c.heals);
     if (c.heals) {
       EXPECT_TRUE(Shown("The Nymph's magic healed " + Commas(c.hit_max - c.hit_points) + " Hit-Points."));

@@ -1,8 +1,6 @@
 // Lock files: names, taking and giving back, the stale rule on the monotonic clock, the
 // clearing of left-over module locks, and several processes sharing one lock.
-#include "host/paths.h"
 #include "platform/file_locks.h"
-#include "platform/file_ops.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "host/paths.h"
 #include "module/entry.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/file_ops.h"
 #include "support/test_support.h"
 
 namespace {

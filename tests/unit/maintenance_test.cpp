@@ -55,10 +55,10 @@ class Maintenance : public test_support::Door_Test {
     Door_Test::SetUp();
     db = Scratch_Module_Dir() + "DREVPLAY.DAT";
     stamp = Scratch_Module_Dir() + "DREVTIME.DAT";
-    host::Varn_Player.Real_Name = "Jane Doe";
-    host::Varn_Player.Name = "Knight";
-    host::Player_Record_No = 4;
-    data::Igm_Player = data::Igm_Player_Rec{};
+    host::Player_Record.Varn_Player.Real_Name = "Jane Doe";
+    host::Player_Record.Varn_Player.Name = "Knight";
+    host::Node_Info.Player_Record_No = 4;
+    data::Player_Db.Igm_Player = data::Igm_Player_Rec{};
   }
   std::string db, stamp;
 };
@@ -85,13 +85,13 @@ TEST_F(Maintenance, Date_Cases) {
     Write_File(stamp, Date_Bytes(c.stored[0], c.stored[1], c.stored[2]));
     Write_File(db, Record_Bytes("Other One", 3) + Record_Bytes("Jane Doe", 1));
     test_support::Set_Fake_Date(c.today[0], c.today[1], c.today[2]);
-    data::Igm_Player = data::Igm_Player_Rec{};
+    data::Player_Db.Igm_Player = data::Igm_Player_Rec{};
     ASSERT_EQ(test_support::Run_Until_End([] { data::Find_Or_Add_Player(); }), -1);
     std::string after = Read_File(db);
     if (c.new_day) {
       EXPECT_EQ(after, Fresh_Jane());  // only the player who started the visit
       EXPECT_EQ(Read_File(stamp), Date_Bytes(c.today[0], c.today[1], c.today[2]));
-      EXPECT_EQ(data::Igm_Record_No, 0);
+      EXPECT_EQ(data::Player_Db.Igm_Record_No, 0);
     } else {
       ASSERT_EQ(after.size(), 200u);
       EXPECT_EQ(after.substr(0, 100), Record_Bytes("Other One", 3));
@@ -113,7 +113,7 @@ TEST_F(Maintenance, Deleted_Day_Stamp_Is_Recreated_And_The_Days_Records_Stay) {
 TEST_F(Maintenance, Missing_Database_Starts_A_New_Day_Whatever_The_Stored_Date) {
   Write_File(stamp, Date_Bytes(2009, 12, 31));
   data::Daily_Maintenance();
-  EXPECT_FALSE(data::Database_Current);
+  EXPECT_FALSE(data::Player_Db.Database_Current);
   EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
   EXPECT_EQ(Read_File(db), std::string(100, '\0'));  // the empty record of a visit start
 }
@@ -122,7 +122,7 @@ TEST_F(Maintenance, Same_Day_Leaves_Everything_And_Marks_The_Database_Current) {
   Write_File(stamp, Date_Bytes(2007, 11, 30));
   Write_File(db, Record_Bytes("Other One", 3));
   data::Daily_Maintenance();
-  EXPECT_TRUE(data::Database_Current);
+  EXPECT_TRUE(data::Player_Db.Database_Current);
   EXPECT_EQ(Read_File(db), Record_Bytes("Other One", 3));
   // No lock is left behind by either step.
   EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVTIME.DAX"));
@@ -132,9 +132,9 @@ TEST_F(Maintenance, Same_Day_Leaves_Everything_And_Marks_The_Database_Current) {
 TEST_F(Maintenance, Start_New_Day_Stores_Today_And_Rebuilds) {
   Write_File(stamp, Date_Bytes(2007, 11, 1));
   Write_File(db, Record_Bytes("Other One", 3) + Record_Bytes("Jane Doe", 1));
-  data::Database_Current = true;
+  data::Player_Db.Database_Current = true;
   data::Start_New_Day();
-  EXPECT_FALSE(data::Database_Current);
+  EXPECT_FALSE(data::Player_Db.Database_Current);
   EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
   EXPECT_EQ(Read_File(db), std::string(100, '\0'));
   EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVTIME.DAX"));

@@ -67,32 +67,32 @@ class Menus_Test : public Door_Test {
  protected:
   void SetUp() override {
     Door_Test::SetUp();
-    host::Varn_Player = Visitor();
-    host::Host_Record_Read = true;
-    host::Player_Record_No = 0;
-    auto varn = host::Encode_Varn_Player(host::Varn_Player);
+    host::Player_Record.Varn_Player = Visitor();
+    host::Player_Record.Host_Record_Read = true;
+    host::Node_Info.Player_Record_No = 0;
+    auto varn = host::Encode_Varn_Player(host::Player_Record.Varn_Player);
     Write_File(host::Paths.Player_Dat_Path, std::string(varn.begin(), varn.end()));
 
-    data::Igm_Player.Real_Name = "Tomas Brenner";
-    data::Igm_Player.Varn_Name = "Aldric";
-    data::Igm_Player.Visits_Today = 1;
-    data::Igm_Player = data::Decode_Igm_Player(data::Encode_Igm_Player(data::Igm_Player));
-    auto igm = data::Encode_Igm_Player(data::Igm_Player);
+    data::Player_Db.Igm_Player.Real_Name = "Tomas Brenner";
+    data::Player_Db.Igm_Player.Varn_Name = "Aldric";
+    data::Player_Db.Igm_Player.Visits_Today = 1;
+    data::Player_Db.Igm_Player = data::Decode_Igm_Player(data::Encode_Igm_Player(data::Player_Db.Igm_Player));
+    auto igm = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
     Write_File(host::Player_Db_Path(), std::string(igm.begin(), igm.end()));
-    data::Igm_Record_No = 0;
+    data::Player_Db.Igm_Record_No = 0;
 
-    data::Igm_Config.Varn_Path = Scratch_Varn_Dir();
-    data::Igm_Config.Igm_Path = Scratch_Module_Dir();
-    data::Igm_Config.Sysop_Varn_Name = "Gatekeeper";
-    data::Igm_Config.Bbs_Name = "SAMPLE HOLLOW BBS";
-    data::Igm_Config.Max_Visits = 3;
+    data::Config.Igm_Config.Varn_Path = Scratch_Varn_Dir();
+    data::Config.Igm_Config.Igm_Path = Scratch_Module_Dir();
+    data::Config.Igm_Config.Sysop_Varn_Name = "Gatekeeper";
+    data::Config.Igm_Config.Bbs_Name = "SAMPLE HOLLOW BBS";
+    data::Config.Igm_Config.Max_Visits = 3;
   }
 
   std::string Shown() { return Strip_Ansi(Door_Output()); }
 };
 
 TEST_F(Menus_Test, Used_Up_Quotas_Show_The_Count_And_Start_No_Event) {
-  core::Ghost_Uses = core::Ogre_Uses = core::Vampire_Uses = 5;
+  core::Visit.Ghost_Uses = core::Visit.Ogre_Uses = core::Visit.Vampire_Uses = 5;
   Add_Keys("145");
   EXPECT_EQ(Run_Until_End([] { core::Castle_Menu(); }), 0);  // the line hangs up at the menu
   std::string text = Shown();
@@ -105,18 +105,18 @@ TEST_F(Menus_Test, Used_Up_Quotas_Show_The_Count_And_Start_No_Event) {
         << event << ":\n" << text;
     EXPECT_EQ(text.find("Players are allowed to use the " + event), std::string::npos) << event;
   }
-  EXPECT_EQ(core::Ghost_Uses, 5);
-  EXPECT_EQ(core::Ogre_Uses, 5);
-  EXPECT_EQ(core::Vampire_Uses, 5);
+  EXPECT_EQ(core::Visit.Ghost_Uses, 5);
+  EXPECT_EQ(core::Visit.Ogre_Uses, 5);
+  EXPECT_EQ(core::Visit.Vampire_Uses, 5);
   // Back at the options after each refusal.
   EXPECT_EQ(Count(text, "These are your options inside the Castle:  Pick one."), 4u);
 }
 
 TEST_F(Menus_Test, A_Use_Below_The_Quota_Is_Counted_Before_The_Event) {
-  core::Ogre_Uses = 4;
+  core::Visit.Ogre_Uses = 4;
   Add_Keys("4");
   Run_Until_End([] { core::Castle_Menu(); });
-  EXPECT_EQ(core::Ogre_Uses, 5);
+  EXPECT_EQ(core::Visit.Ogre_Uses, 5);
   EXPECT_NE(Shown().find("  NOTICE:  Players are allowed to use the Ogre Fight \r\n"
                          "  event 5 times per visit. \r\n"
                          "\r\n"
@@ -127,7 +127,7 @@ TEST_F(Menus_Test, A_Use_Below_The_Quota_Is_Counted_Before_The_Event) {
 class Castle_Menu_Board_Test : public Menus_Test, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Castle_Menu_Board_Test, Option_8_Is_Listed_Only_On_The_Test_Board) {
-  data::Test_Board = GetParam();
+  data::Config.Test_Board = GetParam();
   EXPECT_EQ(Run_Until_End([] { core::Castle_Menu(); }), 0);
   std::string text = Shown();
   EXPECT_NE(text.find("  You pull open the old, rusted gate, and enter the Castle.\r\n"),
@@ -155,12 +155,12 @@ TEST_F(Menus_Test, Keys_Outside_The_Set_Are_Ignored_And_Letters_Work_In_Either_C
 }
 
 TEST_F(Menus_Test, Entrance_V_Shows_The_Stats_Then_Redraws_The_Whole_Entrance) {
-  host::Varn_Player.Horse = 1;
+  host::Player_Record.Varn_Player.Horse = 1;
   Add_Keys("v   ");  // V, the two pages' MORE, the MORE after them
   EXPECT_EQ(Run_Until_End([] { core::Entrance_Menu(); }), 0);
   std::string text = Shown();
-  EXPECT_EQ(core::Greeting_Name, "Aldric");
-  EXPECT_TRUE(core::Horse_Flag);
+  EXPECT_EQ(core::Visit.Greeting_Name, "Aldric");
+  EXPECT_TRUE(core::Visit.Horse_Flag);
   EXPECT_EQ(Count(text, "  Welcome to the Drevmoor Castle, Aldric\r\n"), 2u);
   EXPECT_EQ(Count(text, "  of a very old-looking, mysterious Castle!  Sounds of wailing can\r\n"), 2u);
   EXPECT_EQ(Count(text, "   [L,Q] - Leave this place. Return to VARN.\r\n"), 2u);
@@ -181,19 +181,19 @@ TEST_F(Menus_Test, Entrance_Takes_Its_Keys_In_Either_Case_And_Ignores_Others) {
 }
 
 TEST_F(Menus_Test, Horse_Flag_Only_For_Horse_1) {
-  host::Varn_Player.Horse = 2;
+  host::Player_Record.Varn_Player.Horse = 2;
   Run_Until_End([] { core::Entrance_Menu(); });
-  EXPECT_FALSE(core::Horse_Flag);
+  EXPECT_FALSE(core::Visit.Horse_Flag);
 }
 
 TEST_F(Menus_Test, Depart_Saves_Both_Records_And_The_Report_And_Ends_With_0) {
   platform::Forced_Draws.push_back(0);  // no forest event
-  host::Varn_Player.Gold = 5555;
-  host::Varn_Player.On_Now = 0;
-  data::Igm_Player.Gold_Today = 777;
+  host::Player_Record.Varn_Player.Gold = 5555;
+  host::Player_Record.Varn_Player.On_Now = 0;
+  data::Player_Db.Igm_Player.Gold_Today = 777;
   Add_Keys(" ");
   EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
-  EXPECT_TRUE(core::Departing);
+  EXPECT_TRUE(core::Visit.Departing);
   std::string varn = Read_File(host::Paths.Player_Dat_Path);
   ASSERT_EQ(varn.size(), 236u);
   EXPECT_EQ(Int32_At(varn, 109), 5555);
@@ -222,7 +222,7 @@ TEST_F(Menus_Test, Depart_Meets_The_Forest_Event_On_A_Draw_Of_1_Or_When_Forced) 
                         {2, true, true}};
   for (const Case& c : cases) {
     Install_Fake_Door(" ");
-    core::Forced_Forest_Event = c.forced;
+    core::Visit.Forced_Forest_Event = c.forced;
     platform::Forced_Draws = {c.draw, 0};  // the event's own draw: the lesson learned
     EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
     std::string text = Shown();
@@ -234,8 +234,8 @@ TEST_F(Menus_Test, Depart_Meets_The_Forest_Event_On_A_Draw_Of_1_Or_When_Forced) 
 }
 
 TEST_F(Menus_Test, Depart_Of_A_Dead_Player_Draws_No_Forest_Event) {
-  host::Varn_Player.Dead = 5;
-  core::Forced_Forest_Event = true;
+  host::Player_Record.Varn_Player.Dead = 5;
+  core::Visit.Forced_Forest_Event = true;
   platform::Forced_Draws.push_back(1);
   Add_Keys(" ");
   EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
@@ -258,9 +258,9 @@ class Depart_Question_Test : public Menus_Test, public ::testing::WithParamInter
 
 TEST_P(Depart_Question_Test, Asked_Only_Of_The_Sysop_Or_On_The_Test_Board_Within_The_Limit) {
   const Question_Case& c = GetParam();
-  data::Sysop_Playing = c.sysop;
-  data::Test_Board = c.test_board;
-  data::Igm_Player.Visits_Today = c.visits;
+  data::Config.Sysop_Playing = c.sysop;
+  data::Config.Test_Board = c.test_board;
+  data::Player_Db.Igm_Player.Visits_Today = c.visits;
   platform::Forced_Draws.push_back(2);
   Add_Keys("\r\r ");
   EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Question_Case>& info) { return std::string(info.param.name); });
 
 TEST_F(Menus_Test, Depart_Yes_Shows_The_Stats_With_The_Departing_Horse) {
-  data::Sysop_Playing = true;
-  host::Varn_Player.Horse = 1;
+  data::Config.Sysop_Playing = true;
+  host::Player_Record.Varn_Player.Horse = 1;
   platform::Forced_Draws.push_back(0);
   Add_Keys("y  n ");  // yes, the two pages' MORE, no reports, the last MORE
   EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);

@@ -49,10 +49,10 @@ TEST_F(News_Test, EntryLines) {
   };
   for (const auto& c : cases) {
     Write_File(News(), "earlier\r\n");
-    host::News_Line_1 = "One";
-    host::News_Line_2 = "Two";
-    host::News_Line_3 = c.line_3;
-    host::News_Line_4 = c.line_4;
+    host::News.News_Line_1 = "One";
+    host::News.News_Line_2 = "Two";
+    host::News.News_Line_3 = c.line_3;
+    host::News.News_Line_4 = c.line_4;
     host::Write_News_Entry(c.death_code);
     EXPECT_EQ(Read_File(News()), "earlier\r\n" + c.added)
         << "'" << c.line_3 << "' '" << c.line_4 << "' " << int(c.death_code);
@@ -62,10 +62,10 @@ TEST_F(News_Test, EntryLines) {
 }
 
 TEST_F(News_Test, MissingFileIsCreatedWithItsHeaderAndThePlayerIsTold) {
-  host::News_Line_1 = "`%Somebody `@died.";
-  host::News_Line_2 = "`0Sad.";
-  host::News_Line_3 = " ";
-  host::News_Line_4 = " ";
+  host::News.News_Line_1 = "`%Somebody `@died.";
+  host::News.News_Line_2 = "`0Sad.";
+  host::News.News_Line_3 = " ";
+  host::News.News_Line_4 = " ";
   host::Write_News_Entry(0);
 
   const std::string header =
@@ -104,10 +104,10 @@ TEST_F(News_Test, EntriesOfSeveralNodesNeverInterleaveAndNoneIsLost) {
       platform::Clock.sleep_ms = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
       for (int i = 0; i < Entries; ++i) {
         const std::string tag = "node " + std::to_string(node) + " entry " + std::to_string(i);
-        host::News_Line_1 = tag + " first";
-        host::News_Line_2 = tag + " second";
-        host::News_Line_3 = " ";
-        host::News_Line_4 = " ";
+        host::News.News_Line_1 = tag + " first";
+        host::News.News_Line_2 = tag + " second";
+        host::News.News_Line_3 = " ";
+        host::News.News_Line_4 = " ";
         host::Write_News_Entry(0);
       }
       std::_Exit(0);

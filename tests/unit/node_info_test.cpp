@@ -32,8 +32,8 @@ class Node_Info_Test : public test_support::Door_Test {
       players.append(b.begin(), b.end());
     }
     Write_File(Varn("PLAYER.DAT"), players);
-    door::Door_Node = 1;
-    door::Door_Game_Path = test_support::Scratch_Varn_Dir();
+    door::Session.Door_Node = 1;
+    door::Session.Door_Game_Path = test_support::Scratch_Varn_Dir();
   }
   std::string Varn(const std::string& name) { return test_support::Scratch_Varn_Dir() + name; }
   std::string Info() { return Varn("INFO.1"); }
@@ -44,22 +44,22 @@ TEST_F(Node_Info_Test, NineLineFile) {
   host::Read_Node_Info();
 
   EXPECT_EQ(host::Paths.Node_Info_Path, Info());
-  EXPECT_EQ(door::Door_Drop_File, "info.1");
-  EXPECT_EQ(host::Player_Record_No, 17);
-  EXPECT_TRUE(host::Rip_Mode);
-  EXPECT_TRUE(host::Has_Fairy);
-  EXPECT_EQ(host::Info_Minutes, 45);
-  EXPECT_EQ(door::Door_Time_Limit, 45);
-  EXPECT_EQ(door::Door_User_Name, "Zeke Tester");
-  EXPECT_EQ(door::Door_User_Alias, "Zeke Tester");
-  EXPECT_EQ(door::Door_First_Name, "Zeke");
-  EXPECT_EQ(door::Door_Last_Name, "Tester");
-  EXPECT_EQ(door::Door_Port, 0);
-  EXPECT_TRUE(door::Door_Local);
-  EXPECT_TRUE(host::Clean_Mode) << "an empty line 14 means clean mode on";
-  EXPECT_EQ(door::Door_Node, 1);
-  EXPECT_TRUE(host::Host_Record_Read);
-  EXPECT_EQ(host::Varn_Player.Name, "P17");
+  EXPECT_EQ(door::Session.Door_Drop_File, "info.1");
+  EXPECT_EQ(host::Node_Info.Player_Record_No, 17);
+  EXPECT_TRUE(host::Node_Info.Rip_Mode);
+  EXPECT_TRUE(host::Node_Info.Has_Fairy);
+  EXPECT_EQ(host::Node_Info.Info_Minutes, 45);
+  EXPECT_EQ(door::Session.Door_Time_Limit, 45);
+  EXPECT_EQ(door::Session.Door_User_Name, "Zeke Tester");
+  EXPECT_EQ(door::Session.Door_User_Alias, "Zeke Tester");
+  EXPECT_EQ(door::Session.Door_First_Name, "Zeke");
+  EXPECT_EQ(door::Session.Door_Last_Name, "Tester");
+  EXPECT_EQ(door::Session.Door_Port, 0);
+  EXPECT_TRUE(door::Session.Door_Local);
+  EXPECT_TRUE(host::Node_Info.Clean_Mode) << "an empty line 14 means clean mode on";
+  EXPECT_EQ(door::Session.Door_Node, 1);
+  EXPECT_TRUE(host::Player_Record.Host_Record_Read);
+  EXPECT_EQ(host::Player_Record.Varn_Player.Name, "P17");
   EXPECT_EQ(host::Paths.Player_Dat_Path, Varn("PLAYER.DAT"));
   EXPECT_EQ(host::Paths.News_Path, Varn("LOGNOW.TXT"));
 
@@ -74,15 +74,15 @@ TEST_F(Node_Info_Test, SixteenLineFile) {
                             "Annabelle-Josephine-Mary", "Other", "2", "123456", "38400",
                             "123456789", line_13, "clean mode off", "LINE 15", "LINE 16"}));
   host::Read_Node_Info();
-  EXPECT_EQ(host::Player_Record_No, 3);
-  EXPECT_FALSE(host::Rip_Mode);
-  EXPECT_FALSE(host::Has_Fairy);
-  EXPECT_EQ(door::Door_Port, 2);
-  EXPECT_FALSE(door::Door_Local);
-  EXPECT_EQ(door::Door_Kept_Number, 123456);
-  EXPECT_EQ(door::Door_Speed, 38400);
-  EXPECT_EQ(door::Door_First_Name, "Annabelle-Josephine-");
-  EXPECT_FALSE(host::Clean_Mode);
+  EXPECT_EQ(host::Node_Info.Player_Record_No, 3);
+  EXPECT_FALSE(host::Node_Info.Rip_Mode);
+  EXPECT_FALSE(host::Node_Info.Has_Fairy);
+  EXPECT_EQ(door::Session.Door_Port, 2);
+  EXPECT_FALSE(door::Session.Door_Local);
+  EXPECT_EQ(door::Session.Door_Kept_Number, 123456);
+  EXPECT_EQ(door::Session.Door_Speed, 38400);
+  EXPECT_EQ(door::Session.Door_First_Name, "Annabelle-Josephine-");
+  EXPECT_FALSE(host::Node_Info.Clean_Mode);
 
   host::Write_Node_Info();
   EXPECT_EQ(Read_File(Info()), Lines({"3", "AB", "RIP NO", "FAIRY NO", "120", "Ann Other",
@@ -101,9 +101,9 @@ TEST_F(Node_Info_Test, FairyIsReadFromAnyYesAndWrittenBackAsItIsAtTheEnd) {
   for (const auto& c : cases) {
     Write_File(Info(), Lines({"0", "", "", c.line_4, "30"}));
     host::Read_Node_Info();
-    EXPECT_EQ(host::Has_Fairy, c.fairy) << c.line_4;
+    EXPECT_EQ(host::Node_Info.Has_Fairy, c.fairy) << c.line_4;
     for (bool at_end : {true, false}) {
-      host::Has_Fairy = at_end;
+      host::Node_Info.Has_Fairy = at_end;
       host::Write_Node_Info();
       std::vector<std::string> lines;
       ASSERT_EQ(platform::Read_Text_Lines(Info(), lines), platform::Dos_Ok);
@@ -117,9 +117,9 @@ TEST_F(Node_Info_Test, LongUserNameIsCutTo50AndHandedToTheKitCutTo30And20) {
   const std::string name(60, 'n');
   Write_File(Info(), Lines({"0", "", "", "", "30", name}));
   host::Read_Node_Info();
-  EXPECT_EQ(host::Info_User_Name, name.substr(0, 50));
-  EXPECT_EQ(door::Door_User_Name, name.substr(0, 30));
-  EXPECT_EQ(door::Door_User_Alias, name.substr(0, 20));
+  EXPECT_EQ(host::Node_Info.Info_User_Name, name.substr(0, 50));
+  EXPECT_EQ(door::Session.Door_User_Name, name.substr(0, 30));
+  EXPECT_EQ(door::Session.Door_User_Alias, name.substr(0, 20));
   host::Write_Node_Info();
   std::vector<std::string> lines;
   ASSERT_EQ(platform::Read_Text_Lines(Info(), lines), platform::Dos_Ok);
@@ -137,15 +137,15 @@ TEST_F(Node_Info_Test, RecordNumberLine) {
   for (const auto& c : cases) {
     Write_File(Info(), Lines({c.line_1, "", "", "", "30"}));
     host::Read_Node_Info();
-    EXPECT_EQ(host::Player_Record_No, c.record) << "'" << c.line_1 << "'";
-    EXPECT_EQ(host::Varn_Player.Name, "P" + std::to_string(c.record)) << "'" << c.line_1 << "'";
+    EXPECT_EQ(host::Node_Info.Player_Record_No, c.record) << "'" << c.line_1 << "'";
+    EXPECT_EQ(host::Player_Record.Varn_Player.Name, "P" + std::to_string(c.record)) << "'" << c.line_1 << "'";
   }
 }
 
 TEST_F(Node_Info_Test, MinutesNotANumberCountAsMinusOne) {
   Write_File(Info(), Lines({"0", "", "", "", "lots"}));
   host::Read_Node_Info();
-  EXPECT_EQ(host::Info_Minutes, -1);
+  EXPECT_EQ(host::Node_Info.Info_Minutes, -1);
 }
 
 TEST_F(Node_Info_Test, MissingFileIsAFatalErrorAndNoneIsCreatedAtTheEnd) {
@@ -155,14 +155,14 @@ TEST_F(Node_Info_Test, MissingFileIsAFatalErrorAndNoneIsCreatedAtTheEnd) {
   EXPECT_NE(test_support::Strip_Ansi(test_support::Door_Output())
                 .find("ERROR: Error1 opening " + Info() + " File, screaching to program halt!\r\n"),
             std::string::npos);
-  EXPECT_FALSE(host::Node_Info_Was_Read);
-  EXPECT_FALSE(host::Host_Record_Read);
+  EXPECT_FALSE(host::Node_Info.Node_Info_Was_Read);
+  EXPECT_FALSE(host::Player_Record.Host_Record_Read);
   EXPECT_FALSE(test_support::File_There(Info()));
   EXPECT_EQ(Read_File(Varn("PLAYER.DAT")), players);
 }
 
 TEST_F(Node_Info_Test, ShortGamePathLooksInTheCurrentDirectory) {
-  door::Door_Game_Path = "";  // "/GC:\" keeps nothing
+  door::Session.Door_Game_Path = "";  // "/GC:\" keeps nothing
   EXPECT_EQ(test_support::Run_Until_End(host::Read_Node_Info), 0);
   EXPECT_EQ(host::Paths.Varn_Dir, "");
   EXPECT_EQ(host::Paths.Node_Info_Path, "INFO.1");
@@ -174,8 +174,8 @@ TEST_F(Node_Info_Test, ExitStepWritesTheNodeFileAndThePlayerRecordBack) {
   Write_File(Info(), Lines({"2", "", "", "FAIRY YES", "45", "Zeke", "", "", "0"}));
   host::Register_Host_Exit_Step();
   host::Read_Node_Info();
-  host::Has_Fairy = false;  // the castle took it
-  host::Varn_Player.Gold = 999;
+  host::Node_Info.Has_Fairy = false;  // the castle took it
+  host::Player_Record.Varn_Player.Gold = 999;
   test_support::Fake_Monotonic_Ms() += 10 * 60 * 1000;  // ten minutes in the castle
 
   EXPECT_EQ(test_support::Run_Until_End([] { door::Door_End(0); }), 0);

@@ -20,7 +20,7 @@ class Clock_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_clock = platform::Clock;
-    saved_scale = platform::Delay_Scale;
+    saved_scale = platform::Settings.Delay_Scale;
     saved_before = platform::Before_Wait;
     saved_after = platform::After_Wait;
     slept.clear();
@@ -32,7 +32,7 @@ class Clock_Test : public ::testing::Test {
   }
   void TearDown() override {
     platform::Clock = saved_clock;
-    platform::Delay_Scale = saved_scale;
+    platform::Settings.Delay_Scale = saved_scale;
     platform::Before_Wait = saved_before;
     platform::After_Wait = saved_after;
   }
@@ -55,7 +55,7 @@ TEST_F(Clock_Test, DelayIsScaledAndRunsTheHooksAroundIt) {
   for (const Case& c : cases) {
     slept.clear();
     hooks.clear();
-    platform::Delay_Scale = c.scale;
+    platform::Settings.Delay_Scale = c.scale;
     platform::Delay_Ms(c.ms);
     EXPECT_EQ(slept, c.slept) << c.scale << " x " << c.ms;
     EXPECT_EQ(hooks, c.slept.empty() ? "ba" : "bsa");
@@ -63,7 +63,7 @@ TEST_F(Clock_Test, DelayIsScaledAndRunsTheHooksAroundIt) {
 }
 
 TEST_F(Clock_Test, NoPlainWaitAfterTheCallerHungUp) {
-  platform::Delay_Scale = 1;
+  platform::Settings.Delay_Scale = 1;
   platform::Note_Hang_Up();
   platform::Delay_Ms(1500);
   platform::Reset_Terminal_For_Test();
@@ -75,7 +75,7 @@ TEST_F(Clock_Test, NoPlainWaitAfterTheCallerHungUp) {
 TEST_F(Clock_Test, UnscaledSleepIgnoresTheScaleAndTheHooks) {
   platform::Before_Wait = [] { hooks += "b"; };
   platform::After_Wait = [] { hooks += "a"; };
-  platform::Delay_Scale = 0;
+  platform::Settings.Delay_Scale = 0;
   platform::Sleep_Unscaled_Ms(20);
   EXPECT_EQ(slept, std::vector<int>{20});
   EXPECT_EQ(hooks, "s");
@@ -140,11 +140,11 @@ class Settings_Test : public ::testing::Test {
       saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
       unsetenv(name);
     }
-    scale = platform::Delay_Scale;
-    seed = platform::Seed_Setting;
-    charset = platform::Charset_Setting;
-    dirs = platform::Developer_Dirs;
-    author = platform::Author_Setting;
+    scale = platform::Settings.Delay_Scale;
+    seed = platform::Settings.Seed_Setting;
+    charset = platform::Settings.Charset_Setting;
+    dirs = platform::Settings.Developer_Dirs;
+    author = platform::Settings.Author_Setting;
   }
   void TearDown() override {
     for (const char* name : names) {
@@ -153,11 +153,11 @@ class Settings_Test : public ::testing::Test {
       else
         unsetenv(name);
     }
-    platform::Delay_Scale = scale;
-    platform::Seed_Setting = seed;
-    platform::Charset_Setting = charset;
-    platform::Developer_Dirs = dirs;
-    platform::Author_Setting = author;
+    platform::Settings.Delay_Scale = scale;
+    platform::Settings.Seed_Setting = seed;
+    platform::Settings.Charset_Setting = charset;
+    platform::Settings.Developer_Dirs = dirs;
+    platform::Settings.Author_Setting = author;
   }
   const char* names[5] = {"DREV_DELAY_SCALE", "DREV_SEED", "DREV_CHARSET", "DREV_DEV_DIRS", "DREV_AUTHOR"};
   std::map<std::string, std::optional<std::string>> saved;
@@ -170,11 +170,11 @@ class Settings_Test : public ::testing::Test {
 
 TEST_F(Settings_Test, DefaultsWhenNothingIsSet) {
   platform::Load_Settings();
-  EXPECT_EQ(platform::Delay_Scale, 1);
-  EXPECT_FALSE(platform::Seed_Setting.has_value());
-  EXPECT_EQ(platform::Charset_Setting, platform::Charset::automatic);
-  EXPECT_TRUE(platform::Developer_Dirs.empty());
-  EXPECT_EQ(platform::Author_Setting, "");
+  EXPECT_EQ(platform::Settings.Delay_Scale, 1);
+  EXPECT_FALSE(platform::Settings.Seed_Setting.has_value());
+  EXPECT_EQ(platform::Settings.Charset_Setting, platform::Charset::automatic);
+  EXPECT_TRUE(platform::Settings.Developer_Dirs.empty());
+  EXPECT_EQ(platform::Settings.Author_Setting, "");
 }
 
 TEST_F(Settings_Test, ValuesAreReadAndBadOnesFallBack) {
@@ -185,26 +185,26 @@ TEST_F(Settings_Test, ValuesAreReadAndBadOnesFallBack) {
   for (const Case& c : scales) {
     setenv("DREV_DELAY_SCALE", c.text, 1);
     platform::Load_Settings();
-    EXPECT_EQ(platform::Delay_Scale, c.scale) << c.text;
+    EXPECT_EQ(platform::Settings.Delay_Scale, c.scale) << c.text;
   }
   setenv("DREV_SEED", "42", 1);
   setenv("DREV_CHARSET", "UTF8", 1);
   setenv("DREV_DEV_DIRS", "/home/dev/a::/srv/b", 1);
   setenv("DREV_AUTHOR", "the Drevmoor project team", 1);
   platform::Load_Settings();
-  EXPECT_EQ(platform::Seed_Setting, std::optional<uint64_t>(42));
-  EXPECT_EQ(platform::Charset_Setting, platform::Charset::utf8);
-  EXPECT_EQ(platform::Developer_Dirs, (std::vector<std::string>{"/home/dev/a", "/srv/b"}));
-  EXPECT_EQ(platform::Author_Setting, "the Drevmoor project team");
+  EXPECT_EQ(platform::Settings.Seed_Setting, std::optional<uint64_t>(42));
+  EXPECT_EQ(platform::Settings.Charset_Setting, platform::Charset::utf8);
+  EXPECT_EQ(platform::Settings.Developer_Dirs, (std::vector<std::string>{"/home/dev/a", "/srv/b"}));
+  EXPECT_EQ(platform::Settings.Author_Setting, "the Drevmoor project team");
 
   setenv("DREV_SEED", "-3", 1);
   setenv("DREV_CHARSET", "cp437", 1);
   platform::Load_Settings();
-  EXPECT_FALSE(platform::Seed_Setting.has_value());
-  EXPECT_EQ(platform::Charset_Setting, platform::Charset::cp437);
+  EXPECT_FALSE(platform::Settings.Seed_Setting.has_value());
+  EXPECT_EQ(platform::Settings.Charset_Setting, platform::Charset::cp437);
   setenv("DREV_CHARSET", "latin1", 1);
   platform::Load_Settings();
-  EXPECT_EQ(platform::Charset_Setting, platform::Charset::automatic);
+  EXPECT_EQ(platform::Settings.Charset_Setting, platform::Charset::automatic);
 }
 
 TEST_F(Settings_Test, TheSeedSettingFixesTheDraws) {

@@ -60,8 +60,8 @@ class Screen_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     Reset_Terminal_For_Test();
-    saved_charset = Charset_Setting;
-    Charset_Setting = Charset::cp437;
+    saved_charset = Settings.Charset_Setting;
+    Settings.Charset_Setting = Charset::cp437;
     ASSERT_EQ(pipe(fds), 0);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     Restore();
@@ -71,7 +71,7 @@ class Screen_Test : public ::testing::Test {
     Take();
     close(fds[0]);
     close(fds[1]);
-    Charset_Setting = saved_charset;
+    Settings.Charset_Setting = saved_charset;
   }
   // Output goes to the pipe only while the screen flushes, so test messages stay visible.
   void Captured(void (*action)()) {
@@ -173,11 +173,11 @@ TEST_F(Screen_Test, ARowLongerThan80IsBrokenByTheProgramSoAWiderTerminalShowsThe
 }
 
 TEST_F(Screen_Test, GlyphsBecomeUtf8WhenTheSettingSaysSo) {
-  Charset_Setting = Charset::utf8;
+  Settings.Charset_Setting = Charset::utf8;
   Screen_Write("\xc9\xcd");
   EXPECT_EQ(Take(), "\u2554\u2550");
   EXPECT_EQ(Screen_Column(), 3);  // one column per character, not per byte
-  Charset_Setting = Charset::cp437;
+  Settings.Charset_Setting = Charset::cp437;
   Screen_Write("\xc9");
   EXPECT_EQ(Take(), "\xc9");
 }

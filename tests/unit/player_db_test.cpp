@@ -72,13 +72,13 @@ class Player_Db : public test_support::Door_Test {
   }
   // The player a new run of the program would start with.
   void Be(const std::string& real, const std::string& name, int record) {
-    host::Varn_Player = host::Varn_Player_Rec{};
-    host::Varn_Player.Real_Name = real;
-    host::Varn_Player.Name = name;
-    host::Player_Record_No = record;
-    data::Igm_Player = Igm_Player_Rec{};
-    data::Igm_Record_No = 0;
-    data::Database_Current = false;
+    host::Player_Record.Varn_Player = host::Varn_Player_Rec{};
+    host::Player_Record.Varn_Player.Real_Name = real;
+    host::Player_Record.Varn_Player.Name = name;
+    host::Node_Info.Player_Record_No = record;
+    data::Player_Db.Igm_Player = Igm_Player_Rec{};
+    data::Player_Db.Igm_Record_No = 0;
+    data::Player_Db.Database_Current = false;
   }
   int Find_Or_Add() { return test_support::Run_Until_End([] { data::Find_Or_Add_Player(); }); }
   std::string db, backup;
@@ -87,7 +87,7 @@ class Player_Db : public test_support::Door_Test {
 TEST_F(Player_Db, First_Visit_Appends_A_Fresh_Record_And_Renews_The_Backup) {
   Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 2)}));
   Write_File(backup, "stale backup");
-  data::Igm_Player.Gold_Today = 999;  // whatever memory holds, the new record starts at 0
+  data::Player_Db.Igm_Player.Gold_Today = 999;  // whatever memory holds, the new record starts at 0
   EXPECT_EQ(Find_Or_Add(), -1);
   auto recs = Records_In(db);
   ASSERT_EQ(recs.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(Player_Db, First_Visit_Appends_A_Fresh_Record_And_Renews_The_Backup) {
   EXPECT_EQ(recs[1].Player_Num, 4);
   EXPECT_EQ(recs[1].Visits_Today, 1);
   EXPECT_EQ(recs[1].Gold_Today, 0);
-  EXPECT_EQ(data::Igm_Record_No, 1);
+  EXPECT_EQ(data::Player_Db.Igm_Record_No, 1);
   EXPECT_EQ(Read_File(backup), Read_File(db));
 }
 
@@ -114,7 +114,7 @@ TEST_F(Player_Db, Second_Visit_Counts_On_The_Same_Record_And_Changes_Nothing_Els
   EXPECT_EQ(static_cast<uint8_t>(after[100 + 73]), 2);
   after[100 + 73] = before[100 + 73];
   EXPECT_EQ(after, before);
-  EXPECT_EQ(data::Igm_Record_No, 1);
+  EXPECT_EQ(data::Player_Db.Igm_Record_No, 1);
   EXPECT_EQ(test_support::Strip_Ansi(Door_Output()).find("NOTICE"), std::string::npos);
 }
 
@@ -178,7 +178,7 @@ TEST_F(Player_Db, A_Record_Past_The_First_256_Is_Found_Not_Wrapped) {
   ASSERT_EQ(after.size(), 300u);
   EXPECT_EQ(after[280].Visits_Today, 4);
   EXPECT_EQ(after[24].Real_Name, "Player 24");
-  EXPECT_EQ(data::Igm_Record_No, 280);
+  EXPECT_EQ(data::Player_Db.Igm_Record_No, 280);
 }
 
 TEST_F(Player_Db, A_New_Player_Past_The_Days_Limit_Is_Turned_Away_Without_Overwriting) {
@@ -203,7 +203,7 @@ TEST_F(Player_Db, A_Torn_Last_Record_Is_Not_Taken_For_A_Player) {
   ASSERT_EQ(Read_File(db).size(), 200u);
   EXPECT_EQ(recs[1].Real_Name, "Jane Doe");
   EXPECT_EQ(recs[1].Visits_Today, 1);
-  EXPECT_EQ(data::Igm_Record_No, 1);
+  EXPECT_EQ(data::Player_Db.Igm_Record_No, 1);
 }
 
 TEST_F(Player_Db, Visit_Count_Stops_At_255) {
@@ -215,7 +215,7 @@ TEST_F(Player_Db, Visit_Count_Stops_At_255) {
 TEST_F(Player_Db, Save_Writes_The_Record_At_Its_Number) {
   Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 1), Rec("Jane Doe", "Knight", 4, 1), Rec("Third", "T", 2, 1)}));
   ASSERT_EQ(Find_Or_Add(), -1);
-  data::Igm_Player.Gems_Today = 17;
+  data::Player_Db.Igm_Player.Gems_Today = 17;
   data::Save_Player_Record();
   auto recs = Records_In(db);
   ASSERT_EQ(recs.size(), 3u);
@@ -241,9 +241,9 @@ TEST_F(Player_Db, Save_After_Another_Nodes_Rebuild_Finds_Or_Appends_The_Player) 
   };
   for (const Case& c : cases) {
     Write_File(db, Bytes_Of(c.file));
-    data::Igm_Player = Rec("Jane Doe", "Knight", 4, 2);
-    data::Igm_Player.Gold_Today = 500;
-    data::Igm_Record_No = c.kept;
+    data::Player_Db.Igm_Player = Rec("Jane Doe", "Knight", 4, 2);
+    data::Player_Db.Igm_Player.Gold_Today = 500;
+    data::Player_Db.Igm_Record_No = c.kept;
     data::Save_Player_Record();
     auto recs = Records_In(db);
     ASSERT_EQ(recs.size(), c.expected_size) << "kept " << c.kept;
@@ -253,7 +253,7 @@ TEST_F(Player_Db, Save_After_Another_Nodes_Rebuild_Finds_Or_Appends_The_Player) 
       if (static_cast<long>(i) != c.expected_at) {
         EXPECT_EQ(recs[i].Real_Name, c.file[i].Real_Name);
       }
-    EXPECT_EQ(data::Igm_Record_No, c.expected_at);
+    EXPECT_EQ(data::Player_Db.Igm_Record_No, c.expected_at);
   }
 }
 
@@ -261,7 +261,7 @@ TEST_F(Player_Db, Lost_Database_Is_Restored_From_The_Backup_With_The_Success_Lin
   Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 1)}));
   ASSERT_EQ(Find_Or_Add(), -1);  // the backup now holds both players
   std::remove(db.c_str());
-  data::Igm_Player.Gold_Today = 777;  // a change since the visit start
+  data::Player_Db.Igm_Player.Gold_Today = 777;  // a change since the visit start
   test_support::Clear_Door_Output();
   test_support::Add_Keys("x");
   EXPECT_EQ(test_support::Run_Until_End([] { data::Save_Player_Record(); }), -1);
@@ -294,8 +294,8 @@ TEST_F(Player_Db, Both_Files_Lost_Gives_A_New_File_With_Only_This_Player) {
   ASSERT_EQ(Find_Or_Add(), -1);
   std::remove(db.c_str());
   std::remove(backup.c_str());
-  data::Igm_Player.Gold_Today = 777;
-  data::Igm_Player.Visits_Today = 3;
+  data::Player_Db.Igm_Player.Gold_Today = 777;
+  data::Player_Db.Igm_Player.Visits_Today = 3;
   test_support::Clear_Door_Output();
   test_support::Add_Keys("x");
   EXPECT_EQ(test_support::Run_Until_End([] { data::Save_Player_Record(); }), -1);
@@ -307,7 +307,7 @@ TEST_F(Player_Db, Both_Files_Lost_Gives_A_New_File_With_Only_This_Player) {
   EXPECT_EQ(recs[0].Visits_Today, 1);
   EXPECT_EQ(recs[0].Gold_Today, 0);
   EXPECT_EQ(Read_File(backup), Read_File(db));
-  EXPECT_EQ(data::Igm_Record_No, 0);
+  EXPECT_EQ(data::Player_Db.Igm_Record_No, 0);
   std::string text = test_support::Strip_Ansi(Door_Output());
   const char* lines[] = {
       "  IGM could not locate its Database Restoration Backup file.",
@@ -334,8 +334,8 @@ TEST_F(Player_Db, Save_Into_A_Full_Days_File_Writes_Nothing_And_Says_So) {
   for (int i = 0; i < 256; ++i) recs.push_back(Rec("Player " + std::to_string(i), "P", 1, 1));
   Write_File(db, Bytes_Of(recs));
   std::string before = Read_File(db);
-  data::Igm_Player = Rec("Jane Doe", "Knight", 4, 1);
-  data::Igm_Record_No = 300;
+  data::Player_Db.Igm_Player = Rec("Jane Doe", "Knight", 4, 1);
+  data::Player_Db.Igm_Record_No = 300;
   data::Save_Player_Record();
   EXPECT_EQ(Read_File(db), before);
   EXPECT_NE(test_support::Strip_Ansi(Door_Output()).find("your record could not be updated"), std::string::npos);
@@ -344,8 +344,8 @@ TEST_F(Player_Db, Save_Into_A_Full_Days_File_Writes_Nothing_And_Says_So) {
 
 TEST_F(Player_Db, A_Backup_That_Cannot_Be_Copied_Leads_To_A_New_File) {
   std::filesystem::create_directory(backup);  // there, but no file to copy
-  data::Igm_Player = Rec("Jane Doe", "Knight", 4, 2);
-  data::Igm_Player.Charm_Today = 3;
+  data::Player_Db.Igm_Player = Rec("Jane Doe", "Knight", 4, 2);
+  data::Player_Db.Igm_Player.Charm_Today = 3;
   test_support::Add_Keys("x");
   EXPECT_EQ(test_support::Run_Until_End([] { data::Save_Player_Record(); }), -1);
   auto recs = Records_In(db);

@@ -112,14 +112,14 @@ TEST_F(Player_Record_Test, RecordOfRandomBytesSurvivesAReadAndAWriteUnchanged) {
 
   Write_Players({Random_Bytes(11), Random_Bytes(12), Random_Bytes(13)});
   const std::string before = Read_File(Player_Dat());
-  host::Player_Record_No = 1;
+  host::Node_Info.Player_Record_No = 1;
   host::Read_Host_Player();
-  EXPECT_TRUE(host::Host_Record_Read);
-  EXPECT_EQ(host::Varn_Player.raw, Random_Bytes(12));
+  EXPECT_TRUE(host::Player_Record.Host_Record_Read);
+  EXPECT_EQ(host::Player_Record.Varn_Player.raw, Random_Bytes(12));
   host::Write_Host_Player();
   EXPECT_EQ(Read_File(Player_Dat()), before);
 
-  host::Varn_Player.Gold = 123456;
+  host::Player_Record.Varn_Player.Gold = 123456;
   host::Write_Host_Player();
   Bytes expected = Random_Bytes(12);
   expected[109] = 0x40, expected[110] = 0xE2, expected[111] = 0x01, expected[112] = 0;
@@ -131,18 +131,18 @@ TEST_F(Player_Record_Test, SaveBeforeAnyReadReadsTheRecordFirstAndSetsOnNow) {
   Bytes stored = Random_Bytes(5);
   stored[170] = 0;
   Write_Players({Random_Bytes(4), stored});
-  host::Player_Record_No = 1;
+  host::Node_Info.Player_Record_No = 1;
   host::Save_Host_Player();
-  EXPECT_TRUE(host::Host_Record_Read);
+  EXPECT_TRUE(host::Player_Record.Host_Record_Read);
   stored[170] = 1;
   EXPECT_EQ(Read_File(Player_Dat()), As_Text(Random_Bytes(4)) + As_Text(stored));
 }
 
 TEST_F(Player_Record_Test, RecordZeroIsTheFirstOfTheFile) {
   Write_Players({Named("First"), Named("Second")});
-  host::Player_Record_No = 0;
+  host::Node_Info.Player_Record_No = 0;
   host::Read_Host_Player();
-  EXPECT_EQ(host::Varn_Player.Name, "First");
+  EXPECT_EQ(host::Player_Record.Varn_Player.Name, "First");
 }
 
 TEST_F(Player_Record_Test, RecordPastTheEndEndsTheProgramAndIsNeverWritten) {
@@ -157,19 +157,19 @@ TEST_F(Player_Record_Test, RecordPastTheEndEndsTheProgramAndIsNeverWritten) {
     host::Write_Host_Player();  // the exit steps' write-back
   });
   for (int record : {3, 200}) {
-    host::Player_Record_No = record;
+    host::Node_Info.Player_Record_No = record;
     EXPECT_EQ(test_support::Run_Until_End(host::Read_Host_Player), platform::Dos_Read_Error) << record;
     EXPECT_TRUE(step_ran);
-    EXPECT_FALSE(host::Host_Record_Read);
+    EXPECT_FALSE(host::Player_Record.Host_Record_Read);
     EXPECT_EQ(Read_File(Player_Dat()), before);
     EXPECT_FALSE(test_support::File_There(test_support::Scratch_Varn_Dir() + "PLAYER.DAX"));
   }
 }
 
 TEST_F(Player_Record_Test, MissingPlayerFileEndsTheProgram) {
-  host::Player_Record_No = 0;
+  host::Node_Info.Player_Record_No = 0;
   EXPECT_EQ(test_support::Run_Until_End(host::Read_Host_Player), platform::Dos_File_Not_Found);
-  EXPECT_FALSE(host::Host_Record_Read);
+  EXPECT_FALSE(host::Player_Record.Host_Record_Read);
 }
 
 TEST_F(Player_Record_Test, SpouseName) {
@@ -202,13 +202,13 @@ TEST_F(Player_Record_Test, SpouseName) {
     for (const char* file : {"MARRAGE.DAT", "MARBARD.DAT"}) platform::Delete_File(varn + file);
     if (c.marrage) test_support::Write_File(varn + "MARRAGE.DAT", c.marrage);
     if (c.marbard) test_support::Write_File(varn + "MARBARD.DAT", c.marbard);
-    host::Player_Record_No = 1;
-    host::Varn_Player = host::Decode_Varn_Player(Named("Me"));
-    host::Varn_Player.Married_To = c.married_to;
-    host::Varn_Player.Sex = c.sex;
-    host::Spouse_Name = "stale";
+    host::Node_Info.Player_Record_No = 1;
+    host::Player_Record.Varn_Player = host::Decode_Varn_Player(Named("Me"));
+    host::Player_Record.Varn_Player.Married_To = c.married_to;
+    host::Player_Record.Varn_Player.Sex = c.sex;
+    host::Player_Record.Spouse_Name = "stale";
     host::Find_Spouse_Name();
-    EXPECT_EQ(host::Spouse_Name, c.spouse) << c.what;
+    EXPECT_EQ(host::Player_Record.Spouse_Name, c.spouse) << c.what;
     for (const char* lock : {"PLAYER.DAX", "MARRAGE.DAX", "MARBARD.DAX"})
       EXPECT_FALSE(test_support::File_There(varn + lock)) << c.what << " " << lock;
   }

@@ -52,7 +52,7 @@ TEST_F(Punishment_Test, LightningTakesMaxHitPointsAndNearlyAllHitPoints) {
     seat.fairy = true;
     seat.fairy_granted = true;
     Seat_Player(seat);
-    const int16_t hit_max_today = data::Igm_Player.HitMax_Today;
+    const int16_t hit_max_today = data::Player_Db.Igm_Player.HitMax_Today;
     platform::Forced_Draws = {0};  // the departure's chance draw: no forest event
 
     ASSERT_EQ(Run_Until_End([] { castle::Ghost_Punishment(); }), 0);
@@ -109,15 +109,15 @@ TEST_P(Execution_Variants, KillsTheFairyGoesAndBothEntriesCarryTheCode) {
   const int variant = row.variant;
   ASSERT_EQ(Run_Until_End([variant] { castle::Reaper_Execution(castle::Execution_Variant(variant)); }), 0);
 
-  EXPECT_EQ(castle::Death_Code, row.code);
+  EXPECT_EQ(castle::Death.Death_Code, row.code);
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 5);
   EXPECT_EQ(s.varn.Hit_Points, 0);
   EXPECT_TRUE(s.igm.Killed_Today);
   EXPECT_FALSE(s.igm.Angel_Rescue_Today) << "no rescue is consulted";
   EXPECT_FALSE(s.igm.Fairy_Rescue_Today);
-  EXPECT_TRUE(castle::Player_Is_Dead);
-  EXPECT_FALSE(host::Has_Fairy);
+  EXPECT_TRUE(castle::Death.Player_Is_Dead);
+  EXPECT_FALSE(host::Node_Info.Has_Fairy);
   EXPECT_EQ(Fairy_Line(s.info), "FAIRY NO");
   EXPECT_TRUE(s.usage_report);
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Execution_Row>& info) { return std::string(info.param.label); });
 
 TEST_F(Punishment_Test, ExecutionOnTheTestBoardLeavesThePlayerAlive) {
-  data::Test_Board = true;
+  data::Config.Test_Board = true;
   Seat seat;
   seat.fairy = true;
   seat.hit_max = 150;
@@ -178,7 +178,7 @@ TEST_F(Punishment_Test, ExecutionOnTheTestBoardLeavesThePlayerAlive) {
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 0);
   EXPECT_EQ(s.varn.Hit_Points, 150);
-  EXPECT_FALSE(castle::Player_Is_Dead);
+  EXPECT_FALSE(castle::Death.Player_Is_Dead);
   EXPECT_EQ(Fairy_Line(s.info), "FAIRY NO") << "the reaper still sent the fairy away";
   EXPECT_EQ(Count(s.news, "**** Death_Code value is:  12\r\n"), 2);
   EXPECT_NE(Seen().find("You find your way back into Town."), std::string::npos);
@@ -209,7 +209,7 @@ TEST_F(Punishment_Test, SecondFairyWishTheSameDayNeverGrantsAFairy) {
       SCOPED_TRACE("pick " + std::to_string(pick + 1) + (carrying ? ", carrying" : ", spent"));
       test_support::Install_Fake_Door(" A" + Many_Keys);
       test_support::Write_File(host::Paths.News_Path, "");
-      castle::Death_Code = 0;
+      castle::Death.Death_Code = 0;
       Seat seat;
       seat.fairy = carrying;
       seat.fairy_granted = true;
@@ -227,9 +227,9 @@ TEST_F(Punishment_Test, SecondFairyWishTheSameDayNeverGrantsAFairy) {
         EXPECT_NE(seen.find("You LOSE"), std::string::npos);
         EXPECT_EQ(s.varn.Dead, 0);
         EXPECT_EQ(Fairy_Line(s.info), carrying ? "FAIRY YES" : "FAIRY NO");
-        EXPECT_EQ(castle::Death_Code, 0);
+        EXPECT_EQ(castle::Death.Death_Code, 0);
       } else {
-        EXPECT_EQ(castle::Death_Code, carrying ? 10 : 11);
+        EXPECT_EQ(castle::Death.Death_Code, carrying ? 10 : 11);
         EXPECT_EQ(s.varn.Dead, 5);
         EXPECT_EQ(Fairy_Line(s.info), "FAIRY NO");
       }
@@ -244,7 +244,7 @@ TEST_F(Punishment_Test, FairyWishWhileCarryingOneCallsTheReaperWithVariant3) {
   test_support::Add_Keys(" A" + Many_Keys);
   platform::Forced_Draws = {0};
   EXPECT_EQ(Run_Until_End([] { castle::Castle_Ghost_Event(); }), 0);
-  EXPECT_EQ(castle::Death_Code, 12);
+  EXPECT_EQ(castle::Death.Death_Code, 12);
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 5);
   EXPECT_EQ(Fairy_Line(s.info), "FAIRY NO");

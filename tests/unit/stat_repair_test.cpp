@@ -1,6 +1,5 @@
 // The two repair passes: a table of records and the notices, counts, pauses and saves
 // they lead to; and the test board's restoration of a dead player.
-#include "host/paths.h"
 #include "host/stat_repair.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 
 #include "data/config.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/death.h"
 #include "platform/settings.h"
@@ -51,8 +51,8 @@ class Stat_Repair : public test_support::Door_Test {
     Door_Test::SetUp();
     player_dat = host::Paths.Player_Dat_Path;
     test_support::Write_File(player_dat, std::string(2 * host::Varn_Record_Size, '\0'));
-    host::Player_Record_No = 1;
-    host::Host_Record_Read = true;
+    host::Node_Info.Player_Record_No = 1;
+    host::Player_Record.Host_Record_Read = true;
   }
   std::string Saved_Record() { return Read_File(player_dat).substr(host::Varn_Record_Size, host::Varn_Record_Size); }
   std::string player_dat;
@@ -176,12 +176,12 @@ TEST_F(Stat_Repair, Table_Of_Records) {
     SCOPED_TRACE(c.what);
     test_support::Write_File(player_dat, std::string(2 * host::Varn_Record_Size, '\0'));
     test_support::Clear_Door_Output();
-    host::Varn_Player = Sound_Player();
-    c.set(host::Varn_Player);
+    host::Player_Record.Varn_Player = Sound_Player();
+    c.set(host::Player_Record.Varn_Player);
     host::Repair_Negative_Stats();
     std::string after_first = Strip_Ansi(Door_Output());
     host::Repair_Over_Range_Stats();
-    c.check(host::Varn_Player);
+    c.check(host::Player_Record.Varn_Player);
     std::string text = Strip_Ansi(Door_Output());
     size_t last = 0;
     for (const std::string& notice : c.notices) {
@@ -214,7 +214,7 @@ TEST_F(Stat_Repair, Table_Of_Records) {
 }
 
 TEST_F(Stat_Repair, A_Sound_Record_Gives_No_Line_And_No_Save) {
-  host::Varn_Player = Sound_Player();
+  host::Player_Record.Varn_Player = Sound_Player();
   std::string before = Read_File(player_dat);
   host::Repair_Negative_Stats();
   host::Repair_Over_Range_Stats();
@@ -223,10 +223,10 @@ TEST_F(Stat_Repair, A_Sound_Record_Gives_No_Line_And_No_Save) {
 }
 
 TEST_F(Stat_Repair, Summaries_Of_Both_Passes) {
-  host::Varn_Player = Sound_Player();
-  host::Varn_Player.Level = 0;
-  host::Varn_Player.Gold = -5;
-  host::Varn_Player.Kids = 32001;
+  host::Player_Record.Varn_Player = Sound_Player();
+  host::Player_Record.Varn_Player.Level = 0;
+  host::Player_Record.Varn_Player.Gold = -5;
+  host::Player_Record.Varn_Player.Kids = 32001;
   host::Repair_Negative_Stats();
   host::Repair_Over_Range_Stats();
   std::string text = Strip_Ansi(Door_Output());
@@ -268,11 +268,11 @@ TEST_F(Stat_Repair, Pauses_Come_Only_Once_Something_Was_Repaired) {
       {"over range, first part", [](Varn_Player_Rec& p) { p.Level = 20; }, 0, 3 * 1500 + 3000},
       {"over range, last part", [](Varn_Player_Rec& p) { p.Uses_Mystical = 120; }, 0, 1500 + 3000},
   };
-  platform::Delay_Scale = 1;
+  platform::Settings.Delay_Scale = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host::Varn_Player = Sound_Player();
-    c.set(host::Varn_Player);
+    host::Player_Record.Varn_Player = Sound_Player();
+    c.set(host::Player_Record.Varn_Player);
     uint64_t start = test_support::Fake_Monotonic_Ms();
     host::Repair_Negative_Stats();
     uint64_t middle = test_support::Fake_Monotonic_Ms();
@@ -280,26 +280,26 @@ TEST_F(Stat_Repair, Pauses_Come_Only_Once_Something_Was_Repaired) {
     EXPECT_EQ(middle - start, c.negative_ms);
     EXPECT_EQ(test_support::Fake_Monotonic_Ms() - middle, c.over_ms);
   }
-  platform::Delay_Scale = 0;
+  platform::Settings.Delay_Scale = 0;
 }
 
 TEST_F(Stat_Repair, Test_Board_Restores_A_Dead_Player) {
-  host::Varn_Player = Sound_Player();
-  host::Varn_Player.Hit_Points = 0;
-  host::Varn_Player.Dead = 5;
-  castle::Player_Is_Dead = true;
-  data::Test_Board = false;
-  host::Restore_Test_Player(data::Test_Board, castle::Player_Is_Dead);
-  EXPECT_EQ(host::Varn_Player.Hit_Points, 0);
-  EXPECT_TRUE(castle::Player_Is_Dead);
+  host::Player_Record.Varn_Player = Sound_Player();
+  host::Player_Record.Varn_Player.Hit_Points = 0;
+  host::Player_Record.Varn_Player.Dead = 5;
+  castle::Death.Player_Is_Dead = true;
+  data::Config.Test_Board = false;
+  host::Restore_Test_Player(data::Config.Test_Board, castle::Death.Player_Is_Dead);
+  EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Points, 0);
+  EXPECT_TRUE(castle::Death.Player_Is_Dead);
   EXPECT_EQ(Door_Output(), "");
 
-  data::Test_Board = true;
+  data::Config.Test_Board = true;
   test_support::Add_Keys("x");
-  host::Restore_Test_Player(data::Test_Board, castle::Player_Is_Dead);
-  EXPECT_EQ(host::Varn_Player.Hit_Points, 30);
-  EXPECT_EQ(host::Varn_Player.Dead, 0);
-  EXPECT_FALSE(castle::Player_Is_Dead);
+  host::Restore_Test_Player(data::Config.Test_Board, castle::Death.Player_Is_Dead);
+  EXPECT_EQ(host::Player_Record.Varn_Player.Hit_Points, 30);
+  EXPECT_EQ(host::Player_Record.Varn_Player.Dead, 0);
+  EXPECT_FALSE(castle::Death.Player_Is_Dead);
   std::string text = Strip_Ansi(Door_Output());
   EXPECT_NE(text.find("    Castle Brenhal player is restored to life for igm tests.\r\n"), std::string::npos);
   EXPECT_NE(text.find("    Have a nice day, and come back again soon to the Castle.\r\n"), std::string::npos);

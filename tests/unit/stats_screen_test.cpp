@@ -60,18 +60,18 @@ class Stats_Screen_Test : public Door_Test {
  protected:
   void SetUp() override {
     Door_Test::SetUp();
-    host::Varn_Player = Player("Axe", "Leather Vest");
-    host::Host_Record_Read = true;
-    host::Player_Record_No = 0;
+    host::Player_Record.Varn_Player = Player("Axe", "Leather Vest");
+    host::Player_Record.Host_Record_Read = true;
+    host::Node_Info.Player_Record_No = 0;
     Save_Player_File();
-    data::Igm_Player.Real_Name = "Tomas Brenner";
-    data::Igm_Player.Varn_Name = "Aldric";
-    data::Igm_Player.Visits_Today = 2;
-    data::Igm_Config.Max_Visits = 3;
+    data::Player_Db.Igm_Player.Real_Name = "Tomas Brenner";
+    data::Player_Db.Igm_Player.Varn_Name = "Aldric";
+    data::Player_Db.Igm_Player.Visits_Today = 2;
+    data::Config.Igm_Config.Max_Visits = 3;
   }
 
   void Save_Player_File() {
-    auto bytes = host::Encode_Varn_Player(host::Varn_Player);
+    auto bytes = host::Encode_Varn_Player(host::Player_Record.Varn_Player);
     Write_File(host::Paths.Player_Dat_Path, std::string(bytes.begin(), bytes.end()));
   }
 
@@ -148,16 +148,16 @@ TEST_F(Stats_Screen_Test, Page_One_Rows_Have_Their_Items_At_The_Columns) {
 }
 
 TEST_F(Stats_Screen_Test, Numbers_Of_Ten_And_More_And_Mastered_Skills) {
-  host::Varn_Player = Player("Lightning Blade", "Mithril Plate");
-  host::Varn_Player.Weapon_Num = 11;
-  host::Varn_Player.Armour_Num = 10;
-  host::Varn_Player.Kids = 0;
-  host::Varn_Player.Skill_Class = 3;
-  host::Varn_Player.Skill_Death_Knight = 40;
-  host::Varn_Player.Uses_Death_Knight = 0;
-  host::Varn_Player.Skill_Mystical = 39;
-  host::Varn_Player.Skill_Thieving = 0;
-  host::Varn_Player.Uses_Thieving = 3;  // uses alone show the points line
+  host::Player_Record.Varn_Player = Player("Lightning Blade", "Mithril Plate");
+  host::Player_Record.Varn_Player.Weapon_Num = 11;
+  host::Player_Record.Varn_Player.Armour_Num = 10;
+  host::Player_Record.Varn_Player.Kids = 0;
+  host::Player_Record.Varn_Player.Skill_Class = 3;
+  host::Player_Record.Varn_Player.Skill_Death_Knight = 40;
+  host::Player_Record.Varn_Player.Uses_Death_Knight = 0;
+  host::Player_Record.Varn_Player.Skill_Mystical = 39;
+  host::Player_Record.Varn_Player.Skill_Thieving = 0;
+  host::Player_Record.Varn_Player.Uses_Thieving = 3;  // uses alone show the points line
   auto page = Show()[0];
   EXPECT_EQ(At(page, 7, 36), "  Weapon [11]    : Lightning Blade");
   EXPECT_EQ(At(page, 8, 36), "  Armour [10]    : Mithril Plate");
@@ -179,9 +179,9 @@ TEST_F(Stats_Screen_Test, Horse_And_Fairy_Lines) {
   };
   for (const Case& c : cases) {
     Install_Fake_Door("");
-    host::Varn_Player.Horse = c.horse;
-    core::Departing = c.departing;
-    host::Has_Fairy = c.fairy;
+    host::Player_Record.Varn_Player.Horse = c.horse;
+    core::Visit.Departing = c.departing;
+    host::Node_Info.Has_Fairy = c.fairy;
     auto page = Show()[0];
     std::string row18 = At(page, 18, 1), row19 = At(page, 19, 1);
     if (c.horse_line) {
@@ -194,27 +194,27 @@ TEST_F(Stats_Screen_Test, Horse_And_Fairy_Lines) {
 }
 
 TEST_F(Stats_Screen_Test, Spouse_From_The_Marriage_File) {
-  host::Varn_Player.Sex = 0;
+  host::Player_Record.Varn_Player.Sex = 0;
   Write_File(Scratch_Varn_Dir() + "MARRAGE.DAT", "0\r\n");
   auto page = Show()[0];
   EXPECT_EQ(Left(page, 12, 36), "  Spouse's Name: Violet");
 }
 
 TEST_F(Stats_Screen_Test, Page_Two_Gains_Losses_Uses_And_Flags) {
-  data::Igm_Player.HitMax_Today = -12;
-  data::Igm_Player.Strength_Today = 1500;
-  data::Igm_Player.Defense_Today = 0;
-  data::Igm_Player.Charm_Today = 0;
-  data::Igm_Player.Exp_Today = -2000;
-  data::Igm_Player.Gems_Today = 3;
-  data::Igm_Player.Gold_Today = 0;
-  data::Igm_Player.Forest_Today = 1234;
-  data::Igm_Player.Fairy_Granted_Today = true;
-  data::Igm_Player.Killed_Today = true;
-  core::Ghost_Uses = 3;
-  core::Ogre_Uses = 0;
-  core::Vampire_Uses = 5;
-  host::Varn_Player.Dead = 5;
+  data::Player_Db.Igm_Player.HitMax_Today = -12;
+  data::Player_Db.Igm_Player.Strength_Today = 1500;
+  data::Player_Db.Igm_Player.Defense_Today = 0;
+  data::Player_Db.Igm_Player.Charm_Today = 0;
+  data::Player_Db.Igm_Player.Exp_Today = -2000;
+  data::Player_Db.Igm_Player.Gems_Today = 3;
+  data::Player_Db.Igm_Player.Gold_Today = 0;
+  data::Player_Db.Igm_Player.Forest_Today = 1234;
+  data::Player_Db.Igm_Player.Fairy_Granted_Today = true;
+  data::Player_Db.Igm_Player.Killed_Today = true;
+  core::Visit.Ghost_Uses = 3;
+  core::Visit.Ogre_Uses = 0;
+  core::Visit.Vampire_Uses = 5;
+  host::Player_Record.Varn_Player.Dead = 5;
   auto page = Show()[1];
   EXPECT_EQ(Left(page, 1, 36), "    Aldric's Misc. IGM Stats ...");
   EXPECT_EQ(At(page, 1, 36), "  Friday November 30, 2007");
@@ -240,14 +240,14 @@ TEST_F(Stats_Screen_Test, Page_Two_Gains_Losses_Uses_And_Flags) {
 }
 
 TEST_F(Stats_Screen_Test, Page_Two_Of_A_Living_Player_With_Gains) {
-  data::Igm_Player.HitMax_Today = 5;
-  data::Igm_Player.Strength_Today = -3;
-  data::Igm_Player.Defense_Today = -1;
-  data::Igm_Player.Charm_Today = 2;
-  data::Igm_Player.Exp_Today = 0;
-  data::Igm_Player.Gems_Today = -1;
-  data::Igm_Player.Gold_Today = 25000;
-  data::Igm_Player.Forest_Today = 0;
+  data::Player_Db.Igm_Player.HitMax_Today = 5;
+  data::Player_Db.Igm_Player.Strength_Today = -3;
+  data::Player_Db.Igm_Player.Defense_Today = -1;
+  data::Player_Db.Igm_Player.Charm_Today = 2;
+  data::Player_Db.Igm_Player.Exp_Today = 0;
+  data::Player_Db.Igm_Player.Gems_Today = -1;
+  data::Player_Db.Igm_Player.Gold_Today = 25000;
+  data::Player_Db.Igm_Player.Forest_Today = 0;
   auto page = Show()[1];
   EXPECT_EQ(Left(page, 3, 35), "  HitMax Gained  : 5");
   EXPECT_EQ(At(page, 3, 35), "  Strength Lost   : -3");
@@ -277,7 +277,7 @@ TEST_F(Credits_Test, Visit_Line_By_Count) {
   };
   for (const Case& c : cases) {
     Install_Fake_Door(" ");
-    data::Igm_Player.Visits_Today = c.visits;
+    data::Player_Db.Igm_Player.Visits_Today = c.visits;
     EXPECT_EQ(Run_Until_End([] { castle::Show_Credits(); }), -1);
     std::string text = Strip_Ansi(Door_Output());
     std::string expected;
@@ -304,11 +304,11 @@ TEST_F(Credits_Test, Credits_Name_The_Team_And_The_Version) {
 }
 
 TEST_F(Credits_Test, On_Now_Is_Set_And_Saved_Only_When_Off) {
-  host::Varn_Player.On_Now = 0;
-  host::Varn_Player.Gold = 4321;  // changed in memory only, until a save
+  host::Player_Record.Varn_Player.On_Now = 0;
+  host::Player_Record.Varn_Player.Gold = 4321;  // changed in memory only, until a save
   Add_Keys(" ");
   Run_Until_End([] { castle::Show_Credits(); });
-  EXPECT_EQ(host::Varn_Player.On_Now, 1);
+  EXPECT_EQ(host::Player_Record.Varn_Player.On_Now, 1);
   std::string file = Read_File(host::Paths.Player_Dat_Path);
   ASSERT_EQ(file.size(), 236u);
   EXPECT_EQ(static_cast<uint8_t>(file[170]), 1);
@@ -316,7 +316,7 @@ TEST_F(Credits_Test, On_Now_Is_Set_And_Saved_Only_When_Off) {
 
   // Already on: nothing is written.
   Install_Fake_Door(" ");
-  host::Varn_Player.Gold = 99;
+  host::Player_Record.Varn_Player.Gold = 99;
   Run_Until_End([] { castle::Show_Credits(); });
   file = Read_File(host::Paths.Player_Dat_Path);
   EXPECT_EQ(static_cast<uint8_t>(file[109]) | static_cast<uint8_t>(file[110]) << 8, 4321);

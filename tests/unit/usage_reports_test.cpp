@@ -84,8 +84,8 @@ class Usage_Reports_Test : public Door_Test {
     }
     test_support::Write_File(Db(), bytes);
     if (!records.empty()) {
-      data::Igm_Player = data::Decode_Igm_Player(data::Encode_Igm_Player(records[0]));
-      data::Igm_Record_No = 0;
+      data::Player_Db.Igm_Player = data::Decode_Igm_Player(data::Encode_Igm_Player(records[0]));
+      data::Player_Db.Igm_Record_No = 0;
     }
   }
   std::vector<std::string> Module_Files() {
@@ -156,8 +156,8 @@ class Usage_Screen_Test : public Usage_Reports_Test {
  protected:
   void SetUp() override {
     Usage_Reports_Test::SetUp();
-    host::Player_Record_No = 4;
-    host::Varn_Player.Name = "Current Hero";
+    host::Node_Info.Player_Record_No = 4;
+    host::Player_Record.Varn_Player.Name = "Current Hero";
   }
   // Each screen as it stood just before the next clear (the last one as it ends). The
   // caller's terminal homes the cursor when it clears, as a BBS terminal does.
@@ -284,7 +284,7 @@ TEST_F(Usage_Screen_Test, MissingNameOfTheCurrentPlayerIsReportedAndReplaced) {
 TEST_F(Usage_Screen_Test, AnnouncesTheScreenAndWaitsFourSeconds) {
   Write_Db({Player("A")});
   test_support::Add_Keys("ab");
-  platform::Delay_Scale = 1;
+  platform::Settings.Delay_Scale = 1;
   const uint64_t start = test_support::Fake_Monotonic_Ms();
   data::Show_Usage_Reports();
   EXPECT_GE(test_support::Fake_Monotonic_Ms() - start, 4000u);

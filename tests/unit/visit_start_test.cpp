@@ -1,6 +1,5 @@
 // The visit start: the order of its steps, the daily visit limit over several visits of
 // one day and the next day's fresh start, and left-over locks reported first.
-#include "host/paths.h"
 #include "module/visit.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "data/config.h"
 #include "data/player_db.h"
 #include "host/node_info.h"
+#include "host/paths.h"
 #include "host/player_record.h"
 #include "module/death.h"
 #include "platform/door_kit.h"
@@ -65,16 +65,16 @@ class Visit_Start : public test_support::Door_Test {
   // What a new run of the program starts from, for the player of the given record.
   void New_Run(int record, const std::string& keys) {
     test_support::Install_Fake_Door(keys);
-    host::Player_Record_No = record;
-    host::Host_Record_Read = false;
-    host::Varn_Player = host::Varn_Player_Rec{};
-    data::Igm_Player = data::Igm_Player_Rec{};
-    data::Igm_Record_No = 0;
-    data::Database_Current = false;
-    data::Igm_Config = data::Igm_Config_Rec{};
-    core::Female = core::Departing = core::Forced_Forest_Event = false;
-    castle::Player_Is_Dead = false;
-    castle::Death_Code = 0;
+    host::Node_Info.Player_Record_No = record;
+    host::Player_Record.Host_Record_Read = false;
+    host::Player_Record.Varn_Player = host::Varn_Player_Rec{};
+    data::Player_Db.Igm_Player = data::Igm_Player_Rec{};
+    data::Player_Db.Igm_Record_No = 0;
+    data::Player_Db.Database_Current = false;
+    data::Config.Igm_Config = data::Igm_Config_Rec{};
+    core::Visit.Female = core::Visit.Departing = core::Visit.Forced_Forest_Event = false;
+    castle::Death.Player_Is_Dead = false;
+    castle::Death.Death_Code = 0;
   }
   // A whole visit of the player, ended by the caller hanging up at the first key wait
   // after the given keys; the text the player saw.
@@ -166,12 +166,12 @@ TEST_F(Visit_Start, Steps_Run_In_Their_Order) {
     ASSERT_NE(at, std::string::npos) << step;
     last = at;
   }
-  EXPECT_EQ(host::Varn_Player.Gold, 600);
-  EXPECT_FALSE(core::Female);
-  EXPECT_EQ(data::Igm_Player.Real_Name, "Jane Doe");
-  EXPECT_EQ(data::Igm_Player.Player_Num, 1);
+  EXPECT_EQ(host::Player_Record.Varn_Player.Gold, 600);
+  EXPECT_FALSE(core::Visit.Female);
+  EXPECT_EQ(data::Player_Db.Igm_Player.Real_Name, "Jane Doe");
+  EXPECT_EQ(data::Player_Db.Igm_Player.Player_Num, 1);
   EXPECT_FALSE(core::Over_Daily_Limit());
-  EXPECT_FALSE(core::Forced_Forest_Event);
+  EXPECT_FALSE(core::Visit.Forced_Forest_Event);
   EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREV-USE.TXX"));
 }
 
@@ -191,13 +191,13 @@ TEST_F(Visit_Start, Female_Flag_Time_Limit_And_Author) {
   player[host::Varn_Record_Size + 162] = 5;
   Write_File(host::Paths.Player_Dat_Path, player);
   New_Run(1, "\r");
-  host::Info_Minutes = 240;
-  door::Door_Time_Limit = 180;
-  platform::Author_Setting = "";
+  host::Node_Info.Info_Minutes = 240;
+  door::Session.Door_Time_Limit = 180;
+  platform::Settings.Author_Setting = "";
   ASSERT_EQ(test_support::Run_Until_End([] { core::Prepare_Visit(); }), -1);
-  EXPECT_TRUE(core::Female);
-  EXPECT_EQ(door::Door_Time_Limit, 240);
-  EXPECT_EQ(door::Door_Author, "the Drevmoor project team");
+  EXPECT_TRUE(core::Visit.Female);
+  EXPECT_EQ(door::Session.Door_Time_Limit, 240);
+  EXPECT_EQ(door::Session.Door_Author, "the Drevmoor project team");
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ class Dialogs_Test : public ::testing::Test {
   void SetUp() override {
     platform::Reset_Terminal_For_Test();
     platform::Clear_Exit_Steps();
-    saved_charset = platform::Charset_Setting;
-    platform::Charset_Setting = platform::Charset::cp437;
+    saved_charset = platform::Settings.Charset_Setting;
+    platform::Settings.Charset_Setting = platform::Charset::cp437;
     saved_output = platform::Screen_Output;
     platform::Screen_Output = Capture;
     platform::Screen_Restore_Mode();
@@ -88,7 +88,7 @@ class Dialogs_Test : public ::testing::Test {
     dialogs::End_Dialogs();
     platform::Screen_Restore_Mode();
     platform::Screen_Output = saved_output;
-    platform::Charset_Setting = saved_charset;
+    platform::Settings.Charset_Setting = saved_charset;
     dialogs::Dialogs = dialogs::Dialog_State{};
     platform::Clear_Exit_Steps();
     platform::Reset_Terminal_For_Test();
@@ -467,7 +467,7 @@ TEST_F(Dialogs_Test, FrameIsSentAsCp437BytesOrAsUtf8) {
   EXPECT_EQ(sent.find("\u2554"), std::string::npos);
 
   sent.clear();
-  platform::Charset_Setting = platform::Charset::utf8;
+  platform::Settings.Charset_Setting = platform::Charset::utf8;
   keys = {Key_Enter};
   dialogs::Message_Box("T", "x");
   EXPECT_NE(sent.find("\u2554\u2550\u2550"), std::string::npos);
