@@ -102,11 +102,13 @@ void Read_Config() {
 }
 
 void Write_Config() {
-  if (Config.Igm_Config.Max_Visits > Max_Visits_Limit) Config.Igm_Config.Max_Visits = Max_Visits_Limit;
+  if (Config.Igm_Config.Max_Visits > Max_Visits_Limit)
+    Config.Igm_Config.Max_Visits = Max_Visits_Limit;
   const std::string path = host::Config_Path();
   const std::vector<std::string> lines = {
-      Config.Igm_Config.Varn_Path,       Config.Igm_Config.Igm_Path, Config.Igm_Config.Sysop_Real_Name,
-      Config.Igm_Config.Sysop_Varn_Name, Config.Igm_Config.Bbs_Name, display::Int_To_Str(Config.Igm_Config.Max_Visits)};
+      Config.Igm_Config.Varn_Path,       Config.Igm_Config.Igm_Path,
+      Config.Igm_Config.Sysop_Real_Name, Config.Igm_Config.Sysop_Varn_Name,
+      Config.Igm_Config.Bbs_Name,        display::Int_To_Str(Config.Igm_Config.Max_Visits)};
   platform::Lock_File(path);
   int rc = platform::Replace_Whole(path, platform::Dos_Lines(lines));
   platform::Unlock_File(path);

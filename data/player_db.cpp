@@ -120,13 +120,15 @@ void Find_Or_Add_Player() {
   if (Player_Db.Database_Current) {
     const long count = Count_Records(path);
     Igm_Player_Rec found;
-    std::optional<long> at = Find_Record(path, count, host::Player_Record.Varn_Player.Real_Name, &found);
+    std::optional<long> at =
+        Find_Record(path, count, host::Player_Record.Varn_Player.Real_Name, &found);
     if (at) {
       Player_Db.Igm_Player = found;
       Player_Db.Igm_Record_No = *at;
       // Held at 255 rather than wrapping, which would let a refused player in again.
       if (Player_Db.Igm_Player.Visits_Today < 255) ++Player_Db.Igm_Player.Visits_Today;
-      if (display::Upper_Str(Player_Db.Igm_Player.Varn_Name) != display::Upper_Str(host::Player_Record.Varn_Player.Name)) {
+      if (display::Upper_Str(Player_Db.Igm_Player.Varn_Name) !=
+          display::Upper_Str(host::Player_Record.Varn_Player.Name)) {
         Player_Db.Igm_Player.Varn_Name = host::Player_Record.Varn_Player.Name;
         name_changed = true;
       }
@@ -157,7 +159,8 @@ void Find_Or_Add_Player() {
   if (name_changed) {
     Blank_Lines(1);
     Print_Line("  `@NOTICE:  `%Detected change in incoming player's `@VARN `!Name.");
-    Print_Line("    `0Reset database record to use current `@VARN `!name: `$" + Player_Db.Igm_Player.Varn_Name + "`0.");
+    Print_Line("    `0Reset database record to use current `@VARN `!name: `$" +
+               Player_Db.Igm_Player.Varn_Name + "`0.");
     Blank_Lines(1);
     host::More_Prompt();
   }

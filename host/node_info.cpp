@@ -47,7 +47,9 @@ int32_t Number_Or(const std::string& text, int32_t otherwise) {
   return static_cast<int32_t>(*v);
 }
 
-bool Holds_Yes(const std::string& text) { return platform::Upper_Ascii(text).find("YES") != std::string::npos; }
+bool Holds_Yes(const std::string& text) {
+  return platform::Upper_Ascii(text).find("YES") != std::string::npos;
+}
 
 std::string First(const std::string& text, size_t n) { return text.substr(0, std::min(n, text.size())); }
 

@@ -1,6 +1,6 @@
 // VARN's 236-byte player record: decoded and encoded through its one field table with every
-// other byte kept, read and written under PLAYER.DAX, and the spouse look-up (a player or one of VARN's two
-// characters through MARRAGE.DAT and MARBARD.DAT).
+// other byte kept, read and written under PLAYER.DAX, and the spouse look-up (a player or one of
+// VARN's two characters through MARRAGE.DAT and MARBARD.DAT).
 #include "host/player_record.h"
 
 #include <span>

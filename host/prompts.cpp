@@ -57,7 +57,8 @@ void Fatal_Error(const std::string& message) {
   door::Door_End(0);
 }
 
-int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest, Change_Mode mode) {
+int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest,
+                       Change_Mode mode) {
   // Sums in 64 bits: a value near a 32-bit end must not wrap around.
   const int64_t cur = current, chg = change, high = highest, low = lowest;
   int64_t d = chg;

@@ -16,7 +16,8 @@ enum Change_Mode : int {
   Change_Loss = 1,  // the caller subtracts the result
   Change_Gain = 2,  // the caller adds the result
 };
-int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest, Change_Mode mode);
+int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest,
+                       Change_Mode mode);
 std::string Directory_Of(const std::string& path);
 
 }  // namespace host

@@ -38,7 +38,8 @@ void Angel_Refusal_Lines() {
   Print_Line("  `0================================================================== ");
   Print_Line("  `%Hoping to see a `!Guardian Angel `%arrive, you get some `@BAD NEWS.");
   Print_Line("  `!A voice from the sky says, `#\"Sorry, we may only rescue you from");
-  Print_Line("  `!Death's `#grasp `%ONCE `#per day, `0" + host::Player_Record.Varn_Player.Name + "`#.\" ");
+  Print_Line("  `!Death's `#grasp `%ONCE `#per day, `0" + host::Player_Record.Varn_Player.Name +
+             "`#.\" ");
   Print_Line("  `%You wish you had been more careful as your spirit wails. ");
   Blank_Lines(1);
 }
@@ -51,7 +52,8 @@ static Death_Code_Value Choose_Death_Code() {
   const bool angel_used = data::Player_Db.Igm_Player.Angel_Rescue_Today;
   const bool fairy_used = data::Player_Db.Igm_Player.Fairy_Rescue_Today;
   if (host::Player_Record.Varn_Player.Level <= 4) {
-    if (!angel_used && !fairy_used) return fairy ? Angel_Rescue_With_Fairy : Angel_Rescue_Without_Fairy;
+    if (!angel_used && !fairy_used)
+      return fairy ? Angel_Rescue_With_Fairy : Angel_Rescue_Without_Fairy;
     if (!angel_used) return Fairy_Used_Angel_Not;
     if (!fairy_used) return fairy ? Fairy_Rescue_After_Angel : Angel_Used_Without_Fairy;
     return fairy ? Reaper_Feeds_The_Corpse : Both_Rescues_Used;
@@ -82,8 +84,8 @@ void Handle_Death() {
   switch (Death.Death_Code) {
     case Angel_Rescue_Without_Fairy:
     case Angel_Rescue_With_Fairy:
-      Print_Line("  `@Notice:  `0You are eligible for `!Angel Rescue, `$" + host::Player_Record.Varn_Player.Name +
-                 ".");
+      Print_Line("  `@Notice:  `0You are eligible for `!Angel Rescue, `$" +
+                 host::Player_Record.Varn_Player.Name + ".");
       if (Death.Death_Code == Angel_Rescue_Without_Fairy)
         Print_Line("  `0You have NO Fairy, but don't need `!Fairy Rescue `0anyway.");
       else
@@ -156,11 +158,13 @@ void Angel_Rescue() {
   Print_Line("    `%A minute later, he vanishes into thin air.");
   Blank_Lines(1);
 
-  host::Write_News_Entry(
-      Death.Death_Code, "  `@" + host::Player_Record.Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
-      "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() +
-          " `$Guardian Angel.",
-      "  `!The warrior's visit to the `@Drevmoor Castle `!luckily ended well.", " ");
+  host::Write_News_Entry(Death.Death_Code,
+                         "  `@" + host::Player_Record.Varn_Player.Name +
+                             " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+                         "  `!However, `6" + She_He() + " `!was rescued from death by `6" +
+                             Her_His() + " `$Guardian Angel.",
+                         "  `!The warrior's visit to the `@Drevmoor Castle `!luckily ended well.",
+                         " ");
 
   Print_Line("  `!You hear a voice suggest that you leave the castle, and ");
   Print_Line("  `!that is exactly what you do without any hesitation.");
@@ -191,7 +195,9 @@ void Fairy_Rescue() {
   Blank_Lines(1);
 
   host::Write_News_Entry(
-      Death.Death_Code, "  `@" + host::Player_Record.Varn_Player.Name + " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+      Death.Death_Code,
+      "  `@" + host::Player_Record.Varn_Player.Name +
+          " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
       "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() + " `$Fairy.",
       "  `0The warrior's visit to the `@Drevmoor Castle `0luckily ended well.",
       "  `0And `6" + Her_His() + " `0little `%Fairy `0was granted its well-deserved freedom.");
@@ -209,12 +215,15 @@ void Angel_Refusal() {
   Print_Line("  `%Hoping to see a `!Guardian Angel `%arrive, you get some `@BAD NEWS.");
   Blank_Lines(1);
   Print_Line("  `!A voice from the sky says, `#\"Sorry, we may only rescue you from");
-  Print_Line("  `!Death's `#grasp `%ONCE `#per day, `0" + host::Player_Record.Varn_Player.Name + "`#.\" ");
+  Print_Line("  `!Death's `#grasp `%ONCE `#per day, `0" + host::Player_Record.Varn_Player.Name +
+             "`#.\" ");
   Blank_Lines(1);
   Print_Line("  `%You wish you had been more careful as your spirit wails. ");
   Blank_Lines(1);
   host::Write_News_Entry(
-      Death.Death_Code, "  `@" + host::Player_Record.Varn_Player.Name + " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
+      Death.Death_Code,
+      "  `@" + host::Player_Record.Varn_Player.Name +
+          " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
       "  `6" + Cap_She_He() + " `!had terrible luck visiting the `@Drevmoor Castle `!today.",
       "  `!The warrior could `@NOT `!be rescued by their `$Guardian Angel.", " ");
   host::More_Prompt();
@@ -248,7 +257,9 @@ void Fairy_Abandonment() {
 
 void Reaper_News() {
   host::Write_News_Entry(
-      Death.Death_Code, "  `0" + host::Player_Record.Varn_Player.Name + "`!'s soul was collected by the `@Grim Reaper `!today`%!",
+      Death.Death_Code,
+      "  `0" + host::Player_Record.Varn_Player.Name +
+          "`!'s soul was collected by the `@Grim Reaper `!today`%!",
       "  `%" + Cap_She_He() + " `!was `@KILLED `!at the castle by the `@Red Dragon's Poop.",
       "  `%The warrior had a miserable day visiting the `@Drevmoor Castle.",
       "  `%Sadly, the `!Angels and Fairies `%could not save `%" + Her_Him() + " `%from death.");

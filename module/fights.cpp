@@ -35,12 +35,14 @@ int32_t Rounded_Share(int32_t value, double factor) {
 }
 
 int32_t Bounded_Loss(int32_t value, double factor, int32_t cap) {
-  const int32_t loss = host::Bounded_Change(value, Rounded_Share(value, factor), Statistic_Ceiling, 0, host::Change_Loss);
+  const int32_t loss = host::Bounded_Change(value, Rounded_Share(value, factor), Statistic_Ceiling,
+                                            0, host::Change_Loss);
   return std::min(loss, cap);
 }
 
 int32_t Bounded_Gain(int32_t value, double factor, int32_t cap) {
-  const int32_t gain = host::Bounded_Change(value, Rounded_Share(value, factor), Statistic_Ceiling, 0, host::Change_Gain);
+  const int32_t gain = host::Bounded_Change(value, Rounded_Share(value, factor), Statistic_Ceiling,
+                                            0, host::Change_Gain);
   return std::min(gain, cap);
 }
 

@@ -190,7 +190,8 @@ void Leave_Wish() {
 
   amount = Room_Below(player.Hit_Max, amount, Statistic_Ceiling);
   player.Hit_Max = static_cast<int16_t>(player.Hit_Max + amount);
-  data::Player_Db.Igm_Player.HitMax_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.HitMax_Today, amount);
+  data::Player_Db.Igm_Player.HitMax_Today =
+      Add_To_Day_Count(data::Player_Db.Igm_Player.HitMax_Today, amount);
 
   Print_Line(" `!  You've gained `@" + Int_To_Comma_Str(static_cast<int32_t>(amount)) + " `!Max Hit-Points! ");
   Blank_Lines(1);
@@ -273,7 +274,8 @@ void Fairy_Wish() {
     Blank_Lines(1);
     Wait(2500);
     if (pick <= 2) Ghost_Punishment();
-    Reaper_Execution(host::Node_Info.Has_Fairy ? Greedy_Wish_Still_Carrying : Greedy_Wish_Fairy_Gone);
+    Reaper_Execution(host::Node_Info.Has_Fairy ? Greedy_Wish_Still_Carrying
+                                               : Greedy_Wish_Fairy_Gone);
   }
   if (host::Node_Info.Has_Fairy) Reaper_Execution(Wish_While_Carrying);
 
@@ -288,9 +290,10 @@ void Fairy_Wish() {
   host::Node_Info.Has_Fairy = true;
   data::Player_Db.Igm_Player.Fairy_Granted_Today = true;
   host::More_Prompt();
-  host::Write_News_Entry(
-      Death.Death_Code, "  `@" + host::Player_Record.Varn_Player.Name + " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
-      "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
+  host::Write_News_Entry(Death.Death_Code,
+                         "  `@" + host::Player_Record.Varn_Player.Name +
+                             " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
+                         "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
 }
 
 std::string Class_Word(uint8_t skill_class) {
@@ -318,7 +321,8 @@ void Children_Wish() {
 
   const int count = static_cast<int>(platform::Random(3)) + 1;
   player.Kids = static_cast<int16_t>(player.Kids + count);
-  data::Player_Db.Igm_Player.Adoptions_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.Adoptions_Today, count);
+  data::Player_Db.Igm_Player.Adoptions_Today =
+      Add_To_Day_Count(data::Player_Db.Igm_Player.Adoptions_Today, count);
 
   static const char* const Granted[] = {" `$ONE `%Orphan Child!", " `$TWO `%Orphan Children!",
                                         " `$THREE `%Orphan Children!"};
@@ -386,7 +390,8 @@ void Adopt_Child() {
     return;
   }
   player.Kids = static_cast<int16_t>(player.Kids + 1);
-  data::Player_Db.Igm_Player.Adoptions_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.Adoptions_Today, 1);
+  data::Player_Db.Igm_Player.Adoptions_Today =
+      Add_To_Day_Count(data::Player_Db.Igm_Player.Adoptions_Today, 1);
 
   Blank_Lines(1);
   Print_Line(child == 1 ? "    `!You have gained a new `0Child -- `$a Son!"
@@ -394,7 +399,8 @@ void Adopt_Child() {
   Blank_Lines(1);
   Print_Line("   `$You now have `%" + Int_To_Comma_Str(player.Kids) + " `0Children.");
   host::Write_News_Entry(
-      Death.Death_Code, "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
+      Death.Death_Code,
+      "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
       "  `@Castle `!today, and the warrior adopted the little orphan.");
 }
 

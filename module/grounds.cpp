@@ -39,7 +39,9 @@ int64_t Room_Below(int64_t value, int64_t amount) {
   return std::max<int64_t>(amount, 0);
 }
 
-bool Owns_Horse() { return host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse || core::Visit.Horse_Flag; }
+bool Owns_Horse() {
+  return host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse || core::Visit.Horse_Flag;
+}
 
 void Find_Gems() {
   auto& player = host::Player_Record.Varn_Player;
@@ -56,7 +58,8 @@ void Find_Gems() {
   }
   Blank_Lines(1);
   player.Gems = static_cast<int16_t>(player.Gems + count);
-  data::Player_Db.Igm_Player.Gems_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.Gems_Today, count);
+  data::Player_Db.Igm_Player.Gems_Today =
+      Add_To_Day_Count(data::Player_Db.Igm_Player.Gems_Today, count);
   host::More_Prompt();
 }
 
@@ -74,8 +77,10 @@ void Find_Horse() {
   host::More_Prompt();
   player.Horse = host::Owns_A_Horse;
   core::Visit.Horse_Flag = true;
-  host::Write_News_Entry(Death.Death_Code, "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
-                         "  `@Castle `!today, making the footsore warrior very happy.");
+  host::Write_News_Entry(
+      Death.Death_Code,
+      "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
+      "  `@Castle `!today, making the footsore warrior very happy.");
 }
 
 void Right_Branch() {
@@ -122,7 +127,8 @@ void Left_Branch() {
   Blank_Lines(1);
   fights = Room_Below(player.Forest_Fights, fights);
   player.Forest_Fights = static_cast<int16_t>(player.Forest_Fights + fights);
-  data::Player_Db.Igm_Player.Forest_Today = Add_To_Day_Count(data::Player_Db.Igm_Player.Forest_Today, fights);
+  data::Player_Db.Igm_Player.Forest_Today =
+      Add_To_Day_Count(data::Player_Db.Igm_Player.Forest_Today, fights);
   host::More_Prompt();
   Print_Line(" `6You feel like you could fight `@" + Int_To_Str(static_cast<int32_t>(fights)) +
              " `!more times in the `#Forest! ");

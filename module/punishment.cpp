@@ -64,7 +64,8 @@ void Ghost_Punishment() {
   Blank_Lines(1);
   door::Door_Delay(1500);
 
-  host::Write_News_Entry(Death.Death_Code, "  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
+  host::Write_News_Entry(Death.Death_Code,
+                         "  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
                          "  `%The `#Ghost `%was merciful, and allowed `0" +
                              std::string(female ? "her" : "him") + " `%to leave alive!",
                          "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
@@ -148,13 +149,15 @@ void Reaper_Execution(Execution_Variant variant) {
       "  `@" + p.Name + " `!was KILLED by the `@Drevmoor Castle's `#Ghost `!today`!! ";
   if (variant == Greedy_Wish_Still_Carrying)
     host::Write_News_Entry(
-        Death.Death_Code, line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
+        Death.Death_Code, line_1,
+        "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
         "  `!The dumb `%" + person + " `!asked for a `0Fairy, `!and already had one`@!",
         "  `!The idiot `0" + Punishment.Class_Word +
             " `!forgot about the `@Ghost's `$1 `0Fairy/Day `!Rule`@! ");
   else if (variant == Greedy_Wish_Fairy_Gone)
     host::Write_News_Entry(
-        Death.Death_Code, line_1, "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
+        Death.Death_Code, line_1,
+        "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
         "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",
         "  `!The `0" + Punishment.Class_Word + " `!forgot that `%" + subj +
             " `!had already made that wish today. ");
@@ -184,7 +187,8 @@ void Reaper_Execution(Execution_Variant variant) {
   }
 
   host::Write_News_Entry(
-      Death.Death_Code, "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
+      Death.Death_Code,
+      "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
       "  `!The warrior's soul was taken away by the `@Grim Reaper, `!who refused ",
       "  `!to allow `6" + poss + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
           " `!again today.  The `0Fairy ",

@@ -114,7 +114,8 @@ void Stats_Page_One() {
       "  `%Visits Today   `#: `$" + Int_To_Str(igm.Visits_Today) + " `%of `!" +
           Int_To_Str(data::Config.Igm_Config.Max_Visits));
   host::Find_Spouse_Name();
-  std::string spouse = host::Player_Record.Spouse_Name == " " ? std::string("`@NOT MARRIED") : host::Player_Record.Spouse_Name;
+  std::string spouse = host::Player_Record.Spouse_Name == " " ? std::string("`@NOT MARRIED")
+                                                              : host::Player_Record.Spouse_Name;
   Row("`0  Spouse's Name`#: `!" + spouse, 36, 12,
       "  `$Skills Class   `#: " + Class_Title(p.Skill_Class));
 

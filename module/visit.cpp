@@ -44,9 +44,12 @@ void Prepare_Visit() {
   host::Set_Varn_File_Paths();
 
   // The kit's cap of 180 minutes does not apply inside the module.
-  if (door::Session.Door_Time_Limit < host::Node_Info.Info_Minutes) door::Session.Door_Time_Limit = host::Node_Info.Info_Minutes;
+  if (door::Session.Door_Time_Limit < host::Node_Info.Info_Minutes)
+    door::Session.Door_Time_Limit = host::Node_Info.Info_Minutes;
 
-  door::Session.Door_Author = platform::Settings.Author_Setting.empty() ? Default_Author : platform::Settings.Author_Setting;
+  door::Session.Door_Author = platform::Settings.Author_Setting.empty()
+                                  ? Default_Author
+                                  : platform::Settings.Author_Setting;
   if (door::Session.Door_Author.size() > 30) door::Session.Door_Author.resize(30);
 
   data::Read_Config();
@@ -77,12 +80,15 @@ void Prepare_Visit() {
   Visit.Ghost_Uses = Visit.Ogre_Uses = Visit.Vampire_Uses = 0;
 }
 
-bool Over_Daily_Limit() { return data::Player_Db.Igm_Player.Visits_Today > data::Config.Igm_Config.Max_Visits; }
+bool Over_Daily_Limit() {
+  return data::Player_Db.Igm_Player.Visits_Today > data::Config.Igm_Config.Max_Visits;
+}
 
 void Show_Visit_Refusal() {
-  Print_Line("   `!Sorry, this IGM limits users to `$" + display::Int_To_Str(data::Config.Igm_Config.Max_Visits) +
-             " `0Visits per Day.");
-  Print_Line("   `!You have visited here `$" + display::Int_To_Str(data::Player_Db.Igm_Player.Visits_Today) +
+  Print_Line("   `!Sorry, this IGM limits users to `$" +
+             display::Int_To_Str(data::Config.Igm_Config.Max_Visits) + " `0Visits per Day.");
+  Print_Line("   `!You have visited here `$" +
+             display::Int_To_Str(data::Player_Db.Igm_Player.Visits_Today) +
              " `0times today, `!so it is ");
   Print_Line("   `!time for you to visit some different IGMs now.");
   Blank_Lines(1);

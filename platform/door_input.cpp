@@ -72,7 +72,8 @@ char Take_Key() {
 }
 
 int64_t Time_Limit_Deadline() {
-  return static_cast<int64_t>(detail::kit.start_ms) + static_cast<int64_t>(Session.Door_Time_Limit) * Minute_Ms;
+  return static_cast<int64_t>(detail::kit.start_ms) +
+         static_cast<int64_t>(Session.Door_Time_Limit) * Minute_Ms;
 }
 
 }  // namespace
@@ -105,9 +106,10 @@ char Door_Read_Key() {
     if (k.hung_up) detail::End_After_Hang_Up();
     const int64_t now = static_cast<int64_t>(platform::Monotonic_Ms());
     const int64_t time_deadline = Time_Limit_Deadline();
-    const int64_t idle_deadline = Session.Door_Idle_Limit > 0
-                                      ? wait_start + static_cast<int64_t>(Session.Door_Idle_Limit) * Minute_Ms
-                                      : INT64_MAX;
+    const int64_t idle_deadline =
+        Session.Door_Idle_Limit > 0
+            ? wait_start + static_cast<int64_t>(Session.Door_Idle_Limit) * Minute_Ms
+            : INT64_MAX;
     if (now >= time_deadline) End_With_Notice("Sorry, you have run out of time for today.");
     if (now >= idle_deadline) End_With_Notice("Inactivity timeout - returning you to the game.");
     int64_t wait = std::min(time_deadline, idle_deadline) - now;

@@ -205,12 +205,14 @@ void End_After_Hang_Up() {
 std::string Status_Text() {
   const size_t width = Screen_Columns - 1;  // the last column would start a new row
   std::string name = Session.Door_Program_Name;
-  if (!Session.Door_Version.empty() && name.find(Session.Door_Version) == std::string::npos) name += Session.Door_Version;
+  if (!Session.Door_Version.empty() && name.find(Session.Door_Version) == std::string::npos)
+    name += Session.Door_Version;
   std::string left = " " + name;
   if (!Session.Door_User_Name.empty()) left += "  |  " + Session.Door_User_Name;
   const std::string author = "  |  " + Session.Door_Author;
   const std::string right = "Time left: " + std::to_string(Door_Minutes_Left()) + " min ";
-  if (!Session.Door_Author.empty() && left.size() + author.size() + 2 + right.size() <= width) left += author;
+  if (!Session.Door_Author.empty() && left.size() + author.size() + 2 + right.size() <= width)
+    left += author;
   if (left.size() + 2 + right.size() > width) left.resize(width - 2 - right.size());
   return left + std::string(width - left.size() - right.size(), ' ') + right;
 }
@@ -368,8 +370,8 @@ void Door_Write_Caret_Coded(std::string_view text) {
   std::string run;
   size_t i = 0;
   while (i < text.size()) {
-    if (text[i] == '^' && i + 3 < text.size() && text[i + 1] == '\\' && Hex_Value(text[i + 2]) != Not_Hex &&
-        Hex_Value(text[i + 3]) != Not_Hex) {
+    if (text[i] == '^' && i + 3 < text.size() && text[i + 1] == '\\' &&
+        Hex_Value(text[i + 2]) != Not_Hex && Hex_Value(text[i + 3]) != Not_Hex) {
       Door_Write(run);
       run.clear();
       Door_Set_Colours(Hex_Value(text[i + 3]), Hex_Value(text[i + 2]));

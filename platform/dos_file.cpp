@@ -191,7 +191,8 @@ int Write_Temporary(const std::string& target, std::string_view bytes, std::stri
 bool Wild_Match(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower_Char(pattern[p]) == Lower_Char(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || Lower_Char(pattern[p]) == Lower_Char(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {

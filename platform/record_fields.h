@@ -25,8 +25,8 @@ enum class Field_Kind {
 };
 
 template <class Record>
-using Field_Member = std::variant<uint8_t Record::*, int8_t Record::*, int16_t Record::*, int32_t Record::*,
-                                  bool Record::*, std::string Record::*>;
+using Field_Member = std::variant<uint8_t Record::*, int8_t Record::*, int16_t Record::*,
+                                  int32_t Record::*, bool Record::*, std::string Record::*>;
 
 template <class Record>
 struct Record_Field {
@@ -63,7 +63,8 @@ constexpr bool Kind_Fits(const Record_Field<Record>& f) {
     case Field_Kind::Int32: return Holds<int32_t>(f);
     case Field_Kind::Flag: return Holds<bool>(f);
     case Field_Kind::Text:
-    case Field_Kind::Read_Only_Text: return Holds<std::string>(f) && f.capacity > 0 && f.capacity <= 255;
+    case Field_Kind::Read_Only_Text:
+      return Holds<std::string>(f) && f.capacity > 0 && f.capacity <= 255;
   }
   return false;
 }
@@ -107,7 +108,9 @@ void Decode_Fields(const Record_Field<Record> (&fields)[N], std::span<const uint
       case Field_Kind::Int32: Member_Of<int32_t>(r, f) = Get_32(b, at); break;
       case Field_Kind::Flag: Member_Of<bool>(r, f) = b[at] != 0; break;
       case Field_Kind::Text:
-      case Field_Kind::Read_Only_Text: Member_Of<std::string>(r, f) = Get_Text(b, at, f.capacity); break;
+      case Field_Kind::Read_Only_Text:
+        Member_Of<std::string>(r, f) = Get_Text(b, at, f.capacity);
+        break;
     }
   }
 }

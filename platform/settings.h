@@ -12,11 +12,11 @@ namespace platform {
 enum class Charset { automatic, cp437, utf8 };
 
 struct Settings_State {
-  double Delay_Scale = 1;                       // DREV_DELAY_SCALE; 1 by default, 0 = no plain waits
-  std::optional<uint64_t> Seed_Setting;         // DREV_SEED
+  double Delay_Scale = 1;                        // DREV_DELAY_SCALE; 1 by default, 0 = no waits
+  std::optional<uint64_t> Seed_Setting;          // DREV_SEED
   Charset Charset_Setting = Charset::automatic;  // DREV_CHARSET
-  std::vector<std::string> Developer_Dirs;      // DREV_DEV_DIRS, ':'-separated; none by default
-  std::string Author_Setting;                   // DREV_AUTHOR; the door status line's author text
+  std::vector<std::string> Developer_Dirs;       // DREV_DEV_DIRS, ':'-separated; none by default
+  std::string Author_Setting;                    // DREV_AUTHOR; the status line's author text
 };
 extern Settings_State Settings;
 

@@ -85,7 +85,8 @@ void Seat_Player(const Seat& seat) {
   host::Player_Record.Host_Record_Read = true;
   const auto a = host::Encode_Varn_Player(other_varn);
   const auto b = host::Encode_Varn_Player(host::Player_Record.Varn_Player);
-  test_support::Write_File(host::Paths.Player_Dat_Path, Bytes(a.data(), a.size()) + Bytes(b.data(), b.size()));
+  test_support::Write_File(host::Paths.Player_Dat_Path,
+                           Bytes(a.data(), a.size()) + Bytes(b.data(), b.size()));
 
   const auto other_igm = Igm_Record("Oswin", other, 0);
   data::Player_Db.Igm_Player = Igm_Record(name, seat, 1);
@@ -93,7 +94,8 @@ void Seat_Player(const Seat& seat) {
   data::Player_Db.Database_Current = true;
   const auto c = data::Encode_Igm_Player(other_igm);
   const auto d = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
-  test_support::Write_File(host::Player_Db_Path(), Bytes(c.data(), c.size()) + Bytes(d.data(), d.size()));
+  test_support::Write_File(host::Player_Db_Path(),
+                           Bytes(c.data(), c.size()) + Bytes(d.data(), d.size()));
 
   host::Node_Info.Has_Fairy = seat.fairy;
   host::Node_Info.Node_Info_Was_Read = true;

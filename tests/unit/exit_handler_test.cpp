@@ -84,7 +84,8 @@ TEST_F(Exit_Handler_Test, ARecordReadInThisRunIsWrittenBackEvenWhileItsLockIsHel
   platform::Lock_File(player_dat_);
   const uint64_t start = test_support::Fake_Monotonic_Ms();
   EXPECT_EQ(test_support::Run_Until_End([] { platform::Fail_File(platform::Dos_Write_Error, "write", "X"); }), 101);
-  EXPECT_LT(test_support::Fake_Monotonic_Ms() - start, static_cast<uint64_t>(platform::Stale_Lock_Ms));
+  EXPECT_LT(test_support::Fake_Monotonic_Ms() - start,
+            static_cast<uint64_t>(platform::Stale_Lock_Ms));
   const std::string after = test_support::Read_File(player_dat_);
   ASSERT_EQ(after.size(), original_.size());
   EXPECT_EQ(after.substr(0, host::Varn_Record_Size), original_.substr(0, host::Varn_Record_Size));

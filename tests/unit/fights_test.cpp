@@ -148,7 +148,8 @@ TEST_F(Fights_Test, FightsKeepTheRestOfTheRecords) {
   Store();
   ASSERT_EQ(Fight(castle::Vampire_Fight_Event, 3), -1);
   // Strength at 119-120 and On_Now at 170.
-  for (size_t at : Changed_Offsets(host_before, test_support::Read_File(host::Paths.Player_Dat_Path))) {
+  for (size_t at :
+       Changed_Offsets(host_before, test_support::Read_File(host::Paths.Player_Dat_Path))) {
     EXPECT_TRUE(at == 119 || at == 120 || at == 170) << "PLAYER.DAT byte " << at << " changed";
   }
   // Strength_Today at 76-77.

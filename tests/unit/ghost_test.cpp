@@ -98,8 +98,10 @@ TEST_F(Ghost_Test, DailyLimitAndPurseCeilingCutTheWish) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " total " + std::to_string(c.total) + " today " + std::to_string(c.today));
     Begin_Case(12);
-    int32_t& total = c.key == 'G' ? host::Player_Record.Varn_Player.Gold : host::Player_Record.Varn_Player.Experience;
-    int32_t& today = c.key == 'G' ? data::Player_Db.Igm_Player.Gold_Today : data::Player_Db.Igm_Player.Exp_Today;
+    int32_t& total = c.key == 'G' ? host::Player_Record.Varn_Player.Gold
+                                  : host::Player_Record.Varn_Player.Experience;
+    int32_t& today =
+        c.key == 'G' ? data::Player_Db.Igm_Player.Gold_Today : data::Player_Db.Igm_Player.Exp_Today;
     total = c.total;
     today = c.today;
     Store();

@@ -88,9 +88,11 @@ class Castle_Test : public test_support::Door_Test {
   // Writes the records as they are in memory, as the files' starting state.
   void Store() {
     const auto host_bytes = host::Encode_Varn_Player(host::Player_Record.Varn_Player);
-    test_support::Write_File(host::Paths.Player_Dat_Path, std::string(host_bytes.begin(), host_bytes.end()));
+    test_support::Write_File(host::Paths.Player_Dat_Path,
+                             std::string(host_bytes.begin(), host_bytes.end()));
     const auto igm_bytes = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
-    test_support::Write_File(host::Player_Db_Path(), std::string(igm_bytes.begin(), igm_bytes.end()));
+    test_support::Write_File(host::Player_Db_Path(),
+                             std::string(igm_bytes.begin(), igm_bytes.end()));
     host_before = test_support::Read_File(host::Paths.Player_Dat_Path);
     igm_before = test_support::Read_File(host::Player_Db_Path());
   }

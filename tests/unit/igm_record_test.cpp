@@ -89,7 +89,8 @@ TEST(Igm_Record, Every_Byte_No_Field_Holds_Survives_A_Change_Of_Every_Field) {
   r.Real_Name = "Al";
   r.Varn_Name = "Bo";
   r.Player_Num = r.Visits_Today = r.Adoptions_Today = 1;
-  r.HitMax_Today = r.Strength_Today = r.Defense_Today = r.Charm_Today = r.Forest_Today = r.Gems_Today = 1;
+  r.HitMax_Today = r.Strength_Today = r.Defense_Today = r.Charm_Today = r.Forest_Today =
+      r.Gems_Today = 1;
   r.Gold_Today = r.Exp_Today = 1;
   r.Fairy_Rescue_Today = r.Angel_Rescue_Today = r.Killed_Today = r.Fairy_Granted_Today = false;
   const auto out = data::Encode_Igm_Player(r);

@@ -155,7 +155,8 @@ TEST_F(Locks_Test, LockFileThatCannotBeCreatedEndsTheProgram) {
 }
 
 TEST_F(Locks_Test, ClearStaleLocksCountsLeftOversAndLeavesFreshOnes) {
-  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 0) << "none present";
+  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 0)
+      << "none present";
 
   const auto old = std::chrono::seconds(10);
   for (const char* name : {"DREVPLAY.DAX", "DMDEBUG.TXX"}) {

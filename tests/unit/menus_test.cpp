@@ -76,7 +76,8 @@ class Menus_Test : public Door_Test {
     data::Player_Db.Igm_Player.Real_Name = "Tomas Brenner";
     data::Player_Db.Igm_Player.Varn_Name = "Aldric";
     data::Player_Db.Igm_Player.Visits_Today = 1;
-    data::Player_Db.Igm_Player = data::Decode_Igm_Player(data::Encode_Igm_Player(data::Player_Db.Igm_Player));
+    data::Player_Db.Igm_Player =
+        data::Decode_Igm_Player(data::Encode_Igm_Player(data::Player_Db.Igm_Player));
     auto igm = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
     Write_File(host::Player_Db_Path(), std::string(igm.begin(), igm.end()));
     data::Player_Db.Igm_Record_No = 0;

@@ -138,7 +138,8 @@ TEST_F(Node_Info_Test, RecordNumberLine) {
     Write_File(Info(), Lines({c.line_1, "", "", "", "30"}));
     host::Read_Node_Info();
     EXPECT_EQ(host::Node_Info.Player_Record_No, c.record) << "'" << c.line_1 << "'";
-    EXPECT_EQ(host::Player_Record.Varn_Player.Name, "P" + std::to_string(c.record)) << "'" << c.line_1 << "'";
+    EXPECT_EQ(host::Player_Record.Varn_Player.Name, "P" + std::to_string(c.record))
+        << "'" << c.line_1 << "'";
   }
 }
 

@@ -131,7 +131,9 @@ TEST_F(Prompts_Test, BoundedChange) {
       {100, -7, 32000, 0, 0, -7},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(host::Bounded_Change(c.current, c.change, c.highest, c.lowest, host::Change_Mode(c.mode)), c.result)
+    EXPECT_EQ(
+        host::Bounded_Change(c.current, c.change, c.highest, c.lowest, host::Change_Mode(c.mode)),
+        c.result)
         << c.current << " " << c.change << " mode " << c.mode;
 }
 

@@ -107,7 +107,9 @@ TEST_P(Execution_Variants, KillsTheFairyGoesAndBothEntriesCarryTheCode) {
   test_support::Add_Keys(Many_Keys);
 
   const int variant = row.variant;
-  ASSERT_EQ(Run_Until_End([variant] { castle::Reaper_Execution(castle::Execution_Variant(variant)); }), 0);
+  ASSERT_EQ(
+      Run_Until_End([variant] { castle::Reaper_Execution(castle::Execution_Variant(variant)); }),
+      0);
 
   EXPECT_EQ(castle::Death.Death_Code, row.code);
   const Stored s = Read_Back();

@@ -57,8 +57,9 @@ class Visit_Start : public test_support::Door_Test {
   void SetUp() override {
     Door_Test::SetUp();
     db = Scratch_Module_Dir() + "DREVPLAY.DAT";
-    Write_File(host::Paths.Player_Dat_Path, Varn_Record("Bard", "Other One", 2) + Varn_Record("Knight", "Jane Doe", 3) +
-                                          Varn_Record("Rogue", "Third Player", 1));
+    Write_File(host::Paths.Player_Dat_Path, Varn_Record("Bard", "Other One", 2) +
+                                                Varn_Record("Knight", "Jane Doe", 3) +
+                                                Varn_Record("Rogue", "Third Player", 1));
     Write_File(Scratch_Module_Dir() + "DREVMOOR.DAT", Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() +
                                                           "\r\nSYSOP\r\nSysop\r\nThe Board\r\n3\r\n");
   }
