@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/dos_text.h"
 #include "platform/exit_steps.h"
 #include "platform/local_screen.h"
 #include "platform/screen_buffer.h"
@@ -22,8 +23,11 @@ Dialog_State Dialogs;
 
 namespace {
 
+using platform::Max_Text;
 using platform::Screen_Columns;
 using platform::Screen_Rows;
+using platform::Upper_Ascii;
+using platform::Upper_Char;
 
 // The PC's colour numbers.
 enum Colour : int {
@@ -64,7 +68,6 @@ constexpr int Tallest_Window = Screen_Rows - Shadow_Height;
 constexpr int Button_Width = 10;
 constexpr int Button_Gap = 2;
 constexpr int Number_Length = 11;  // "-2147483648"
-constexpr size_t Longest_Text = 255;
 
 enum class Button { ok, cancel, yes, no };
 
@@ -78,16 +81,9 @@ std::string_view Label(Button button) {
   return "";
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Upper_Text(std::string text) {
-  for (char& c : text) c = Upper(c);
-  return text;
-}
-
 // The button that a letter presses: the first letter of its label, in either case.
 bool Is_Hot_Key(Button button, int key) {
-  return key >= 0 && key <= 255 && Upper(static_cast<char>(key)) == Label(button)[0];
+  return key >= 0 && key <= 255 && Upper_Char(static_cast<char>(key)) == Label(button)[0];
 }
 
 struct Window {
@@ -395,7 +391,7 @@ bool Edit_Field(Field& field, int key) {
       if (key < 0x20 || key > 0x7e) return false;  // printable ASCII only
       if (field.text.size() < field.longest) {
         const char c = static_cast<char>(key);
-        field.text.insert(field.cursor++, 1, field.upper ? Upper(c) : c);
+        field.text.insert(field.cursor++, 1, field.upper ? Upper_Char(c) : c);
       }
       return true;
   }
@@ -559,8 +555,8 @@ bool Ask_Ok_Cancel(const std::string& title, const std::string& text) {
 
 std::string Prompt_Text(int row, int column, int longest, const std::string& prompt,
                         const std::string& title, const std::string& default_text, bool upper) {
-  const size_t most = static_cast<size_t>(std::clamp(longest, 1, static_cast<int>(Longest_Text)));
-  const std::string start = upper ? Upper_Text(default_text) : default_text;
+  const size_t most = static_cast<size_t>(std::clamp(longest, 1, static_cast<int>(Max_Text)));
+  const std::string start = upper ? Upper_Ascii(default_text) : default_text;
   std::optional<std::string> answer = Ask_Field(row, column, prompt, title, start, most, upper, "", nullptr);
   return answer ? *answer : start;
 }
