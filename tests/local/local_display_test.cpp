@@ -42,6 +42,9 @@ struct Local_Case {
   std::string expected_colour;  // the colour in force at the end, as its SGR sequence
 };
 
+// A case shows as its name, in test names and in failure messages.
+void PrintTo(const Local_Case& c, std::ostream* out) { *out << c.name; }
+
 // The bytes without their SGR sequences, and the last SGR sequence among them.
 std::pair<std::string, std::string> Split_Colours(const std::string& bytes) {
   std::string rest, last;

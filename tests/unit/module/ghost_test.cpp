@@ -11,7 +11,7 @@
 #include "module/death.h"
 #include "module/ghost.h"
 #include "platform/random.h"
-#include "unit/ghost_world.h"
+#include "unit/module/ghost_world.h"
 
 namespace {
 

@@ -94,7 +94,7 @@ class Visit_Start : public test_support::Door_Test {
 
 const char* const Sorry = "   Sorry, this IGM limits users to 3 Visits per Day.";
 
-TEST_F(Visit_Start, Three_Visits_Admitted_Then_Refused_Until_The_Next_Day) {
+TEST_F(Visit_Start, ThreeVisitsAdmittedThenRefusedUntilTheNextDay) {
   for (int i = 1; i <= 3; ++i) {
     std::string text = Visit(1);
     EXPECT_EQ(text.find("Sorry"), std::string::npos) << "visit " << i;
@@ -131,7 +131,7 @@ TEST_F(Visit_Start, Three_Visits_Admitted_Then_Refused_Until_The_Next_Day) {
   EXPECT_EQ(recs[0].Visits_Today, 1);
 }
 
-TEST_F(Visit_Start, A_Limit_Of_Zero_Refuses_Every_Visit) {
+TEST_F(Visit_Start, ALimitOfZeroRefusesEveryVisit) {
   Write_File(Scratch_Module_Dir() + "DREVMOOR.DAT",
              Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() + "\r\nSYSOP\r\nSysop\r\nThe Board\r\n0\r\n");
   std::string text = Visit(1);
@@ -140,7 +140,7 @@ TEST_F(Visit_Start, A_Limit_Of_Zero_Refuses_Every_Visit) {
   EXPECT_EQ(Visits_Of("Jane Doe"), 1);
 }
 
-TEST_F(Visit_Start, Steps_Run_In_Their_Order) {
+TEST_F(Visit_Start, StepsRunInTheirOrder) {
   // A stat to repair and two locks left by a crashed node, old enough to be left-overs.
   std::string player = Read_File(host::Paths.Player_Dat_Path);
   player[host::Varn_Record_Size + 109 + 3] = static_cast<char>(0x80);  // Gold negative
@@ -176,7 +176,7 @@ TEST_F(Visit_Start, Steps_Run_In_Their_Order) {
   EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREV-USE.TXX"));
 }
 
-TEST_F(Visit_Start, Missing_Configuration_Ends_Before_Anything_Is_Counted) {
+TEST_F(Visit_Start, MissingConfigurationEndsBeforeAnythingIsCounted) {
   std::filesystem::remove(Scratch_Module_Dir() + "DREVMOOR.DAT");
   std::string player = Read_File(host::Paths.Player_Dat_Path);
   player[host::Varn_Record_Size + 127] = 0;  // level 0 would be repaired
@@ -187,7 +187,7 @@ TEST_F(Visit_Start, Missing_Configuration_Ends_Before_Anything_Is_Counted) {
   EXPECT_FALSE(test_support::File_There(db));
 }
 
-TEST_F(Visit_Start, Female_Flag_Time_Limit_And_Author) {
+TEST_F(Visit_Start, FemaleFlagTimeLimitAndAuthor) {
   std::string player = Read_File(host::Paths.Player_Dat_Path);
   player[host::Varn_Record_Size + 162] = 5;
   Write_File(host::Paths.Player_Dat_Path, player);

@@ -7,7 +7,7 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "module/fights.h"
-#include "unit/ghost_world.h"
+#include "unit/module/ghost_world.h"
 
 namespace {
 

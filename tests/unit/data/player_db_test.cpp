@@ -84,7 +84,7 @@ class Player_Db : public test_support::Door_Test {
   std::string db, backup;
 };
 
-TEST_F(Player_Db, First_Visit_Appends_A_Fresh_Record_And_Renews_The_Backup) {
+TEST_F(Player_Db, FirstVisitAppendsAFreshRecordAndRenewsTheBackup) {
   Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 2)}));
   Write_File(backup, "stale backup");
   data::Player_Db.Igm_Player.Gold_Today = 999;  // whatever memory holds, the new record starts at 0
@@ -101,7 +101,7 @@ TEST_F(Player_Db, First_Visit_Appends_A_Fresh_Record_And_Renews_The_Backup) {
   EXPECT_EQ(Read_File(backup), Read_File(db));
 }
 
-TEST_F(Player_Db, Second_Visit_Counts_On_The_Same_Record_And_Changes_Nothing_Else) {
+TEST_F(Player_Db, SecondVisitCountsOnTheSameRecordAndChangesNothingElse) {
   Igm_Player_Rec mine = Rec("Jane Doe", "Knight", 4, 1);
   mine.Gold_Today = 1234;
   mine.Killed_Today = true;
@@ -118,7 +118,7 @@ TEST_F(Player_Db, Second_Visit_Counts_On_The_Same_Record_And_Changes_Nothing_Els
   EXPECT_EQ(test_support::Strip_Ansi(Door_Output()).find("NOTICE"), std::string::npos);
 }
 
-TEST_F(Player_Db, Players_With_The_Same_Real_Name_Share_The_First_Record) {
+TEST_F(Player_Db, PlayersWithTheSameRealNameShareTheFirstRecord) {
   Write_File(db, Bytes_Of({Rec("Jane Doe", "Knight", 4, 1), Rec("Jane Doe", "Other", 9, 5)}));
   EXPECT_EQ(Find_Or_Add(), -1);
   auto recs = Records_In(db);
@@ -127,7 +127,7 @@ TEST_F(Player_Db, Players_With_The_Same_Real_Name_Share_The_First_Record) {
   EXPECT_EQ(recs[1].Visits_Today, 5);
 }
 
-TEST_F(Player_Db, Real_Name_Match_Is_Exact) {
+TEST_F(Player_Db, RealNameMatchIsExact) {
   Write_File(db, Bytes_Of({Rec("JANE DOE", "Knight", 4, 1), Rec("Jane Doe ", "Knight", 4, 1)}));
   EXPECT_EQ(Find_Or_Add(), -1);
   auto recs = Records_In(db);
@@ -136,7 +136,7 @@ TEST_F(Player_Db, Real_Name_Match_Is_Exact) {
   EXPECT_EQ(recs[2].Visits_Today, 1);
 }
 
-TEST_F(Player_Db, A_Name_Changed_Only_In_Letter_Case_Keeps_The_Record_And_Shows_No_Notice) {
+TEST_F(Player_Db, ANameChangedOnlyInLetterCaseKeepsTheRecordAndShowsNoNotice) {
   Write_File(db, Bytes_Of({Rec("Jane Doe", "KNIGHT", 4, 1)}));
   Be("Jane Doe", "knight", 4);
   EXPECT_EQ(Find_Or_Add(), -1);
@@ -144,7 +144,7 @@ TEST_F(Player_Db, A_Name_Changed_Only_In_Letter_Case_Keeps_The_Record_And_Shows_
   EXPECT_EQ(test_support::Strip_Ansi(Door_Output()).find("NOTICE"), std::string::npos);
 }
 
-TEST_F(Player_Db, Changed_Name_And_Number_Are_Written_With_Their_Notices_After_Each_More) {
+TEST_F(Player_Db, ChangedNameAndNumberAreWrittenWithTheirNoticesAfterEachMore) {
   Write_File(db, Bytes_Of({Rec("Jane Doe", "Squire", 7, 1)}));
   test_support::Add_Keys("xy");
   EXPECT_EQ(Find_Or_Add(), -1);
@@ -168,7 +168,7 @@ TEST_F(Player_Db, Changed_Name_And_Number_Are_Written_With_Their_Notices_After_E
   EXPECT_FALSE(test_support::File_There(db.substr(0, db.size() - 1) + "X"));
 }
 
-TEST_F(Player_Db, A_Record_Past_The_First_256_Is_Found_Not_Wrapped) {
+TEST_F(Player_Db, ARecordPastTheFirst256IsFoundNotWrapped) {
   std::vector<Igm_Player_Rec> recs;
   for (int i = 0; i < 300; ++i) recs.push_back(Rec("Player " + std::to_string(i), "P", 1, 1));
   recs[280] = Rec("Jane Doe", "Knight", 4, 3);
@@ -181,7 +181,7 @@ TEST_F(Player_Db, A_Record_Past_The_First_256_Is_Found_Not_Wrapped) {
   EXPECT_EQ(data::Player_Db.Igm_Record_No, 280);
 }
 
-TEST_F(Player_Db, A_New_Player_Past_The_Days_Limit_Is_Turned_Away_Without_Overwriting) {
+TEST_F(Player_Db, ANewPlayerPastTheDaysLimitIsTurnedAwayWithoutOverwriting) {
   std::vector<Igm_Player_Rec> recs;
   for (int i = 0; i < 256; ++i) recs.push_back(Rec("Player " + std::to_string(i), "P", 1, 1));
   Write_File(db, Bytes_Of(recs));
@@ -194,7 +194,7 @@ TEST_F(Player_Db, A_New_Player_Past_The_Days_Limit_Is_Turned_Away_Without_Overwr
   EXPECT_FALSE(test_support::File_There(db.substr(0, db.size() - 1) + "X"));
 }
 
-TEST_F(Player_Db, A_Torn_Last_Record_Is_Not_Taken_For_A_Player) {
+TEST_F(Player_Db, ATornLastRecordIsNotTakenForAPlayer) {
   std::string bytes = Bytes_Of({Rec("Other One", "Bard", 1, 1), Rec("Jane Doe", "Knight", 4, 6)});
   bytes.resize(100 + 40);  // the second record cut short, its name still readable
   Write_File(db, bytes);
@@ -206,13 +206,13 @@ TEST_F(Player_Db, A_Torn_Last_Record_Is_Not_Taken_For_A_Player) {
   EXPECT_EQ(data::Player_Db.Igm_Record_No, 1);
 }
 
-TEST_F(Player_Db, Visit_Count_Stops_At_255) {
+TEST_F(Player_Db, VisitCountStopsAt255) {
   Write_File(db, Bytes_Of({Rec("Jane Doe", "Knight", 4, 255)}));
   EXPECT_EQ(Find_Or_Add(), -1);
   EXPECT_EQ(Records_In(db)[0].Visits_Today, 255);
 }
 
-TEST_F(Player_Db, Save_Writes_The_Record_At_Its_Number) {
+TEST_F(Player_Db, SaveWritesTheRecordAtItsNumber) {
   Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 1), Rec("Jane Doe", "Knight", 4, 1), Rec("Third", "T", 2, 1)}));
   ASSERT_EQ(Find_Or_Add(), -1);
   data::Player_Db.Igm_Player.Gems_Today = 17;
@@ -226,7 +226,7 @@ TEST_F(Player_Db, Save_Writes_The_Record_At_Its_Number) {
 
 // Another node started a new day while this visit went on: the kept number now points
 // past the end, or at someone else's record.
-TEST_F(Player_Db, Save_After_Another_Nodes_Rebuild_Finds_Or_Appends_The_Player) {
+TEST_F(Player_Db, SaveAfterAnotherNodesRebuildFindsOrAppendsThePlayer) {
   struct Case {
     std::vector<Igm_Player_Rec> file;
     long kept;
@@ -257,7 +257,7 @@ TEST_F(Player_Db, Save_After_Another_Nodes_Rebuild_Finds_Or_Appends_The_Player) 
   }
 }
 
-TEST_F(Player_Db, Lost_Database_Is_Restored_From_The_Backup_With_The_Success_Lines) {
+TEST_F(Player_Db, LostDatabaseIsRestoredFromTheBackupWithTheSuccessLines) {
   Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 1)}));
   ASSERT_EQ(Find_Or_Add(), -1);  // the backup now holds both players
   std::remove(db.c_str());
@@ -289,7 +289,7 @@ TEST_F(Player_Db, Lost_Database_Is_Restored_From_The_Backup_With_The_Success_Lin
   EXPECT_NE(text.find("MORE"), std::string::npos);
 }
 
-TEST_F(Player_Db, Both_Files_Lost_Gives_A_New_File_With_Only_This_Player) {
+TEST_F(Player_Db, BothFilesLostGivesANewFileWithOnlyThisPlayer) {
   Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 1)}));
   ASSERT_EQ(Find_Or_Add(), -1);
   std::remove(db.c_str());
@@ -329,7 +329,7 @@ TEST_F(Player_Db, Both_Files_Lost_Gives_A_New_File_With_Only_This_Player) {
   }
 }
 
-TEST_F(Player_Db, Save_Into_A_Full_Days_File_Writes_Nothing_And_Says_So) {
+TEST_F(Player_Db, SaveIntoAFullDaysFileWritesNothingAndSaysSo) {
   std::vector<Igm_Player_Rec> recs;
   for (int i = 0; i < 256; ++i) recs.push_back(Rec("Player " + std::to_string(i), "P", 1, 1));
   Write_File(db, Bytes_Of(recs));
@@ -342,7 +342,7 @@ TEST_F(Player_Db, Save_Into_A_Full_Days_File_Writes_Nothing_And_Says_So) {
   EXPECT_FALSE(test_support::File_There(db.substr(0, db.size() - 1) + "X"));
 }
 
-TEST_F(Player_Db, A_Backup_That_Cannot_Be_Copied_Leads_To_A_New_File) {
+TEST_F(Player_Db, ABackupThatCannotBeCopiedLeadsToANewFile) {
   std::filesystem::create_directory(backup);  // there, but no file to copy
   data::Player_Db.Igm_Player = Rec("Jane Doe", "Knight", 4, 2);
   data::Player_Db.Igm_Player.Charm_Today = 3;

@@ -53,7 +53,7 @@ std::string Date_Bytes(int y, int m, int d) {
 
 class Daily_Start_Concurrency : public test_support::Door_Test {};
 
-TEST_F(Daily_Start_Concurrency, Eight_Nodes_Starting_A_New_Day_Together_Keep_Every_Record) {
+TEST_F(Daily_Start_Concurrency, EightNodesStartingANewDayTogetherKeepEveryRecord) {
   std::string players;
   for (int i = 0; i < Nodes; ++i) players += Varn_Record("Hero" + std::to_string(i), "Player Number " + std::to_string(i));
   Write_File(host::Paths.Player_Dat_Path, players);

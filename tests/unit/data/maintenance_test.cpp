@@ -69,7 +69,7 @@ struct Date_Case {
   bool new_day;
 };
 
-TEST_F(Maintenance, Date_Cases) {
+TEST_F(Maintenance, DateCases) {
   const Date_Case cases[] = {
       {{2007, 11, 30}, {2007, 11, 30}, false},
       {{2007, 11, 30}, {2007, 12, 1}, true},   // the month is greater
@@ -101,7 +101,7 @@ TEST_F(Maintenance, Date_Cases) {
   }
 }
 
-TEST_F(Maintenance, Deleted_Day_Stamp_Is_Recreated_And_The_Days_Records_Stay) {
+TEST_F(Maintenance, DeletedDayStampIsRecreatedAndTheDaysRecordsStay) {
   Write_File(db, Record_Bytes("Other One", 3));
   ASSERT_EQ(test_support::Run_Until_End([] { data::Find_Or_Add_Player(); }), -1);
   EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
@@ -110,7 +110,7 @@ TEST_F(Maintenance, Deleted_Day_Stamp_Is_Recreated_And_The_Days_Records_Stay) {
   EXPECT_EQ(after.substr(0, 100), Record_Bytes("Other One", 3));
 }
 
-TEST_F(Maintenance, Missing_Database_Starts_A_New_Day_Whatever_The_Stored_Date) {
+TEST_F(Maintenance, MissingDatabaseStartsANewDayWhateverTheStoredDate) {
   Write_File(stamp, Date_Bytes(2009, 12, 31));
   data::Daily_Maintenance();
   EXPECT_FALSE(data::Player_Db.Database_Current);
@@ -118,7 +118,7 @@ TEST_F(Maintenance, Missing_Database_Starts_A_New_Day_Whatever_The_Stored_Date) 
   EXPECT_EQ(Read_File(db), std::string(100, '\0'));  // the empty record of a visit start
 }
 
-TEST_F(Maintenance, Same_Day_Leaves_Everything_And_Marks_The_Database_Current) {
+TEST_F(Maintenance, SameDayLeavesEverythingAndMarksTheDatabaseCurrent) {
   Write_File(stamp, Date_Bytes(2007, 11, 30));
   Write_File(db, Record_Bytes("Other One", 3));
   data::Daily_Maintenance();
@@ -129,7 +129,7 @@ TEST_F(Maintenance, Same_Day_Leaves_Everything_And_Marks_The_Database_Current) {
   EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVPLAY.DAX"));
 }
 
-TEST_F(Maintenance, Start_New_Day_Stores_Today_And_Rebuilds) {
+TEST_F(Maintenance, StartNewDayStoresTodayAndRebuilds) {
   Write_File(stamp, Date_Bytes(2007, 11, 1));
   Write_File(db, Record_Bytes("Other One", 3) + Record_Bytes("Jane Doe", 1));
   data::Player_Db.Database_Current = true;

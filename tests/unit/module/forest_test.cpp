@@ -12,7 +12,7 @@
 #include "module/visit.h"
 #include "platform/random.h"
 #include "support/test_support.h"
-#include "unit/death_world.h"
+#include "unit/module/death_world.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ std::array<uint8_t, data::Igm_Record_Size> Sample_Bytes() {
   return b;
 }
 
-TEST(Igm_Record, Decodes_Every_Field_At_Its_Offset) {
+TEST(Igm_Record, DecodesEveryFieldAtItsOffset) {
   data::Igm_Player_Rec r = data::Decode_Igm_Player(Sample_Bytes());
   EXPECT_EQ(r.Real_Name, "Jane Doe");
   EXPECT_EQ(r.Varn_Name, "Knight");
@@ -52,12 +52,12 @@ TEST(Igm_Record, Decodes_Every_Field_At_Its_Offset) {
   EXPECT_FALSE(r.Fairy_Granted_Today);
 }
 
-TEST(Igm_Record, Unchanged_Record_Encodes_To_The_Same_Bytes) {
+TEST(Igm_Record, UnchangedRecordEncodesToTheSameBytes) {
   auto bytes = Sample_Bytes();
   EXPECT_EQ(data::Encode_Igm_Player(data::Decode_Igm_Player(bytes)), bytes);
 }
 
-TEST(Igm_Record, Changed_Fields_Land_At_Their_Offsets_And_Nothing_Else_Moves) {
+TEST(Igm_Record, ChangedFieldsLandAtTheirOffsetsAndNothingElseMoves) {
   auto bytes = Sample_Bytes();
   data::Igm_Player_Rec r = data::Decode_Igm_Player(bytes);
   r.Varn_Name = "Bo";  // shorter: the old characters past the new length stay
@@ -78,7 +78,7 @@ TEST(Igm_Record, Changed_Fields_Land_At_Their_Offsets_And_Nothing_Else_Moves) {
   EXPECT_EQ(out[86], 0x5A);  // the reserved byte
 }
 
-TEST(Igm_Record, Every_Byte_No_Field_Holds_Survives_A_Change_Of_Every_Field) {
+TEST(Igm_Record, EveryByteNoFieldHoldsSurvivesAChangeOfEveryField) {
   std::array<uint8_t, data::Igm_Record_Size> bytes{};
   for (int i = 0; i < data::Igm_Record_Size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
   bytes[0] = 3;   // Real_Name: the characters past the first three are a tail
@@ -104,7 +104,7 @@ TEST(Igm_Record, Every_Byte_No_Field_Holds_Survives_A_Change_Of_Every_Field) {
     }
 }
 
-TEST(Igm_Record, Over_Long_Texts_Are_Cut_To_Their_Room) {
+TEST(Igm_Record, OverLongTextsAreCutToTheirRoom) {
   data::Igm_Player_Rec r;
   r.Real_Name = std::string(60, 'R');
   r.Varn_Name = std::string(25, 'V');
@@ -117,7 +117,7 @@ TEST(Igm_Record, Over_Long_Texts_Are_Cut_To_Their_Room) {
   EXPECT_EQ(back.Varn_Name, std::string(20, 'V'));
 }
 
-TEST(Igm_Record, A_Length_Byte_Beyond_The_Room_Reads_As_Full) {
+TEST(Igm_Record, ALengthByteBeyondTheRoomReadsAsFull) {
   std::array<uint8_t, data::Igm_Record_Size> b{};
   b[0] = 255;
   for (int i = 1; i <= 50; ++i) b[i] = 'x';

@@ -7,7 +7,7 @@
 #include "host/player_record.h"
 #include "module/grounds.h"
 #include "module/visit.h"
-#include "unit/ghost_world.h"
+#include "unit/module/ghost_world.h"
 
 namespace {
 

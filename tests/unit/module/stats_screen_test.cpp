@@ -114,7 +114,7 @@ std::string Left(const std::vector<std::string>& screen, int row, int up_to) {
   return s.erase(s.find_last_not_of(' ') + 1);
 }
 
-TEST_F(Stats_Screen_Test, Page_One_Rows_Have_Their_Items_At_The_Columns) {
+TEST_F(Stats_Screen_Test, PageOneRowsHaveTheirItemsAtTheColumns) {
   auto page = Show()[0];
   EXPECT_EQ(At(page, 1, 1), "    Aldric's Stats ...     Friday November 30, 2007     12:00:00 am");
   EXPECT_EQ(At(page, 2, 1), "  =-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
@@ -147,7 +147,7 @@ TEST_F(Stats_Screen_Test, Page_One_Rows_Have_Their_Items_At_The_Columns) {
   EXPECT_EQ(text.find("sleeping in your pocket"), std::string::npos);
 }
 
-TEST_F(Stats_Screen_Test, Numbers_Of_Ten_And_More_And_Mastered_Skills) {
+TEST_F(Stats_Screen_Test, NumbersOfTenAndMoreAndMasteredSkills) {
   host::Player_Record.Varn_Player = Player("Lightning Blade", "Mithril Plate");
   host::Player_Record.Varn_Player.Weapon_Num = 11;
   host::Player_Record.Varn_Player.Armour_Num = 10;
@@ -169,7 +169,7 @@ TEST_F(Stats_Screen_Test, Numbers_Of_Ten_And_More_And_Mastered_Skills) {
   EXPECT_EQ(At(page, 16, 40), "Uses Today: 3");
 }
 
-TEST_F(Stats_Screen_Test, Horse_And_Fairy_Lines) {
+TEST_F(Stats_Screen_Test, HorseAndFairyLines) {
   struct Case { int16_t horse; bool departing; bool fairy; const char* horse_line; };
   const Case cases[] = {
       {1, false, false, "  Your Horse is eating Oats in the castle's stable."},
@@ -193,14 +193,14 @@ TEST_F(Stats_Screen_Test, Horse_And_Fairy_Lines) {
   }
 }
 
-TEST_F(Stats_Screen_Test, Spouse_From_The_Marriage_File) {
+TEST_F(Stats_Screen_Test, SpouseFromTheMarriageFile) {
   host::Player_Record.Varn_Player.Sex = 0;
   Write_File(Scratch_Varn_Dir() + "MARRAGE.DAT", "0\r\n");
   auto page = Show()[0];
   EXPECT_EQ(Left(page, 12, 36), "  Spouse's Name: Violet");
 }
 
-TEST_F(Stats_Screen_Test, Page_Two_Gains_Losses_Uses_And_Flags) {
+TEST_F(Stats_Screen_Test, PageTwoGainsLossesUsesAndFlags) {
   data::Player_Db.Igm_Player.HitMax_Today = -12;
   data::Player_Db.Igm_Player.Strength_Today = 1500;
   data::Player_Db.Igm_Player.Defense_Today = 0;
@@ -239,7 +239,7 @@ TEST_F(Stats_Screen_Test, Page_Two_Gains_Losses_Uses_And_Flags) {
   EXPECT_EQ(At(page, 15, 1), "  Was player killed today?          : YES!");
 }
 
-TEST_F(Stats_Screen_Test, Page_Two_Of_A_Living_Player_With_Gains) {
+TEST_F(Stats_Screen_Test, PageTwoOfALivingPlayerWithGains) {
   data::Player_Db.Igm_Player.HitMax_Today = 5;
   data::Player_Db.Igm_Player.Strength_Today = -3;
   data::Player_Db.Igm_Player.Defense_Today = -1;
@@ -265,7 +265,7 @@ TEST_F(Stats_Screen_Test, Page_Two_Of_A_Living_Player_With_Gains) {
 
 class Credits_Test : public Stats_Screen_Test {};
 
-TEST_F(Credits_Test, Visit_Line_By_Count) {
+TEST_F(Credits_Test, VisitLineByCount) {
   struct Case { uint8_t visits; std::vector<std::string> lines; };
   const Case cases[] = {
       {1, {"      This is your first visit today. "}},
@@ -290,7 +290,7 @@ TEST_F(Credits_Test, Visit_Line_By_Count) {
   }
 }
 
-TEST_F(Credits_Test, Credits_Name_The_Team_And_The_Version) {
+TEST_F(Credits_Test, CreditsNameTheTeamAndTheVersion) {
   Add_Keys(" ");
   Run_Until_End([] { castle::Show_Credits(); });
   const std::string& out = Door_Output();
@@ -303,7 +303,7 @@ TEST_F(Credits_Test, Credits_Name_The_Team_And_The_Version) {
   EXPECT_GT(out.rfind("\x1b[2J"), out.find("visit today"));
 }
 
-TEST_F(Credits_Test, On_Now_Is_Set_And_Saved_Only_When_Off) {
+TEST_F(Credits_Test, OnNowIsSetAndSavedOnlyWhenOff) {
   host::Player_Record.Varn_Player.On_Now = 0;
   host::Player_Record.Varn_Player.Gold = 4321;  // changed in memory only, until a save
   Add_Keys(" ");

@@ -92,7 +92,7 @@ class Menus_Test : public Door_Test {
   std::string Shown() { return Strip_Ansi(Door_Output()); }
 };
 
-TEST_F(Menus_Test, Used_Up_Quotas_Show_The_Count_And_Start_No_Event) {
+TEST_F(Menus_Test, UsedUpQuotasShowTheCountAndStartNoEvent) {
   core::Visit.Ghost_Uses = core::Visit.Ogre_Uses = core::Visit.Vampire_Uses = 5;
   Add_Keys("145");
   EXPECT_EQ(Run_Until_End([] { core::Castle_Menu(); }), 0);  // the line hangs up at the menu
@@ -113,7 +113,7 @@ TEST_F(Menus_Test, Used_Up_Quotas_Show_The_Count_And_Start_No_Event) {
   EXPECT_EQ(Count(text, "These are your options inside the Castle:  Pick one."), 4u);
 }
 
-TEST_F(Menus_Test, A_Use_Below_The_Quota_Is_Counted_Before_The_Event) {
+TEST_F(Menus_Test, AUseBelowTheQuotaIsCountedBeforeTheEvent) {
   core::Visit.Ogre_Uses = 4;
   Add_Keys("4");
   Run_Until_End([] { core::Castle_Menu(); });
@@ -127,7 +127,7 @@ TEST_F(Menus_Test, A_Use_Below_The_Quota_Is_Counted_Before_The_Event) {
 
 class Castle_Menu_Board_Test : public Menus_Test, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(Castle_Menu_Board_Test, Option_8_Is_Listed_Only_On_The_Test_Board) {
+TEST_P(Castle_Menu_Board_Test, Option8IsListedOnlyOnTheTestBoard) {
   data::Config.Test_Board = GetParam();
   EXPECT_EQ(Run_Until_End([] { core::Castle_Menu(); }), 0);
   std::string text = Shown();
@@ -141,9 +141,10 @@ TEST_P(Castle_Menu_Board_Test, Option_8_Is_Listed_Only_On_The_Test_Board) {
   EXPECT_EQ(text.find("Execute Adopt Child") != std::string::npos, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, Castle_Menu_Board_Test, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Boards, Castle_Menu_Board_Test, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "test_board" : "other_board"; });
 
-TEST_F(Menus_Test, Keys_Outside_The_Set_Are_Ignored_And_Letters_Work_In_Either_Case) {
+TEST_F(Menus_Test, KeysOutsideTheSetAreIgnoredAndLettersWorkInEitherCase) {
   Add_Keys("z7ev");
   Run_Until_End([] { core::Castle_Menu(); });
   std::string text = Shown();
@@ -155,7 +156,7 @@ TEST_F(Menus_Test, Keys_Outside_The_Set_Are_Ignored_And_Letters_Work_In_Either_C
   EXPECT_NE(text.find("Aldric's Stats"), std::string::npos);
 }
 
-TEST_F(Menus_Test, Entrance_V_Shows_The_Stats_Then_Redraws_The_Whole_Entrance) {
+TEST_F(Menus_Test, EntranceVShowsTheStatsThenRedrawsTheWholeEntrance) {
   host::Player_Record.Varn_Player.Horse = 1;
   Add_Keys("v   ");  // V, the two pages' MORE, the MORE after them
   EXPECT_EQ(Run_Until_End([] { core::Entrance_Menu(); }), 0);
@@ -172,7 +173,7 @@ TEST_F(Menus_Test, Entrance_V_Shows_The_Stats_Then_Redraws_The_Whole_Entrance) {
   EXPECT_GT(reload, text.find("Aldric's Misc. IGM Stats"));
 }
 
-TEST_F(Menus_Test, Entrance_Takes_Its_Keys_In_Either_Case_And_Ignores_Others) {
+TEST_F(Menus_Test, EntranceTakesItsKeysInEitherCaseAndIgnoresOthers) {
   Add_Keys("x6e");
   Run_Until_End([] { core::Entrance_Menu(); });
   std::string text = Shown();
@@ -181,13 +182,13 @@ TEST_F(Menus_Test, Entrance_Takes_Its_Keys_In_Either_Case_And_Ignores_Others) {
   EXPECT_NE(text.find("  You pull open the old, rusted gate, and enter the Castle."), std::string::npos);
 }
 
-TEST_F(Menus_Test, Horse_Flag_Only_For_Horse_1) {
+TEST_F(Menus_Test, HorseFlagOnlyForHorse1) {
   host::Player_Record.Varn_Player.Horse = 2;
   Run_Until_End([] { core::Entrance_Menu(); });
   EXPECT_FALSE(core::Visit.Horse_Flag);
 }
 
-TEST_F(Menus_Test, Depart_Saves_Both_Records_And_The_Report_And_Ends_With_0) {
+TEST_F(Menus_Test, DepartSavesBothRecordsAndTheReportAndEndsWith0) {
   platform::Forced_Draws.push_back(0);  // no forest event
   host::Player_Record.Varn_Player.Gold = 5555;
   host::Player_Record.Varn_Player.On_Now = 0;
@@ -217,7 +218,7 @@ TEST_F(Menus_Test, Depart_Saves_Both_Records_And_The_Report_And_Ends_With_0) {
             std::string::npos);
 }
 
-TEST_F(Menus_Test, Depart_Meets_The_Forest_Event_On_A_Draw_Of_1_Or_When_Forced) {
+TEST_F(Menus_Test, DepartMeetsTheForestEventOnADrawOf1OrWhenForced) {
   struct Case { uint32_t draw; bool forced; bool event; };
   const Case cases[] = {{0, false, false}, {1, false, true}, {2, false, false}, {0, true, true},
                         {2, true, true}};
@@ -234,7 +235,7 @@ TEST_F(Menus_Test, Depart_Meets_The_Forest_Event_On_A_Draw_Of_1_Or_When_Forced) 
   }
 }
 
-TEST_F(Menus_Test, Depart_Of_A_Dead_Player_Draws_No_Forest_Event) {
+TEST_F(Menus_Test, DepartOfADeadPlayerDrawsNoForestEvent) {
   host::Player_Record.Varn_Player.Dead = 5;
   core::Visit.Forced_Forest_Event = true;
   platform::Forced_Draws.push_back(1);
@@ -257,7 +258,7 @@ void PrintTo(const Question_Case& c, std::ostream* os) { *os << c.name; }
 
 class Depart_Question_Test : public Menus_Test, public ::testing::WithParamInterface<Question_Case> {};
 
-TEST_P(Depart_Question_Test, Asked_Only_Of_The_Sysop_Or_On_The_Test_Board_Within_The_Limit) {
+TEST_P(Depart_Question_Test, AskedOnlyOfTheSysopOrOnTheTestBoardWithinTheLimit) {
   const Question_Case& c = GetParam();
   data::Config.Sysop_Playing = c.sysop;
   data::Config.Test_Board = c.test_board;
@@ -287,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Question_Case{"refused_sysop_on_test_board", true, true, 4, false}),
     [](const ::testing::TestParamInfo<Question_Case>& info) { return std::string(info.param.name); });
 
-TEST_F(Menus_Test, Depart_Yes_Shows_The_Stats_With_The_Departing_Horse) {
+TEST_F(Menus_Test, DepartYesShowsTheStatsWithTheDepartingHorse) {
   data::Config.Sysop_Playing = true;
   host::Player_Record.Varn_Player.Horse = 1;
   platform::Forced_Draws.push_back(0);

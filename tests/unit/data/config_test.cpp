@@ -47,7 +47,7 @@ class Config : public test_support::Door_Test {
   std::string path;
 };
 
-TEST_F(Config, A_Fitting_File_Is_Read_And_Left_Alone) {
+TEST_F(Config, AFittingFileIsReadAndLeftAlone) {
   Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "3");
   std::string before = Read_File(path);
   EXPECT_EQ(Read(), -1);
@@ -59,7 +59,7 @@ TEST_F(Config, A_Fitting_File_Is_Read_And_Left_Alone) {
   EXPECT_FALSE(data::Config.Config_Changed);
 }
 
-TEST_F(Config, Visit_Limit_Above_Ten_Becomes_Ten_And_Is_Written) {
+TEST_F(Config, VisitLimitAboveTenBecomesTenAndIsWritten) {
   Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "12");
   test_support::Add_Keys("x");
   EXPECT_EQ(Read(), -1);
@@ -74,7 +74,7 @@ TEST_F(Config, Visit_Limit_Above_Ten_Becomes_Ten_And_Is_Written) {
   EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(Config, Visit_Limit_Keeps_Only_Its_Low_Eight_Bits) {
+TEST_F(Config, VisitLimitKeepsOnlyItsLowEightBits) {
   struct Case {
     const char* line;
     int expected;
@@ -93,7 +93,7 @@ TEST_F(Config, Visit_Limit_Keeps_Only_Its_Low_Eight_Bits) {
   }
 }
 
-TEST_F(Config, A_File_From_Another_Installation_Gets_Both_Notices_One_Rewrite_One_More) {
+TEST_F(Config, AFileFromAnotherInstallationGetsBothNoticesOneRewriteOneMore) {
   Write_Config_File("C:\\VARN\\", "C:\\VARN\\DREV\\", "5");
   test_support::Add_Keys("x");
   EXPECT_EQ(Read(), -1);
@@ -119,7 +119,7 @@ TEST_F(Config, A_File_From_Another_Installation_Gets_Both_Notices_One_Rewrite_On
   EXPECT_FALSE(data::Config.Config_Changed);
 }
 
-TEST_F(Config, Paths_Differing_Only_In_Letter_Case_Match_But_A_Missing_Separator_Does_Not) {
+TEST_F(Config, PathsDifferingOnlyInLetterCaseMatchButAMissingSeparatorDoesNot) {
   std::string igm = Scratch_Module_Dir();
   Write_Config_File(Scratch_Varn_Dir().substr(0, Scratch_Varn_Dir().size() - 1), test_support::Scratch_Module_Dir(), "3");
   // Only the VARN line lost its separator: only its notice appears.
@@ -138,7 +138,7 @@ TEST_F(Config, Paths_Differing_Only_In_Letter_Case_Match_But_A_Missing_Separator
   EXPECT_EQ(Count(Strip_Ansi(Door_Output()), "Invalid"), 0u);
 }
 
-TEST_F(Config, Directories_Longer_Than_The_File_Holds_Are_Repaired_Once) {
+TEST_F(Config, DirectoriesLongerThanTheFileHoldsAreRepairedOnce) {
   // The file keeps 100 characters of each directory; a deeper installation must not be
   // "repaired" again at every visit.
   const std::string deep = Scratch_Module_Dir() + std::string(110, 'd') + "/";
@@ -162,7 +162,7 @@ TEST_F(Config, Directories_Longer_Than_The_File_Holds_Are_Repaired_Once) {
   EXPECT_EQ(Read_File(path), written);
 }
 
-TEST_F(Config, Short_File_Reads_Missing_Lines_As_Empty) {
+TEST_F(Config, ShortFileReadsMissingLinesAsEmpty) {
   Write_File(path, Scratch_Varn_Dir() + "\r\n");
   test_support::Add_Keys("x");
   EXPECT_EQ(Read(), -1);
@@ -171,14 +171,14 @@ TEST_F(Config, Short_File_Reads_Missing_Lines_As_Empty) {
   EXPECT_EQ(Read_File(path), Scratch_Varn_Dir() + "\r\n" + Scratch_Module_Dir() + "\r\n\r\n\r\n\r\n0\r\n");
 }
 
-TEST_F(Config, Long_Lines_Are_Cut_To_Their_Fields) {
+TEST_F(Config, LongLinesAreCutToTheirFields) {
   Write_Config_File(Scratch_Varn_Dir(), Scratch_Module_Dir(), "3", std::string(30, 'S'), std::string(70, 'B'));
   EXPECT_EQ(Read(), -1);
   EXPECT_EQ(data::Config.Igm_Config.Sysop_Varn_Name, std::string(20, 'S'));
   EXPECT_EQ(data::Config.Igm_Config.Bbs_Name, std::string(50, 'B'));
 }
 
-TEST_F(Config, Missing_File_Ends_The_Visit_With_Its_Messages) {
+TEST_F(Config, MissingFileEndsTheVisitWithItsMessages) {
   EXPECT_EQ(Read(), 0);
   std::string text = Strip_Ansi(Door_Output());
   const std::string lines[] = {
@@ -196,7 +196,7 @@ TEST_F(Config, Missing_File_Ends_The_Visit_With_Its_Messages) {
   }
 }
 
-TEST_F(Config, Test_Board_And_Sysop_Switches) {
+TEST_F(Config, TestBoardAndSysopSwitches) {
   struct Case {
     const char* bbs;
     const char* sysop;
@@ -222,7 +222,7 @@ TEST_F(Config, Test_Board_And_Sysop_Switches) {
   }
 }
 
-TEST_F(Config, Write_Config_Caps_The_Limit_And_Writes_Six_Lines) {
+TEST_F(Config, WriteConfigCapsTheLimitAndWritesSixLines) {
   data::Config.Igm_Config = {"V\\", "I\\", "REAL", "Handle", "BBS", 42};
   data::Config.Config_Changed = true;
   data::Write_Config();

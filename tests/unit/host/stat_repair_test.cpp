@@ -67,7 +67,7 @@ struct Repair_Case {
   int over_count;                    // of the second
 };
 
-TEST_F(Stat_Repair, Table_Of_Records) {
+TEST_F(Stat_Repair, TableOfRecords) {
   const std::vector<Repair_Case> cases = {
       {"level 0 and gold -5",
        [](Varn_Player_Rec& p) { p.Level = 0; p.Gold = -5; },
@@ -213,7 +213,7 @@ TEST_F(Stat_Repair, Table_Of_Records) {
   }
 }
 
-TEST_F(Stat_Repair, A_Sound_Record_Gives_No_Line_And_No_Save) {
+TEST_F(Stat_Repair, ASoundRecordGivesNoLineAndNoSave) {
   host::Player_Record.Varn_Player = Sound_Player();
   std::string before = Read_File(player_dat);
   host::Repair_Negative_Stats();
@@ -222,7 +222,7 @@ TEST_F(Stat_Repair, A_Sound_Record_Gives_No_Line_And_No_Save) {
   EXPECT_EQ(Read_File(player_dat), before);
 }
 
-TEST_F(Stat_Repair, Summaries_Of_Both_Passes) {
+TEST_F(Stat_Repair, SummariesOfBothPasses) {
   host::Player_Record.Varn_Player = Sound_Player();
   host::Player_Record.Varn_Player.Level = 0;
   host::Player_Record.Varn_Player.Gold = -5;
@@ -254,7 +254,7 @@ TEST_F(Stat_Repair, Summaries_Of_Both_Passes) {
 }
 
 // Waits are plain waits on the fake clock: with the scale at 1 they move it by their length.
-TEST_F(Stat_Repair, Pauses_Come_Only_Once_Something_Was_Repaired) {
+TEST_F(Stat_Repair, PausesComeOnlyOnceSomethingWasRepaired) {
   struct Case {
     const char* what;
     std::function<void(Varn_Player_Rec&)> set;
@@ -283,7 +283,7 @@ TEST_F(Stat_Repair, Pauses_Come_Only_Once_Something_Was_Repaired) {
   platform::Settings.Delay_Scale = 0;
 }
 
-TEST_F(Stat_Repair, Test_Board_Restores_A_Dead_Player) {
+TEST_F(Stat_Repair, TestBoardRestoresADeadPlayer) {
   host::Player_Record.Varn_Player = Sound_Player();
   host::Player_Record.Varn_Player.Hit_Points = 0;
   host::Player_Record.Varn_Player.Dead = 5;
