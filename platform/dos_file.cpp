@@ -268,6 +268,17 @@ std::string Native_Path(const std::string& name) {
   return result;
 }
 
+std::string Full_Native_Path(const std::string& name) {
+  std::string native = Native_Path(name);
+  if (!native.empty() && native[0] == '/') return native;
+  while (native.compare(0, 2, "./") == 0) native.erase(0, 2);
+  char buffer[PATH_MAX + 1];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return native;
+  std::string full = buffer;
+  if (full.back() != '/') full += '/';
+  return native.empty() || native == "." ? full : full + native;
+}
+
 bool Entry_Exists(const std::string& name) {
   std::string given = Slashed(name);
   Split_Name split = Split_Native(given);
@@ -545,7 +556,7 @@ void Fail_File(int code, const char* operation, const std::string& name) {
   if (code == Dos_Ok) code = Dos_Read_Error;  // a failure must never end with success
   std::string message = Program_Label() + ": error " + std::to_string(code) + " (" +
                         Description_Of(code) + ") " + (operation != nullptr ? operation : "using") +
-                        " " + name;
+                        " " + Full_Native_Path(name);
   if (Report_File_Error != nullptr) Report_File_Error(message);
   End_Program(code);
 }

@@ -27,6 +27,9 @@ enum Dos_Code : int {
 // component that does not exist as given is matched ignoring letter case. A name that
 // matches nothing keeps its last component as given (so a new file gets that name).
 std::string Native_Path(const std::string& name);
+// Native_Path made absolute (from the current directory): the file a name stands for, as a
+// message names it.
+std::string Full_Native_Path(const std::string& name);
 
 // True when a directory entry of any kind matches; "*" and "?" in the last component
 // match like DOS wildcards (letter case ignored).
@@ -73,7 +76,8 @@ int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines,
 std::string Dos_Lines(const std::vector<std::string>& lines);
 
 // A file error that nothing handles: ends the program through its exit steps with a
-// one-line message naming the operation and the file, and the DOS code as exit code.
+// one-line message naming the operation and the file (its full native path, the one that
+// was tried), and the DOS code as exit code.
 [[noreturn]] void Fail_File(int code, const char* operation, const std::string& name);
 // Where that message goes: standard error by default; the door kit sends it to the caller.
 extern void (*Report_File_Error)(const std::string& message);

@@ -335,9 +335,27 @@ TEST_F(Dos_File_Test, FailFileReportsOnceAndEndsThroughTheExitSteps) {
   EXPECT_EQ(code, 2);
   EXPECT_EQ(steps_run, 1);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find(": error 2 (file not found) reading C:\\VARN\\PLAYER.DAT"), std::string::npos)
+  // The file that was tried: the DOS-style name is a relative native path on this system.
+  const std::string tried = fs::current_path().string() + "/C:/VARN/PLAYER.DAT";
+  EXPECT_NE(messages[0].find(": error 2 (file not found) reading " + tried), std::string::npos)
       << messages[0];
   EXPECT_EQ(messages[0].find('\n'), std::string::npos);
+}
+
+TEST_F(Dos_File_Test, FullNativePathIsTheAbsoluteFileANameStandsFor) {
+  fs::create_directories(root + "Varn");
+  Write_File(root + "Varn/Player.dat", "x");
+  const std::string here = fs::current_path().string() + "/";
+  struct Case {
+    std::string given, expected;
+  } cases[] = {
+      {root + "VARN/PLAYER.DAT", root + "Varn/Player.dat"},
+      {root + "VARN\\NEW.DAT", root + "Varn/NEW.DAT"},
+      {"LOGNOW.TXT", here + "LOGNOW.TXT"},
+      {"./varn.exe", here + "varn.exe"},
+      {"C:\\VARN\\", here + "C:/VARN/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::Full_Native_Path(c.given), c.expected) << c.given;
 }
 
 TEST_F(Dos_File_Test, ProgramPathNamesTheRunningExecutable) {
