@@ -18,6 +18,7 @@
 
 #include "platform/dos_text.h"
 #include "platform/exit_steps.h"
+#include "platform/fault_points.h"
 
 namespace platform {
 
@@ -442,6 +443,7 @@ int Replace_Whole(const std::string& name, std::string_view bytes) {
   std::string temporary;
   int code = Write_Temporary(native, bytes, temporary, mode);
   if (code != Dos_Ok) return code;
+  Fault_Point(Kill_Before_Rename, native);
   if (rename(temporary.c_str(), native.c_str()) != 0) {
     int error = errno;
     unlink(temporary.c_str());

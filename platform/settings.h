@@ -1,6 +1,6 @@
 // Operator and test settings, read once from the environment at start-up:
-// the wait scale, the random seed, the character set, the developer directories
-// and the author text of the door status line.
+// the wait scale, the random seed, the character set, the developer directories,
+// the author text of the door status line and a test's crash point.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -17,6 +17,7 @@ struct Settings_State {
   Charset Charset_Setting = Charset::automatic;  // DREV_CHARSET
   std::vector<std::string> Developer_Dirs;       // DREV_DEV_DIRS, ':'-separated; none by default
   std::string Author_Setting;                    // DREV_AUTHOR; the status line's author text
+  std::string Fault_Setting;                     // DREV_FAULT; a test's crash point (fault_points.h)
 };
 extern Settings_State Settings;
 

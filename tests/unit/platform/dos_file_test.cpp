@@ -14,6 +14,8 @@
 
 #include "platform/dos_file.h"
 #include "platform/exit_steps.h"
+#include "platform/fault_points.h"
+#include "platform/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -318,6 +320,25 @@ TEST_F(Dos_File_Test, AppendWholeFromSeveralProcessesNeverInterleaves) {
     ++count[entry[0]];
   }
   for (int w = 0; w < writers; ++w) EXPECT_EQ(count[static_cast<char>('A' + w)], entries);
+}
+
+TEST_F(Dos_File_Test, AKillBeforeTheRenameLeavesTheOldFileWhole) {
+  Write_File(root + "3rdparty.dat", "old list\r\n");
+  Write_File(root + "OTHER.DAT", "old other\r\n");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    platform::Settings.Fault_Setting = std::string(platform::Kill_Before_Rename) + ":3RDPARTY.DAT";
+    (void)platform::Replace_Whole(root + "OTHER.DAT", "new other\r\n");  // not the named file
+    (void)platform::Replace_Whole(root + "3RDPARTY.DAT", "new list\r\n");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(Read_File(root + "3rdparty.dat"), "old list\r\n");
+  EXPECT_EQ(Read_File(root + "OTHER.DAT"), "new other\r\n");
 }
 
 TEST_F(Dos_File_Test, FailFileReportsOnceAndEndsThroughTheExitSteps) {
