@@ -494,7 +494,8 @@ int Copy_Whole(const std::string& source, const std::string& destination) {
   return Dos_Ok;
 }
 
-int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines, size_t max_lines) {
+int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines, size_t max_lines,
+                    size_t longest) {
   lines.clear();
   std::string bytes;
   int code = Read_Whole(name, bytes);
@@ -505,7 +506,7 @@ int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines, si
   while (pos < end && lines.size() < max_lines) {
     size_t stop = pos;
     while (stop < end && bytes[stop] != '\n' && bytes[stop] != '\r') ++stop;
-    lines.push_back(Cut_255(std::string_view(bytes).substr(pos, stop - pos)));
+    lines.emplace_back(std::string_view(bytes).substr(pos, std::min(stop - pos, longest)));
     pos = stop;
     if (pos < end && bytes[pos] == '\r') ++pos;
     if (pos < end && bytes[pos] == '\n') ++pos;

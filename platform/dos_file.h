@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_text.h"
+
 namespace platform {
 
 // DOS-style result codes; Dos_Ok is success.
@@ -69,9 +71,9 @@ int Append_Whole(const std::string& name, std::string_view bytes);
 // place; an existing destination is left untouched (Dos_File_Exists).
 int Copy_Whole(const std::string& source, const std::string& destination);
 
-// Text files: CR LF or LF line ends read, at most 255 characters of a line kept.
+// Text files: CR LF or LF line ends read, at most longest characters of a line kept.
 int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines,
-                    size_t max_lines = SIZE_MAX);
+                    size_t max_lines = SIZE_MAX, size_t longest = Max_Text);
 // Each line followed by CR LF.
 std::string Dos_Lines(const std::vector<std::string>& lines);
 

@@ -281,6 +281,9 @@ TEST_F(Dos_File_Test, TextLinesAreReadTheDosWay) {
   std::vector<std::string> lines;
   EXPECT_EQ(platform::Read_Text_Lines(root + "TEXT.TXT", lines, 2), platform::Dos_Ok);
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+  Write_File(root + "Text.txt", long_line + "\r\nnext\r\n");
+  EXPECT_EQ(platform::Read_Text_Lines(root + "TEXT.TXT", lines, SIZE_MAX, SIZE_MAX), platform::Dos_Ok);
+  EXPECT_EQ(lines, (std::vector<std::string>{long_line, "next"}));  // a line kept whole
   EXPECT_EQ(platform::Read_Text_Lines(root + "NONE.TXT", lines), platform::Dos_File_Not_Found);
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(platform::Dos_Lines({"a", "", "b"}), "a\r\n\r\nb\r\n");
