@@ -27,6 +27,7 @@ using display::Print_Line;
 using display::Upper_Str;
 
 constexpr int Max_Visits_Limit = 10;
+constexpr size_t Config_Lines = 6;
 
 std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
 
@@ -68,12 +69,7 @@ void Read_Config() {
   Config.Config_Changed = false;
   if (!platform::Path_Exists(path)) Config_Missing(path);
 
-  std::vector<std::string> lines;
-  platform::Lock_File(path);
-  int rc = platform::Read_Text_Lines(path, lines, 6);
-  platform::Unlock_File(path);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
-  lines.resize(6);  // lines missing at the end read as empty texts
+  const std::vector<std::string> lines = Read_Config_Lines(path);
 
   Config.Igm_Config.Varn_Path = First(lines[0], 100);
   Config.Igm_Config.Igm_Path = First(lines[1], 100);
@@ -104,16 +100,28 @@ void Read_Config() {
 void Write_Config() {
   if (Config.Igm_Config.Max_Visits > Max_Visits_Limit)
     Config.Igm_Config.Max_Visits = Max_Visits_Limit;
-  const std::string path = host::Config_Path();
+  Write_Config_File(host::Config_Path(), Config.Igm_Config);
+  Config.Config_Changed = false;
+}
+
+std::vector<std::string> Read_Config_Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  platform::Lock_File(path);
+  int rc = platform::Read_Text_Lines(path, lines, Config_Lines);
+  platform::Unlock_File(path);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+  lines.resize(Config_Lines);  // lines missing at the end read as empty texts
+  return lines;
+}
+
+void Write_Config_File(const std::string& path, const Igm_Config_Rec& config) {
   const std::vector<std::string> lines = {
-      Config.Igm_Config.Varn_Path,       Config.Igm_Config.Igm_Path,
-      Config.Igm_Config.Sysop_Real_Name, Config.Igm_Config.Sysop_Varn_Name,
-      Config.Igm_Config.Bbs_Name,        display::Int_To_Str(Config.Igm_Config.Max_Visits)};
+      config.Varn_Path,       config.Igm_Path, config.Sysop_Real_Name,
+      config.Sysop_Varn_Name, config.Bbs_Name, display::Int_To_Str(config.Max_Visits)};
   platform::Lock_File(path);
   int rc = platform::Replace_Whole(path, platform::Dos_Lines(lines));
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
-  Config.Config_Changed = false;
 }
 
 }  // namespace data

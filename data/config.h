@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace data {
 
@@ -25,5 +26,11 @@ extern Config_State Config;
 
 void Read_Config();
 void Write_Config();
+
+// The sysop commands' own access to a configuration file wherever it lies: its six lines
+// read under its lock (lines missing at the end come back empty), and the six values
+// written whole under its lock. A file that cannot be read or written is a file error.
+std::vector<std::string> Read_Config_Lines(const std::string& path);
+void Write_Config_File(const std::string& path, const Igm_Config_Rec& config);
 
 }  // namespace data
