@@ -1,5 +1,6 @@
 // DREVMOOR's start-up: where the module's files lie, the choice between the usage
-// screen, the sysop command words and door mode, the exit handler that says goodbye
+// screen (also for the usual help words), the version line, the sysop command words and
+// door mode, the exit handler that says goodbye
 // on every end of a door run, and the local-screen pager of the REPORT mode.
 #include "module/entry.h"
 
@@ -29,6 +30,8 @@ Entry_State Entry;
 const char* const Version_Text = " v2.30";
 
 namespace {
+
+const char* const Program_Name = "The Drevmoor Castle";
 
 // Colours of the local screen's usage text.
 constexpr int Light_Green = 10;
@@ -71,6 +74,11 @@ void Local_Key() {
   if (platform::Read_Key() == platform::Key_Hang_Up) platform::End_Program(0);
 }
 
+// The words a sysop new to the module tries first for help.
+bool Is_Help_Word(const std::string& word) {
+  return word == "--HELP" || word == "-H" || word == "-?" || word == "/?";
+}
+
 bool Is_Developer_Dir() {
   const std::string here = display::Upper_Str(host::Paths.Igm_Dir);
   for (const std::string& dir : platform::Settings.Developer_Dirs) {
@@ -98,16 +106,13 @@ int Drevmoor_Main(int argc, char** argv) {
   if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') Show_Usage();
 
   const std::string word = display::Upper_Str(argv[1]);
-  if (word == "INSTALL") {
-    sysop::Install_Mode();
+  if (Is_Help_Word(word)) Show_Usage();
+  if (word == "--VERSION") {
+    platform::Write_Bytes(std::string(Program_Name) + Version_Text + "\n");
     platform::End_Program(0);
   }
-  if (word == "CONFIG") {
-    sysop::Config_Mode();
-    platform::End_Program(0);
-  }
-  if (word == "REMOVE") {
-    sysop::Remove_Mode();
+  if (word == "INSTALL" || word == "CONFIG" || word == "REMOVE") {
+    sysop::Sysop_Command(word);
     platform::End_Program(0);
   }
   if (word == "REPORT") {
@@ -121,7 +126,7 @@ int Drevmoor_Main(int argc, char** argv) {
   host::Register_Host_Exit_Step();
   door::Session.Door_Module_Hook = host::Read_Node_Info;
   door::Door_Start(argc, argv);
-  door::Session.Door_Program_Name = Cut_To(std::string("The Drevmoor Castle") + Version_Text, 30);
+  door::Session.Door_Program_Name = Cut_To(std::string(Program_Name) + Version_Text, 30);
   door::Session.Door_Version = Cut_To(Version_Text, 12);
   // The kit drew its status line while starting, before the program had a name.
   door::Door_Show_Status_Line();

@@ -1,5 +1,6 @@
 // DREVMOOR's start-up: where the module's files lie, the choice between the usage
-// screen, the four command words and door mode, the exit handler, and the local pager.
+// screen (no word or a help word), the version line, the four command words and door
+// mode, the exit handler, and the local pager.
 #pragma once
 #include <string>
 

@@ -1,0 +1,125 @@
+"""The sysop commands INSTALL, CONFIG and REMOVE driven on a pseudo-terminal: a run that
+answers dialogs one by one, and a module directory or sample installation to run them in.
+
+    run = sysop_run.Sysop_Run([exe, "INSTALL"], cwd=module)
+    run.answer("Okay to install", "\\r")      # waits for the dialog drawn after the last key
+"""
+
+import os
+import shutil
+import time
+
+import harness
+
+ENTER, ESC, TAB, BACK_TAB, LEFT, RIGHT = "\r", "\x1b", "\t", "\x1b[Z", "\x1b[D", "\x1b[C"
+BACKSPACE = "\x7f"
+
+COMMENTS = [
+    ";-=-=-=-= VARN'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
+    ";EXAMPLE OF CORRECT USAGE:",
+    ";C:\\VARN\\3RD\\PROGRAM.EXE <PARMS>  ---  WILL HAVE VARN.EXE INTERJECT NODE #)",
+    ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
+    ";(YES, TWO LINES ARE NEEDED FOR EACH APP)",
+]
+NEWS_HEADER = ["`2  The Daily Happenings....", "`0" + "-=" * 36 + "-"]
+DISPLAY_NAME = "`!The Drevmoor Castle`0 v2.30"
+
+
+class Sysop_Run(harness.Run):
+    """A run whose dialogs are answered in turn: answer() waits until the text has been
+    drawn since the previous answer, so a dialog still on the screen from before never
+    takes the keys meant for the next one."""
+
+    def __init__(self, argv, **kwargs):
+        super().__init__(argv, **kwargs)
+        self.mark = 0
+
+    def drawn(self, text):
+        return text in self.text() and text.encode("utf-8") in self.raw[self.mark:]
+
+    def wait_drawn(self, text, timeout=20):
+        deadline = time.monotonic() + timeout
+        while not self.drawn(text):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.text()))
+            if not self._pump(min(remaining, 0.2)) and not self.drawn(text):
+                raise harness.Exited("program ended while waiting for %r; screen:\n%s" % (text, self.text()))
+
+    def answer(self, text, keys):
+        self.wait_drawn(text)
+        self.mark = len(self.raw)
+        self.send(keys)
+
+    def answers(self, steps):
+        for text, keys in steps:
+            self.answer(text, keys)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def lines(path):
+    """The lines of a DOS text file (each must end in CR LF)."""
+    data = read(path).decode("cp437")
+    assert data == "" or data.endswith("\r\n"), repr(data[-20:])
+    return data.split("\r\n")[:-1]
+
+
+def write_lines(path, text_lines):
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in text_lines).encode("cp437"))
+
+
+def installation(with_list=False, with_news=True, with_config=False):
+    """A sample installation whose module directory holds the programs; the list, the news and
+    the configuration only when asked for (the configuration as the sample writes it)."""
+    inst = harness.sample_install()
+    if not with_news:
+        os.remove(inst.varn + "LOGNOW.TXT")
+    if not with_config:
+        os.remove(inst.module + "DREVMOOR.DAT")
+    if with_list:
+        write_lines(inst.varn + "3RDPARTY.DAT", COMMENTS)
+    return inst
+
+
+def entry_line(inst):
+    """The first line of the module's entry as INSTALL writes it for this installation."""
+    return inst.drevmoor + " /N* /G" + inst.varn.rstrip("/")
+
+
+def install_steps(inst, varn=None, module=None, version=True, names=("Morgan Stiles", "Gatekeeper",
+                  "Sample Hollow"), visits=None, new_list=False, new_news=False):
+    """The answers of one whole INSTALL: the directories (the installation's own unless
+    given), the version question, the three names and the visits (Enter keeps 10)."""
+    varn = inst.varn if varn is None else varn
+    module = inst.module if module is None else module
+    steps = [("Okay to install The Drevmoor Castle v2.30 IGM?", ENTER),
+             ("Enter path to VARN directory:", varn + ENTER),
+             ("DREVMOOR INSTALL DEBUG:", ENTER)]
+    if new_list:
+        steps += [("DREVMOOR INSTALL ERROR:", ENTER), ("A new 3RDPARTY.DAT file has been created", ENTER)]
+    steps += [("Include version data in the 3RDPARTY.DAT IGM entry line?", "y" if version else "n"),
+              ("Version data was %s" % ("included" if version else "omitted"), ENTER),
+              ("DREVMOOR INSTALL DEBUG #2:", ENTER),
+              ("Enter path to IGM directory:", module + ENTER),
+              ("Sysop's First/Last Name:", names[0] + ENTER),
+              ("Sysop's VARN Name:", names[1] + ENTER),
+              ("BBS Name:", names[2] + ENTER),
+              ("Max Visits per Day allowed (MAX(10)",
+               ENTER if visits is None else BACKSPACE * 2 + str(visits) + ENTER)]
+    if new_news:
+        steps += [("LOGNOW.TXT file!", ENTER), ("A new LOGNOW.TXT file has been created", ENTER)]
+    steps += [("Drevmoor Castle IGM Install Completed", ENTER)]
+    return steps
+
+
+def install(inst, **options):
+    """One whole INSTALL run from the module directory; its exit code must be 0."""
+    run = Sysop_Run([inst.drevmoor, "INSTALL"], cwd=inst.module)
+    run.answers(install_steps(inst, **options))
+    assert run.wait_exit() == 0, run.text()
+    return run

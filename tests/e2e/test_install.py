@@ -1,0 +1,127 @@
+"""DREVMOOR INSTALL on a pseudo-terminal: the dialogs and the debug lines as the screen
+shows them, VARN's list of add-on programs with the module's entry, the configuration, the
+news, the copy of the list before the change, the refused directories, and the entry then
+started as VARN starts it."""
+
+import os
+import unittest
+
+import harness
+import sysop_run
+from sysop_run import ENTER, Sysop_Run, lines, read
+
+
+def rows(run):
+    return [row.rstrip() for row in run.screen()]
+
+
+class Install(unittest.TestCase):
+    def test_install_without_the_list_and_the_news_makes_both_and_writes_everything(self):
+        inst = sysop_run.installation(with_news=False)
+        run = Sysop_Run([inst.drevmoor, "install"], cwd=inst.module)
+        steps = sysop_run.install_steps(inst, new_list=True, new_news=True, visits=7,
+                                        names=("Morgan Stiles", "Gate Keeper", "Sample Hollow"))
+        run.answers(steps[:3])
+        # The debug lines are written on the console once the debug box has gone.
+        run.wait_drawn("DREVMOOR INSTALL ERROR:")
+        self.assertEqual(rows(run)[:4], [
+            "  DEBUG: Testing content of IGMDisplayName and IGMCmdLine.",
+            "  IgmCmdLine: " + inst.drevmoor + " /N* /G",
+            "  IgmDisplayName: " + sysop_run.DISPLAY_NAME,
+            "  Varn_Path: " + inst.varn,
+        ])
+        self.assertIn("Unable to find " + inst.varn + "3RDPARTY.DAT file!", run.text())
+        self.assertIn("VARN Path used:  " + inst.varn, run.text())
+        run.answers(steps[3:8])
+        run.wait_drawn("Enter path to IGM directory:")
+        entry = sysop_run.entry_line(inst)
+        shown = "\n".join(rows(run))
+        line_1 = "  Data_Line1: " + entry  # wider than the screen: it goes on in the next row
+        self.assertIn("  DEBUG: Lines written to 3rdparty.dat are as follows:\n" + line_1[:80] + "\n" +
+                      line_1[80:] + "\n", shown)
+        run.answers(steps[8:-1])
+        # Under the last window the screen is whole: both blocks of debug lines above it.
+        run.wait_drawn("Drevmoor Castle IGM Install Completed")
+        screen = rows(run)
+        self.assertEqual(screen[4:9], ["", "  DEBUG: Lines written to 3rdparty.dat are as follows:",
+                                       line_1[:80], line_1[80:], "  Data_Line2: " + sysop_run.DISPLAY_NAME])
+        self.assertIn("DREVMOOR INSTALL SUCCESS:", screen[9])
+        run.answers(steps[-1:])
+        self.assertEqual(run.wait_exit(), 0)
+
+        self.assertEqual(lines(inst.varn + "3RDPARTY.DAT"),
+                         sysop_run.COMMENTS + [entry, sysop_run.DISPLAY_NAME])
+        self.assertEqual(lines(inst.varn + "3RDPARTY.CWI"), sysop_run.COMMENTS, "the list as it was")
+        # Native paths keep their letter case; the names are upper-cased.
+        self.assertEqual(lines(inst.module + "DREVMOOR.DAT"),
+                         [inst.varn, inst.module, "MORGAN STILES", "GATE KEEPER", "SAMPLE HOLLOW", "7"])
+        self.assertEqual(lines(inst.varn + "LOGNOW.TXT"), sysop_run.NEWS_HEADER + [
+            " ",
+            "  `$A mysterious `!Drevmoor Castle `$was discovered in the Forest today.",
+            "  `%Its haunted so watch out for haunts while you explore it.",
+            "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-",
+        ])
+        self.assertEqual(sorted(os.listdir(inst.varn)), ["3RDPARTY.CWI", "3RDPARTY.DAT", "INFO.1", "LOGNOW.TXT",
+                                                         "MARRAGE.DAT", "PLAYER.DAT", "VARN.EXE"])
+        self.assertEqual(sorted(os.listdir(inst.module)), ["DREVMOOR.DAT", "drevedit", "drevmoor"])
+
+        # VARN starts the entry with the node in place of "*": the visit finds everything as
+        # it was installed and repairs nothing.
+        argv = entry.replace("/N*", "/N1").split(" ")
+        visit = harness.Run(argv)
+        visit.wait_for("You begin your trip")
+        self.assertNotIn(b"Invalid", visit.raw)
+        visit.hang_up()
+        self.assertEqual(visit.wait_exit(), 0)
+
+    def test_install_twice_adds_the_entry_twice_and_keeps_the_rest_of_the_list(self):
+        inst = sysop_run.installation(with_list=True, with_config=True)
+        other = ["/opt/boards/tavern/tavern /N* /G/opt/boards/varn", "`2The Tavern"]
+        sysop_run.write_lines(inst.varn + "3RDPARTY.DAT", sysop_run.COMMENTS + other)
+        news_before = read(inst.varn + "LOGNOW.TXT")
+        sysop_run.install(inst)
+        after_first = read(inst.varn + "3RDPARTY.DAT")
+        sysop_run.install(inst, version=False, names=("Ann Other", "Ann", "Other Board"), visits=1)
+
+        entry = sysop_run.entry_line(inst)
+        self.assertEqual(lines(inst.varn + "3RDPARTY.DAT"), sysop_run.COMMENTS + other + [
+            entry, sysop_run.DISPLAY_NAME, entry, "`!Drevmoor Castle"])
+        self.assertEqual(read(inst.varn + "3RDPARTY.CWI"), after_first)
+        self.assertEqual(lines(inst.module + "DREVMOOR.DAT"),
+                         [inst.varn, inst.module, "ANN OTHER", "ANN", "OTHER BOARD", "1"])
+        news = read(inst.varn + "LOGNOW.TXT")
+        self.assertTrue(news.startswith(news_before))
+        self.assertEqual(news.count(b"A mysterious"), 2)
+
+    def test_directories_without_their_program_are_refused_and_asked_again(self):
+        inst = sysop_run.installation(with_list=True)
+        root = os.path.dirname(inst.varn.rstrip("/"))
+        # A DOS-style answer is upper-cased: "varn" from the installation's root is "VARN/".
+        run = Sysop_Run([inst.drevmoor, "INSTALL"], cwd=root)
+        run.answers([
+            ("Okay to install", ENTER),
+            ("Enter path to VARN directory:", inst.module + ENTER),
+            ("DREVMOOR INSTALL DEBUG:", ENTER),
+            ("VARN.EXE does not exist in that directory.", ENTER),
+            ("Enter path to VARN directory:", "varn" + ENTER),
+            ("DREVMOOR INSTALL DEBUG:", ENTER),
+        ])
+        run.wait_drawn("Include version data")
+        self.assertIn("  Varn_Path: VARN/", rows(run))
+        run.answers([
+            ("Include version data", "y"),
+            ("Version data was included", ENTER),
+            ("DREVMOOR INSTALL DEBUG #2:", ENTER),
+            ("Enter path to IGM directory:", inst.varn + ENTER),
+            ("DREVMOOR.EXE does not exist in that directory.", ENTER),
+            # The program is found whatever the letter case; a native path is kept as typed.
+            ("Enter path to IGM directory:", inst.module.upper() + ENTER),
+        ] + sysop_run.install_steps(inst)[-5:])
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(lines(inst.varn + "3RDPARTY.DAT")[-2:],
+                         [inst.drevmoor + " /N* /GVARN", sysop_run.DISPLAY_NAME])
+        self.assertEqual(lines(inst.module + "DREVMOOR.DAT")[:2], ["VARN/", inst.module.upper()])
+
+
+if __name__ == "__main__":
+    harness.main()
