@@ -3,6 +3,7 @@ mode chosen by any other first word."""
 
 import os
 import shutil
+import subprocess
 import unittest
 
 import harness
@@ -86,13 +87,60 @@ class Command_Words(unittest.TestCase):
                 self.assertIn("ERROR: Could not locate DREVPLAY.DAT IGM database file.", run.text())
 
     def test_install_config_and_remove_reach_their_modes(self):
-        for word, shown in (("install", "INSTALL"), ("Config", "CONFIG"), ("REMOVE", "REMOVE")):
+        for word, question in (("install", "Okay to install"), ("Config", "Okay to reconfigure"),
+                               ("REMOVE", "Okay to remove")):
             with self.subTest(word=word):
                 directory, exe = lone_copy()
                 run = harness.Run([exe, word])
-                self.assertEqual(run.wait_exit(), 0)
-                self.assertIn("DREVMOOR %s is not part of this release." % shown, run.text())
+                run.wait_for(question + " The Drevmoor Castle v2.30 IGM?")
                 self.assertNotIn("Invalid command line usage", run.text())
+                run.send("\x1b")
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(os.listdir(directory), ["drevmoor"])
+
+
+class First_Steps(unittest.TestCase):
+    """What a sysop new to the module tries first."""
+
+    def test_help_words_show_the_usage_screen(self):
+        for word in ("--help", "-h", "-?", "/?", "--HELP"):
+            with self.subTest(word=word):
+                directory, exe = lone_copy()
+                run = harness.Run([exe, word])
+                run.wait_for("Press any key to carry onward")
+                run.settle()
+                self.assertEqual([line.rstrip() for line in run.screen()[:24]], [l.rstrip() for l in USAGE])
+                run.send(" ")
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(os.listdir(directory), ["drevmoor"])
+
+    def test_version_prints_the_name_and_version_on_one_line(self):
+        directory, exe = lone_copy()
+        done = subprocess.run([exe, "--version"], capture_output=True, timeout=20)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"The Drevmoor Castle v2.30\n", b""))
+        self.assertEqual(os.listdir(directory), ["drevmoor"])
+
+    def test_a_file_error_names_the_full_path_that_was_tried(self):
+        inst = harness.sample_install()
+        os.remove(os.path.join(inst.varn, "PLAYER.DAT"))
+        # VARN's directory given relative to the current one, in another letter case.
+        run = harness.Run([inst.drevmoor, "/N1", "/GVARN"], cwd=inst.root)
+        self.assertEqual(run.wait_exit(), 2)
+        message = "error 2 (file not found) read " + inst.varn + "PLAYER.DAT"
+        self.assertTrue(any(message in row for row in run.screen()), run.text())
+
+    def test_cmake_install_makes_one_module_directory_with_both_programs(self):
+        build = os.environ.get("DREV_BUILD") or os.path.join(harness.SOURCE, "build")
+        if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
+            self.skipTest("no configured build directory")
+        module = os.path.join(harness.temp_dir(), "drevmoor")
+        done = subprocess.run(["cmake", "--install", build, "--prefix", module], capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(sorted(os.listdir(module)), ["drevedit", "drevmoor"])
+        for name in ("drevedit", "drevmoor"):
+            self.assertTrue(os.access(os.path.join(module, name), os.X_OK), name)
+        done = subprocess.run([os.path.join(module, "drevmoor"), "--version"], capture_output=True, timeout=20)
+        self.assertEqual(done.stdout, b"The Drevmoor Castle v2.30\n")
 
 
 class Door_Mode(unittest.TestCase):

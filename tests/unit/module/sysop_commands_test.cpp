@@ -1,0 +1,55 @@
+// The pieces of the sysop commands that decide what is written: which lines of VARN's list
+// are this module's entries, and the letter case and separators of the paths.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "module/remove.h"
+#include "module/sysop_commands.h"
+
+namespace {
+
+const std::string Program = "/opt/Boards/drevmoor";
+
+TEST(Sysop_Commands_Test, AnEntryIsALineHoldingTheProgramPathAsAWholeWord) {
+  struct Case {
+    std::string line;
+    bool entry;
+  } cases[] = {
+      {"/opt/Boards/drevmoor /N* /G/opt/varn", true},
+      {"/OPT/BOARDS/DREVMOOR /N* /G/opt/varn", true},  // letter case ignored
+      {"/opt/Boards/drevmoor", true},
+      {"nice /opt/Boards/drevmoor\t/N*", true},
+      {"/srv/opt/Boards/drevmoor /N* /G/opt/varn", false},  // another program whose path ends like ours
+      {"/opt/Boards/drevmoor2 /N*", false},
+      {"/opt/Boards/drevmoo", false},
+      {";/opt/Boards/drevmoor /N* /G/opt/varn", false},  // a comment names it
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sysop::Is_Module_Entry(c.line, Program), c.entry) << c.line;
+  EXPECT_FALSE(sysop::Is_Module_Entry("anything", ""));
+}
+
+TEST(Sysop_Commands_Test, EachEntryGoesWithTheLineAfterItAndTheRestKeepsItsOrder) {
+  const std::string ours = Program + " /N* /G/opt/varn";
+  const std::vector<std::string> list = {";comment", "/x/tavern /N*", "`2Tavern", ours,  "`!Drevmoor Castle",
+                                         ours,       "`!Drevmoor Castle v2.30", ";end", ours};
+  EXPECT_EQ(sysop::Without_Module_Entries(list, Program),
+            (std::vector<std::string>{";comment", "/x/tavern /N*", "`2Tavern", ";end"}));
+  EXPECT_EQ(sysop::Without_Module_Entries({ours, ours}, Program), std::vector<std::string>{});
+}
+
+TEST(Sysop_Commands_Test, PathsAndNamesAsTheCommandsWriteThem) {
+  EXPECT_EQ(sysop::Path_Case("/home/Sysop/Varn/"), "/home/Sysop/Varn/");
+  EXPECT_EQ(sysop::Path_Case("c:\\doors\\varn\\"), "C:\\DOORS\\VARN\\");
+  EXPECT_EQ(sysop::Path_Case("varn/"), "VARN/");
+  EXPECT_EQ(sysop::Drop_Backslash("C:\\VARN\\"), "C:\\VARN");
+  EXPECT_EQ(sysop::Drop_Backslash("/home/varn/"), "/home/varn");
+  EXPECT_EQ(sysop::Drop_Backslash("/"), "/");
+  EXPECT_EQ(sysop::Drop_Backslash("C:"), "C:");
+  EXPECT_EQ(sysop::Strip_Colour_Codes("`!The Drevmoor Castle`0 v2.30"), "The Drevmoor Castle v2.30");
+  EXPECT_EQ(sysop::Strip_Colour_Codes("ends in `"), "ends in ");
+}
+
+}  // namespace
