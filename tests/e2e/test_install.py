@@ -93,6 +93,25 @@ class Install(unittest.TestCase):
         self.assertTrue(news.startswith(news_before))
         self.assertEqual(news.count(b"A mysterious"), 2)
 
+    def test_the_old_configuration_goes_only_once_the_new_one_is_written(self):
+        inst = sysop_run.installation(with_list=True, with_config=True)
+        before = read(inst.module + "DREVMOOR.DAT")
+        # The sysop stops at the last questions: the installed module keeps its configuration.
+        run = Sysop_Run([inst.drevmoor, "INSTALL"], cwd=inst.module)
+        run.answers(sysop_run.install_steps(inst)[:6])
+        run.wait_drawn("Enter path to IGM directory:")
+        run.send("\x03")  # Ctrl-C
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(read(inst.module + "DREVMOOR.DAT"), before)
+        # Installed for a copy of the program elsewhere: the configuration goes there, and the
+        # one beside this program is deleted after it.
+        elsewhere = harness.temp_dir() + "/"
+        with open(elsewhere + "DREVMOOR", "wb") as f:
+            f.write(b"a copy of the program")
+        sysop_run.install(inst, module=elsewhere)
+        self.assertFalse(os.path.exists(inst.module + "DREVMOOR.DAT"))
+        self.assertEqual(lines(elsewhere + "DREVMOOR.DAT")[:2], [inst.varn, elsewhere])
+
     def test_directories_without_their_program_are_refused_and_asked_again(self):
         inst = sysop_run.installation(with_list=True)
         root = os.path.dirname(inst.varn.rstrip("/"))
