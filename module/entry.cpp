@@ -1,7 +1,7 @@
-// DREVMOOR's start-up: where the module's files lie, the choice between the usage
-// screen (also for the usual help words), the version line, the sysop command words and
-// door mode, the exit handler that says goodbye
-// on every end of a door run, and the local-screen pager of the REPORT mode.
+// DREVMOOR's start-up: where the module's files lie, the choice between the usage screen
+// (also for the usual help words), the version line, the sysop command words and door
+// mode, the exit handler that says goodbye on every end of a door run, and the
+// local-screen pager of the REPORT mode.
 #include "module/entry.h"
 
 #include <vector>

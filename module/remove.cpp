@@ -29,11 +29,14 @@ void Take_Out_Entries() {
   const std::string& list = Sysop.PartyFile_FN;
   std::vector<std::string> lines;
   platform::Lock_File(list);
+  const char* operation = "read";
   int rc = platform::Read_Text_Lines(list, lines, SIZE_MAX, SIZE_MAX);
-  if (rc == platform::Dos_Ok)
+  if (rc == platform::Dos_Ok) {
+    operation = "write";
     rc = platform::Replace_Whole(list, platform::Dos_Lines(Without_Module_Entries(lines, platform::Program_Path())));
+  }
   platform::Unlock_File(list);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "rewrite", list);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, operation, list);
 }
 
 // One data file of the clean-up: its question and the two answers.
