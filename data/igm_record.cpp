@@ -3,6 +3,7 @@
 // past each text's length go back to the file unchanged.
 #include "data/igm_record.h"
 
+#include "platform/dos_file.h"
 #include "platform/record_fields.h"
 
 namespace data {
@@ -47,6 +48,34 @@ std::array<uint8_t, Igm_Record_Size> Encode_Igm_Player(const Igm_Player_Rec& rec
   std::array<uint8_t, Igm_Record_Size> b = rec.raw;
   platform::Encode_Fields(Igm_Fields, rec, b);
   return b;
+}
+
+uint8_t Stored_Flag_Byte(const Igm_Player_Rec& rec, bool Igm_Player_Rec::*flag) {
+  for (const auto& field : Igm_Fields) {
+    const auto* member = std::get_if<bool Igm_Player_Rec::*>(&field.member);
+    if (member != nullptr && *member == flag) return rec.raw[field.offset];
+  }
+  return 0;
+}
+
+long Igm_Record_Count(const std::string& path) {
+  long count = 0;
+  const int rc = platform::Record_Count(path, Igm_Record_Size, count);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "open", path);
+  return count;
+}
+
+Igm_Player_Rec Read_Igm_Record(const std::string& path, long index) {
+  std::array<uint8_t, Igm_Record_Size> bytes{};
+  const int rc = platform::Read_Record(path, index, bytes);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+  return Decode_Igm_Player(bytes);
+}
+
+void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec& rec) {
+  const auto bytes = Encode_Igm_Player(rec);
+  const int rc = platform::Write_Record(path, index, bytes);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
 }
 
 }  // namespace data

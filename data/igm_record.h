@@ -1,5 +1,6 @@
 // The 100-byte record of DREVPLAY.DAT and DREVBACK.DAT, decoded and encoded at its
-// offsets; the format both programs share.
+// offsets, and the file's records counted, read and written one at a time: the format
+// both programs share.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -32,5 +33,13 @@ struct Igm_Player_Rec {
 
 Igm_Player_Rec Decode_Igm_Player(const std::array<uint8_t, Igm_Record_Size>& bytes);
 std::array<uint8_t, Igm_Record_Size> Encode_Igm_Player(const Igm_Player_Rec& rec);
+// The byte a flag was read with: any byte but 0 reads as true.
+uint8_t Stored_Flag_Byte(const Igm_Player_Rec& rec, bool Igm_Player_Rec::*flag);
+
+// Whole records of the file (a torn tail is not counted), one record read or written in
+// place; a file error ends the program. The caller holds the file's lock.
+long Igm_Record_Count(const std::string& path);
+Igm_Player_Rec Read_Igm_Record(const std::string& path, long index);
+void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec& rec);
 
 }  // namespace data

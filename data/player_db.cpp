@@ -28,26 +28,6 @@ namespace {
 using display::Blank_Lines;
 using display::Print_Line;
 
-long Count_Records(const std::string& path) {
-  long count = 0;
-  int rc = platform::Record_Count(path, Igm_Record_Size, count);  // a torn tail is not counted
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "open", path);
-  return count;
-}
-
-Igm_Player_Rec Read_Igm_Record(const std::string& path, long index) {
-  std::array<uint8_t, Igm_Record_Size> bytes{};
-  int rc = platform::Read_Record(path, index, bytes);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
-  return Decode_Igm_Player(bytes);
-}
-
-void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec& rec) {
-  const auto bytes = Encode_Igm_Player(rec);
-  int rc = platform::Write_Record(path, index, bytes);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
-}
-
 // Creates the file anew holding only the given record, in one replacement.
 void Replace_With_One_Record(const std::string& path, const Igm_Player_Rec& rec) {
   const auto bytes = Encode_Igm_Player(rec);
@@ -118,7 +98,7 @@ void Find_Or_Add_Player() {
   bool name_changed = false, number_changed = false, full = false;
   platform::Lock_File(path);
   if (Player_Db.Database_Current) {
-    const long count = Count_Records(path);
+    const long count = Igm_Record_Count(path);
     Igm_Player_Rec found;
     std::optional<long> at =
         Find_Record(path, count, host::Player_Record.Varn_Player.Real_Name, &found);
@@ -180,7 +160,7 @@ void Save_Player_Record() {
   const std::string path = host::Player_Db_Path();
   platform::Lock_File(path);
   if (platform::Path_Exists(path)) {
-    const long count = Count_Records(path);
+    const long count = Igm_Record_Count(path);
     std::optional<long> at;
     // The kept number is trusted only while it still holds this player: another node's
     // rebuild of a new day may have emptied the file or given the place to someone else.

@@ -128,4 +128,15 @@ TEST(Igm_Record, ALengthByteBeyondTheRoomReadsAsFull) {
   EXPECT_EQ(r.Varn_Name, std::string(20, 'y'));
 }
 
+TEST(Igm_Record, AFlagKeepsTheByteItWasStoredWith) {
+  auto b = Sample_Bytes();
+  b[96] = 2;  // written by hand
+  const data::Igm_Player_Rec r = data::Decode_Igm_Player(b);
+  using R = data::Igm_Player_Rec;
+  EXPECT_EQ(data::Stored_Flag_Byte(r, &R::Fairy_Rescue_Today), 2);
+  EXPECT_EQ(data::Stored_Flag_Byte(r, &R::Angel_Rescue_Today), 0);
+  EXPECT_EQ(data::Stored_Flag_Byte(r, &R::Killed_Today), 1);
+  EXPECT_EQ(data::Stored_Flag_Byte(r, &R::Fairy_Granted_Today), 0);
+}
+
 }  // namespace
