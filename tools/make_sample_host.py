@@ -16,6 +16,9 @@ to write players, node files and configurations with chosen values:
     read_info(varn_dir, node=1) -> list of lines
     write_config(module_dir, varn_path, igm_path, sysop_varn_name=..., bbs_name=..., max_visits=3)
     write_marriage(varn_dir, file_name, record)  MARRAGE.DAT / MARBARD.DAT
+    igm_record(**fields) -> bytes             one 100-byte DREVPLAY.DAT record (all else 0)
+    write_igm_players(module_dir, records, name="DREVPLAY.DAT")  records: dicts of fields
+                                               (a "raw" entry is the base the fields change)
     read_igm_players(module_dir, name="DREVPLAY.DAT") -> list of dicts (100-byte records)
 
 Field names are those of the player record (Name, Real_Name, Hit_Points, ..., Player_Kills);
@@ -259,6 +262,19 @@ def write_marriage(varn_dir, file_name, record):
 
 def news_header():
     return ["`2  The Daily Happenings....", "`0" + "-=" * 36 + "-"]
+
+
+def igm_record(raw=None, **fields):
+    """One DREVPLAY.DAT record: the given fields over `raw` (or 100 zero bytes)."""
+    buf = bytearray(raw if raw is not None else bytes(IGM_SIZE))
+    for name, value in fields.items():
+        _put(buf, IGM_FIELDS, name, value)
+    return bytes(buf)
+
+
+def write_igm_players(module_dir, records, name="DREVPLAY.DAT"):
+    with open(os.path.join(module_dir, name), "wb") as f:
+        f.write(b"".join(igm_record(**r) for r in records))
 
 
 def read_igm_players(module_dir, name="DREVPLAY.DAT"):

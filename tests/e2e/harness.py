@@ -146,6 +146,52 @@ class Run:
         return self.exit_code
 
 
+def in_shell_noting_stty(argv, directory, env=None, cwd=None):
+    """A shell that notes the terminal's settings in directory/before, runs the program,
+    writes "program ended <code>", and notes them again in directory/after."""
+    quoted = " ".join("'" + a.replace("'", "'\\''") + "'" for a in argv)
+    script = 'stty -g > "$D/before"; %s; echo "program ended $?"; stty -g > "$D/after"' % quoted
+    full_env = {"D": directory}
+    full_env.update(env or {})
+    return Run(["/bin/sh", "-c", script], env=full_env, cwd=cwd)
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+def wait_for_file(path, timeout=10):
+    """Waits until the file is there and holds something."""
+    deadline = time.monotonic() + timeout
+    while not os.path.exists(path) or not read_text(path).strip():
+        if time.monotonic() > deadline:
+            raise AssertionError("no " + path)
+        time.sleep(0.05)
+
+
+def child_pid(shell_pid, timeout=10):
+    """The process the shell started."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        with open("/proc/%d/task/%d/children" % (shell_pid, shell_pid)) as f:
+            children = f.read().split()
+        if children:
+            return int(children[0])
+        time.sleep(0.05)
+    raise AssertionError("the program did not start")
+
+
+def wait_until(run, condition, timeout=10):
+    """Reads the program's output until condition() holds."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out; screen:\n" + run.text())
+        if not run._pump(0.1) and not condition():
+            raise AssertionError("program ended; screen:\n" + run.text())
+
+
 def _faketime_library():
     for candidate in ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                       "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",

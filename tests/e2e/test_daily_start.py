@@ -19,12 +19,7 @@ def date_bytes(year, month, day):
 
 
 def igm_record(real_name, visits):
-    raw = bytearray(sample.IGM_SIZE)
-    name = real_name.encode("cp437")
-    raw[0] = len(name)
-    raw[1:1 + len(name)] = name
-    raw[73] = visits
-    return bytes(raw)
+    return sample.igm_record(Real_Name=real_name, Visits_Today=visits)
 
 
 class Daily_Start_Test(unittest.TestCase):

@@ -5,7 +5,6 @@ the cursor) after a normal end and after SIGTERM."""
 
 import os
 import signal
-import time
 import unittest
 
 import harness
@@ -15,43 +14,13 @@ DEMO = os.environ.get("DIALOG_DEMO", os.path.join(harness.SOURCE, "build", "test
 
 def demo_in_shell(args, directory):
     """A shell that notes the terminal's settings, runs the demo, and notes them again."""
-    quoted = " ".join("'" + a.replace("'", "'\\''") + "'" for a in args)
-    script = 'stty -g > "$D/before"; "$DEMO" %s; echo "demo ended $?"; stty -g > "$D/after"' % quoted
-    return harness.Run(["/bin/sh", "-c", script], env={"DEMO": DEMO, "D": directory})
+    return harness.in_shell_noting_stty([DEMO] + args, directory)
 
 
-def read(path):
-    with open(path) as f:
-        return f.read()
-
-
-def wait_for_file(path, timeout=10):
-    deadline = time.monotonic() + timeout
-    while not os.path.exists(path) or not read(path).strip():
-        if time.monotonic() > deadline:
-            raise AssertionError("no " + path)
-        time.sleep(0.05)
-
-
-def demo_pid(shell_pid, timeout=10):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        with open("/proc/%d/task/%d/children" % (shell_pid, shell_pid)) as f:
-            children = f.read().split()
-        if children:
-            return int(children[0])
-        time.sleep(0.05)
-    raise AssertionError("the demo did not start")
-
-
-def wait_until(run, condition, timeout=10):
-    """Reads the program's output until condition() holds."""
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out; screen:\n" + run.text())
-        if not run._pump(0.1) and not condition():
-            raise AssertionError("program ended; screen:\n" + run.text())
+read = harness.read_text
+wait_for_file = harness.wait_for_file
+demo_pid = harness.child_pid
+wait_until = harness.wait_until
 
 
 def window_box(run):
@@ -115,7 +84,7 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         self.assertFalse(any("═" in row or "║" in row for row in screen), "the window is gone whole")
 
         run.send(" ")
-        run.wait_for("demo ended 0")
+        run.wait_for("program ended 0")
         self.assertEqual(run.wait_exit(), 0)
         wait_for_file(os.path.join(d, "after"))
         self.assertEqual(read(os.path.join(d, "after")), read(os.path.join(d, "before")))
@@ -135,7 +104,7 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         buttons = run.screen()[bottom - 1]
         self.assertIn("[  Yes   ]", buttons, "Yes has the focus first")
         os.kill(demo_pid(run.child.pid), signal.SIGTERM)
-        run.wait_for("demo ended 0")
+        run.wait_for("program ended 0")
         self.assertEqual(run.wait_exit(), 0)
         wait_for_file(os.path.join(d, "after"))
         self.assertEqual(read(os.path.join(d, "after")), read(os.path.join(d, "before")))

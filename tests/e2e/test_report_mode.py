@@ -10,13 +10,6 @@ import harness
 import make_sample_host as sample
 
 
-def igm_record(**fields):
-    buf = bytearray(sample.IGM_SIZE)
-    for name, value in fields.items():
-        sample._put(buf, sample.IGM_FIELDS, name, value)
-    return bytes(buf)
-
-
 def module_copy():
     directory = harness.temp_dir()
     exe = os.path.join(directory, "drevmoor")
@@ -67,11 +60,11 @@ class Report_Mode(unittest.TestCase):
     def test_with_a_database_writes_pages_and_clears_left_over_locks(self):
         module, exe = module_copy()
         players = [
-            igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Player_Num=0, Visits_Today=2,
+            sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Player_Num=0, Visits_Today=2,
                        Gold_Today=2147483647, Forest_Today=-10000, Killed_Today=1),
-            igm_record(Real_Name="BOB REAL", Varn_Name="Bob", Player_Num=1, Visits_Today=1,
+            sample.igm_record(Real_Name="BOB REAL", Varn_Name="Bob", Player_Num=1, Visits_Today=1,
                        Exp_Today=-1500),
-            igm_record(Real_Name="CY REAL", Varn_Name="Cy", Player_Num=2, Visits_Today=3),
+            sample.igm_record(Real_Name="CY REAL", Varn_Name="Cy", Player_Num=2, Visits_Today=3),
         ]
         with open(module + "DREVPLAY.DAT", "wb") as f:
             f.write(b"".join(players))
@@ -114,7 +107,7 @@ class Report_Mode(unittest.TestCase):
     def test_without_lock_files_goes_straight_to_the_closing_line(self):
         module, exe = module_copy()
         with open(module + "DREVPLAY.DAT", "wb") as f:
-            f.write(igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+            f.write(sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
         run = harness.Run([exe, "Report"])
         run.wait_for("<PAUSE>")
         run.send("x")

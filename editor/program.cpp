@@ -1,0 +1,127 @@
+// The start runs in the order the sysop sees it: the screen and toolkit, the command
+// line, the one-time question, the database check; every end of the run, a signal or a
+// hang-up of the terminal included, gives the terminal back through the toolkit.
+#include "editor/program.h"
+
+#include <vector>
+
+#include "display/colour_text.h"
+#include "display/text_utils.h"
+#include "editor/field_commands.h"
+#include "editor/record_file.h"
+#include "editor/record_screen.h"
+#include "editor/reset.h"
+#include "editor/search.h"
+#include "editor/version.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/dos_file.h"
+#include "platform/exit_steps.h"
+#include "platform/file_locks.h"
+#include "platform/file_ops.h"
+#include "platform/settings.h"
+#include "platform/terminal.h"
+
+namespace editor {
+
+namespace {
+
+constexpr int Longest_Directory = 60;
+constexpr char Loop_Keys[] = "1234567890ABCDEFGHQX][*";
+
+bool Is_Native(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// A signal that arrives during a wait ends the run when the wait is over, not at the
+// next key.
+void End_After_Hang_Up() {
+  if (platform::Hang_Up_Seen()) platform::End_Program(0);
+}
+
+// The first line of DREVEDIT.CFG, asked for when the file is not there yet.
+std::string Configured_Directory() {
+  if (!platform::Path_Exists(Config_File_Name)) {
+    const std::string typed =
+        dialogs::Prompt_Text(0, 0, Longest_Directory, "Enter directory path to DrevMoor IGM", " Installation ", "", false);
+    platform::Add_Line_To_File(Data_Directory_Of(typed), Config_File_Name, true);
+  }
+  std::vector<std::string> lines;
+  const int code = platform::Read_Text_Lines(Config_File_Name, lines, 1);
+  if (code != platform::Dos_Ok) platform::Fail_File(code, "read", Config_File_Name);
+  // A line written by hand may lack its separator.
+  return Data_Directory_Of(lines.empty() ? std::string() : lines.front());
+}
+
+void Page(int step) {
+  const long count = Record_Count();
+  if (step > 0)
+    Editor.Current_Index = Editor.Current_Index + 1 > count - 1 ? 0 : Editor.Current_Index + 1;
+  else
+    Editor.Current_Index = Editor.Current_Index == 0 ? count - 1 : Editor.Current_Index - 1;
+  Read_Current_Record();
+  Draw_Record_Screen();
+}
+
+void Editor_Loop() {
+  Draw_Record_Screen();
+  for (;;) {
+    const char key = display::Get_Key_In_Set(Loop_Keys);
+    switch (key) {
+      case 'Q': return;
+      case 'A': break;
+      case '3':
+        Player_Number_Field();
+        Draw_Record_Screen();
+        break;
+      case 'X': Search_By_Name(); break;
+      case '*': Reset_Player_Stats(); break;
+      case ']': Page(+1); break;
+      case '[': Page(-1); break;
+      default: Change_Field(key); break;
+    }
+  }
+}
+
+void Show_Credits() {
+  dialogs::Message_Box(" Drevmoor Castle Player Database Editor Credits: ",
+                       std::string("DREVEDIT.EXE ") + Editor_Version + " by the Drevmoor project team" + " |" +
+                           "Dedicated to a fellow sysop, who kept the board up through every storm." + " ||" +
+                           "Released officially on:  " + Release_Date + " ||" + "Database Path: " +
+                           Editor.Database_Path);
+}
+
+}  // namespace
+
+std::string Data_Directory_Of(const std::string& typed) {
+  return display::Add_Backslash(Is_Native(typed) ? typed : display::Upper_Str(typed));
+}
+
+std::string Database_Path_Of(const std::string& data_dir) {
+  return Is_Native(data_dir) ? data_dir + Database_File_Name : display::Upper_Str(data_dir + Database_File_Name);
+}
+
+int Drevedit_Main(int argc, char** argv) {
+  platform::Load_Settings();
+  platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
+  platform::After_Wait = End_After_Hang_Up;
+  dialogs::Start_Dialogs();
+  display::Colour_Text.Colour_Codes_On = true;
+
+  Editor = Editor_State{};
+  Editor.Debug_Flag = argc > 1 && display::Upper_Str(argv[1]) == "/DEBUG";
+
+  Editor.Data_Dir = Configured_Directory();
+  Editor.Database_Path = Database_Path_Of(Editor.Data_Dir);
+  // A lock left behind beside the database; one younger than the stale time may be a
+  // node's that is writing the file now, and stays.
+  const char* const lock_name[] = {Database_Lock_Name};
+  platform::Clear_Stale_Locks(Editor.Data_Dir, lock_name);
+  if (!platform::Path_Exists(Editor.Database_Path)) Stop_For_Missing_Database();
+
+  Read_Current_Record();
+  Editor_Loop();
+  Show_Credits();
+  dialogs::End_Dialogs();
+  platform::End_Program(0);
+}
+
+}  // namespace editor
