@@ -170,6 +170,13 @@ def wait_for_file(path, timeout=10):
         time.sleep(0.05)
 
 
+def stty_noted_twice(directory):
+    """The terminal's settings as the shell of in_shell_noting_stty noted them before and
+    after the program, once the second note is there."""
+    wait_for_file(os.path.join(directory, "after"))
+    return read_text(os.path.join(directory, "before")), read_text(os.path.join(directory, "after"))
+
+
 def child_pid(shell_pid, timeout=10):
     """The process the shell started."""
     deadline = time.monotonic() + timeout

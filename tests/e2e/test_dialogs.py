@@ -17,8 +17,6 @@ def demo_in_shell(args, directory):
     return harness.in_shell_noting_stty([DEMO] + args, directory)
 
 
-read = harness.read_text
-wait_for_file = harness.wait_for_file
 demo_pid = harness.child_pid
 wait_until = harness.wait_until
 
@@ -86,8 +84,8 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         run.send(" ")
         run.wait_for("program ended 0")
         self.assertEqual(run.wait_exit(), 0)
-        wait_for_file(os.path.join(d, "after"))
-        self.assertEqual(read(os.path.join(d, "after")), read(os.path.join(d, "before")))
+        before, after = harness.stty_noted_twice(d)
+        self.assertEqual(after, before, "the terminal's settings are back")
         self.assertFalse(run.screen_model.cursor.hidden)
         self.assertEqual(run.screen()[0].rstrip(), "answer: [ANNXY]", "the screen was cleared first")
 
@@ -106,8 +104,8 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         os.kill(demo_pid(run.child.pid), signal.SIGTERM)
         run.wait_for("program ended 0")
         self.assertEqual(run.wait_exit(), 0)
-        wait_for_file(os.path.join(d, "after"))
-        self.assertEqual(read(os.path.join(d, "after")), read(os.path.join(d, "before")))
+        before, after = harness.stty_noted_twice(d)
+        self.assertEqual(after, before, "the terminal's settings are back")
         self.assertFalse(run.screen_model.cursor.hidden)
         text = run.text()
         self.assertNotIn("answer:", text, "an unanswered dialog gives no answer")

@@ -122,8 +122,8 @@ class Editor_Test(unittest.TestCase):
         self.assertIn("Database Path: MODULE/DREVPLAY.DAT", text)
         run.send("\r")
         run.wait_for("program ended 0")
-        harness.wait_for_file(os.path.join(d, "after"))
-        self.assertEqual(harness.read_text(os.path.join(d, "after")), harness.read_text(os.path.join(d, "before")))
+        before, after = harness.stty_noted_twice(d)
+        self.assertEqual(after, before, "the terminal's settings are back")
         self.assertFalse(run.screen_model.cursor.hidden)
         run.wait_exit()
 
@@ -341,8 +341,8 @@ class Editor_Test(unittest.TestCase):
             "",
             "  Terminating DREVEDIT after 3 seconds delay.",
         ])
-        harness.wait_for_file(os.path.join(d, "after"))
-        self.assertEqual(harness.read_text(os.path.join(d, "after")), harness.read_text(os.path.join(d, "before")))
+        before, after = harness.stty_noted_twice(d)
+        self.assertEqual(after, before, "the terminal's settings are back")
         run.wait_exit()
 
     def test_an_empty_database_ends_with_its_message(self):
@@ -370,8 +370,8 @@ class Editor_Test(unittest.TestCase):
         run.wait_for("Quit and Save")
         os.kill(harness.child_pid(run.child.pid), signal.SIGTERM)
         run.wait_for("program ended 0")
-        harness.wait_for_file(os.path.join(d, "after"))
-        self.assertEqual(harness.read_text(os.path.join(d, "after")), harness.read_text(os.path.join(d, "before")))
+        before, after = harness.stty_noted_twice(d)
+        self.assertEqual(after, before, "the terminal's settings are back")
         self.assertFalse(run.screen_model.cursor.hidden)
         self.assertNotIn("Quit and Save", run.text(), "the screen was given back")
         run.wait_exit()
