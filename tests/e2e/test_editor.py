@@ -115,8 +115,9 @@ class Editor_Test(unittest.TestCase):
         with open(os.path.join(self.inst.root, "DREVEDIT.CFG"), "rb") as f:
             self.assertEqual(f.read(), b"MODULE/\r\n")
         run.send("q")
-        run.wait_for("Credits:")
+        run.wait_for("[   OK   ]")  # the credits box is drawn whole
         text = run.text()
+        self.assertIn(" Drevmoor Castle Player Database Editor Credits: ", text)
         self.assertIn("DREVEDIT.EXE v1.00 by the Drevmoor project team", text)
         self.assertIn("Released officially on:  November 30th, 2007.", text)
         self.assertIn("Database Path: MODULE/DREVPLAY.DAT", text)
@@ -138,11 +139,11 @@ class Editor_Test(unittest.TestCase):
         for key, shown in (("[", "3 of 3"), ("]", "1 of 3"), ("]", "2 of 3"), ("]", "3 of 3"), ("]", "1 of 3")):
             run.send(key)
             run.wait_for("Record Number: " + shown)
-        self.assertIn("(2) VARN Name    : Aldric", run.text())
+        run.wait_for("(2) VARN Name    : Aldric")
         run.send("]")
         run.wait_for("Record Number: 2 of 3")
         # Colour codes in a name show as colours.
-        self.assertIn("(1) Real Name    : Helga Marsh", run.text())
+        run.wait_for("(1) Real Name    : Helga Marsh")
         self.quit(run)
 
     def test_changes_reach_the_file_at_once_and_touch_only_their_field(self):
@@ -152,13 +153,13 @@ class Editor_Test(unittest.TestCase):
         gold = wait_for_record(self.module, 0, lambda r: r["Gold_Today"] == 99)
         after = raw_records(self.module)
         self.assertEqual(after[:88] + after[92:], before[:88] + before[92:])
-        self.assertEqual(rows(run)[9], "  (B) Adoptions    : None         (C) Gold Found : 99")
         self.assertEqual(gold["Killed_Today"], 2)
+        harness.wait_until(run, lambda: rows(run)[9] == "  (B) Adoptions    : None         (C) Gold Found : 99")
 
         # A longer old value is blanked whole.
         self.changed(run, "5", "7")
         wait_for_record(self.module, 0, lambda r: r["HitMax_Today"] == 7)
-        self.assertEqual(rows(run)[5], "  (4) Visits Today : 2               (5) Max HitPoints : 7")
+        harness.wait_until(run, lambda: rows(run)[5] == "  (4) Visits Today : 2               (5) Max HitPoints : 7")
 
         # The gems field holds at most 32,767: a larger number is refused.
         run.send("0")
@@ -202,9 +203,8 @@ class Editor_Test(unittest.TestCase):
         before = raw_records(self.module)
         run.send("3")
         wait_sent(run, "a valid reason to allow it to be edited.  3-second delay. ")
-        harness.wait_until(run, lambda: "display-only" not in run.text())
-        self.assertEqual(rows(run)[:len(ALDRIC_SCREEN)], ALDRIC_SCREEN)
-        self.assertEqual(rows(run)[len(ALDRIC_SCREEN):], [""] * (25 - len(ALDRIC_SCREEN)))
+        # The record screen is drawn again, without the notice.
+        harness.wait_until(run, lambda: rows(run) == ALDRIC_SCREEN + [""] * (25 - len(ALDRIC_SCREEN)))
         self.assertNotIn(b"Enter player's VARN Player #", run.raw)
         self.assertEqual(raw_records(self.module), before)
         self.quit(run)
@@ -232,7 +232,7 @@ class Editor_Test(unittest.TestCase):
         run.wait_for("Enter full or partial name:")
         run.send("bRiSa\r")
         run.wait_for("Are you looking for:")
-        self.assertIn("Stoney known as Brisa Stone?", run.text())
+        run.wait_for("Stoney known as Brisa Stone?")
         run.send("y")
         run.wait_for("Record Number: 3 of 3")
 
@@ -240,13 +240,12 @@ class Editor_Test(unittest.TestCase):
         run.send("x")
         run.wait_for("Enter full or partial name:")
         run.send("helga marsh\r")
-        run.wait_for("Are you looking for:")
-        self.assertIn("Bri`2sa known as Helga Marsh?", run.text())
+        run.wait_for("Bri`2sa known as Helga Marsh?")
         run.send("n")
         run.wait_for("Search Error!")
-        self.assertIn("No match found for helga marsh!", run.text())
+        run.wait_for("No match found for helga marsh!")
         run.send("\r")
-        harness.wait_until(run, lambda: "Search Error" not in run.text())
+        harness.wait_until(run, lambda: "Search Error" not in run.text() and "(2) VARN Name    : Stoney" in run.text())
         self.assertIn("Record Number: 3 of 3", run.text(), "the current record stays")
 
         # An empty text matches nothing.
@@ -303,8 +302,8 @@ class Editor_Test(unittest.TestCase):
         rec = wait_for_record(self.module, 0, lambda r: r["Exp_Today"] == 500)
         self.assertEqual((rec["Visits_Today"], rec["Gems_Today"], rec["Gold_Today"]), (3, 9, 1234567))
         # The screen shows what the file holds now.
+        run.wait_for("(4) Visits Today : 3 ")
         run.wait_for("(0) Gems Found   : 9")
-        self.assertIn("(4) Visits Today : 3 ", run.text())
         self.quit(run)
 
     def test_a_record_rebuilt_for_another_player_is_not_written(self):
@@ -316,10 +315,10 @@ class Editor_Test(unittest.TestCase):
         run.wait_for("Enter Gold Found")
         run.send("\x7f5\r")
         run.wait_for("Record Not Saved")
-        self.assertIn("holds another player", run.text())
+        run.wait_for("holds another player")
         run.send("\r")
         run.wait_for("Record Number: 1 of 1")
-        self.assertIn("(1) Real Name    : Brisa Stone", run.text())
+        run.wait_for("(1) Real Name    : Brisa Stone")
         self.assertEqual(raw_records(self.module), before)
         self.quit(run)
 
