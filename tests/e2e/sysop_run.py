@@ -46,6 +46,22 @@ class Sysop_Run(harness.Run):
             if not self._pump(min(remaining, 0.2)) and not self.drawn(text):
                 raise harness.Exited("program ended while waiting for %r; screen:\n%s" % (text, self.text()))
 
+    def shown(self):
+        """The screen's text with the window frames and the line breaks taken out."""
+        return " ".join(" ".join(row.strip(" \u2551") for row in self.screen()).split())
+
+    def wait_shown(self, text, timeout=20):
+        """Waits until text stands whole on the screen, however its window wraps it: a
+        window's title is drawn before its text, so a test that reads the text waits for it."""
+        wanted = " ".join(text.split())
+        deadline = time.monotonic() + timeout
+        while wanted not in self.shown():
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.text()))
+            if not self._pump(min(remaining, 0.2)) and wanted not in self.shown():
+                raise harness.Exited("program ended while waiting for %r; screen:\n%s" % (text, self.text()))
+
     def answer(self, text, keys):
         self.wait_drawn(text)
         self.mark = len(self.raw)

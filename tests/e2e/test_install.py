@@ -24,6 +24,7 @@ class Install(unittest.TestCase):
         run.answers(steps[:3])
         # The debug lines are written on the console once the debug box has gone.
         run.wait_drawn("DREVMOOR INSTALL ERROR:")
+        run.wait_drawn("VARN Path used:  " + inst.varn)  # the window's last line: it is whole
         self.assertEqual(rows(run)[:4], [
             "  DEBUG: Testing content of IGMDisplayName and IGMCmdLine.",
             "  IgmCmdLine: " + inst.drevmoor + " /N* /G",

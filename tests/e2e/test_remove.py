@@ -133,6 +133,7 @@ class Remove(unittest.TestCase):
         varn_before = {name: read(inst.varn + name) for name in os.listdir(inst.varn)}
         run = start(inst)
         run.wait_drawn("DREVMOOR UNINSTALL ERROR #1:")
+        run.wait_shown("Searched for file:  DREVMOOR.DAT")
         shown = [row.strip(" ║") for row in run.screen()]
         self.assertIn("Directory Path:  " + inst.module, shown)
         self.assertIn("Searched for file:  DREVMOOR.DAT", shown)
