@@ -19,6 +19,7 @@
 #include "platform/dos_text.h"
 #include "platform/exit_steps.h"
 #include "platform/fault_points.h"
+#include "platform/run_log.h"
 
 namespace platform {
 
@@ -560,6 +561,7 @@ void Fail_File(int code, const char* operation, const std::string& name) {
   std::string message = Program_Label() + ": error " + std::to_string(code) + " (" +
                         Description_Of(code) + ") " + (operation != nullptr ? operation : "using") +
                         " " + Full_Native_Path(name);
+  Log_File_Error(code, Description_Of(code), operation != nullptr ? operation : "using", name);
   if (Report_File_Error != nullptr) Report_File_Error(message);
   End_Program(code);
 }

@@ -8,6 +8,9 @@
 
 #include <deque>
 
+#include "platform/run_log.h"
+#include "platform/terminal.h"
+
 namespace platform {
 
 namespace {
@@ -44,6 +47,7 @@ void Clear_Exit_Steps() {
 bool Program_Ending() { return ending; }
 
 void End_Program(int code) {
+  if (!ending && Hang_Up_Seen()) Note_Run_End(Run_End::Hang_Up);
   ending = true;
   // Each step leaves the list before it runs, so a nested end never runs it again.
   while (!steps.empty()) {
@@ -51,6 +55,7 @@ void End_Program(int code) {
     steps.pop_front();
     step();
   }
+  Log_Run_End(code);
   if (Before_Final_Exit != nullptr && !before_final_running) {
     before_final_running = true;  // a nested end from inside it goes straight out
     Before_Final_Exit();

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/run_log.h"
 
 namespace platform {
 
@@ -44,10 +45,12 @@ void Lock_File(const std::string& name) {
   // the same name (released and taken again meanwhile) starts a new count.
   std::optional<Entry_Identity> waiting_on;
   uint64_t wait_began = Monotonic_Ms();
+  const uint64_t first_try = wait_began;
   for (;;) {
     int rc = Create_Exclusive(lock);
     if (rc == Dos_Ok) {
       Held[lock] = Identity_Of(lock);
+      Log_Lock_Wait(lock, Monotonic_Ms() - first_try);
       return;
     }
     if (rc != Dos_File_Exists) Fail_File(rc, "create lock", lock);
@@ -62,6 +65,7 @@ void Lock_File(const std::string& name) {
       // Its holder stopped half-way (or keeps it far too long): break it, but only if
       // it is still the very file we have been watching.
       if (Identity_Of(lock) == seen) {
+        Log_Lock_Broken(lock, Age_Ms(lock), "it stood unchanged for the stale time while this node waited");
         int del = Delete_File(lock);
         if (del != Dos_Ok && del != Dos_File_Not_Found)
           Fail_File(del, "delete", lock);
@@ -93,6 +97,7 @@ int Clear_Stale_Locks(const std::string& directory, std::span<const char* const>
     if (!age || *age < Stale_Lock_Ms) continue;
     int rc = Delete_File(lock);
     if (rc == Dos_Ok) {
+      Log_Lock_Broken(lock, age, "left over: older than the stale time when the run began");
       ++count;
     } else if (rc != Dos_File_Not_Found) {
       Fail_File(rc, "delete", lock);

@@ -58,6 +58,12 @@ std::vector<std::string> Parse_Dirs(const char* text) {
   return dirs;
 }
 
+bool Parse_Switch(const char* text) {
+  if (text == nullptr) return true;
+  return !(Same_Ignoring_Case(text, "off") || Same_Ignoring_Case(text, "no") ||
+           Same_Ignoring_Case(text, "0") || Same_Ignoring_Case(text, "false"));
+}
+
 }  // namespace
 
 void Load_Settings() {
@@ -69,6 +75,7 @@ void Load_Settings() {
   Settings.Author_Setting = author != nullptr ? author : "";
   const char* fault = Env("DREV_FAULT");
   Settings.Fault_Setting = fault != nullptr ? fault : "";
+  Settings.Run_Log_On = Parse_Switch(Env("DREV_LOG"));
 }
 
 }  // namespace platform

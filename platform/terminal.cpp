@@ -24,6 +24,7 @@ namespace platform {
 namespace {
 
 volatile sig_atomic_t hang_up_flag = 0;
+volatile sig_atomic_t stop_signal = 0;  // the signal that set the flag first, if one did
 int wake_pipe[2] = {-1, -1};
 
 struct termios saved_mode {};
@@ -74,8 +75,9 @@ struct Input_State {
 };
 Input_State input;
 
-void On_Signal(int) {
+void On_Signal(int signal_number) {
   int saved = errno;
+  if (hang_up_flag == 0) stop_signal = signal_number;
   hang_up_flag = 1;
   if (wake_pipe[1] >= 0) {
     char byte = 1;
@@ -118,6 +120,8 @@ void Install_Signal_Handlers() {
 
 bool Hang_Up_Seen() { return hang_up_flag != 0; }
 
+int Stop_Signal() { return stop_signal; }
+
 void Note_Hang_Up() {
   hang_up_flag = 1;
   if (wake_pipe[1] >= 0) {
@@ -128,6 +132,7 @@ void Note_Hang_Up() {
 
 void Reset_Terminal_For_Test() {
   hang_up_flag = 0;
+  stop_signal = 0;
   input = Input_State{};
   if (wake_pipe[0] >= 0) {
     char buffer[64];

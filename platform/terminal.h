@@ -10,6 +10,8 @@ namespace platform {
 // ignores SIGPIPE. Safe to call more than once.
 void Install_Signal_Handlers();
 bool Hang_Up_Seen();
+// The signal that ended the run (SIGHUP, SIGTERM or SIGINT); 0 when none did.
+int Stop_Signal();
 void Note_Hang_Up();
 // Tests: forgets a hang-up and any bytes read ahead, as at the start of a run.
 void Reset_Terminal_For_Test();
