@@ -53,6 +53,12 @@ void Advance_Column() {
   }
 }
 
+// The cursor came to a row: what was sent on it is recorded from here on.
+void Start_Row(int origin) {
+  auto& k = detail::kit;
+  k.row_sent = detail::Row_Sent{std::string(), k.foreground, k.shown_background, origin};
+}
+
 // The bytes for a text: control bytes become the stand-in, DOS characters stay bytes
 // or become UTF-8 on a local UTF-8 terminal. The cursor moves one column per character.
 std::string Text_Bytes(std::string_view text) {
@@ -64,6 +70,7 @@ std::string Text_Bytes(std::string_view text) {
   bytes.reserve(text.size());
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
+    const size_t start = bytes.size();
     if (c < 32 || c == 127) {
       bytes += '?';
     } else if (c >= 128 && k.local_utf8) {
@@ -73,7 +80,10 @@ std::string Text_Bytes(std::string_view text) {
     } else {
       bytes += ch;
     }
+    const bool next_row = k.wrap_pending;
     Advance_Column();
+    if (next_row) Start_Row(1);
+    k.row_sent.bytes.append(bytes, start, std::string::npos);
   }
   return bytes;
 }
@@ -83,6 +93,7 @@ std::string Line_End_Bytes() {
   k.column = 1;
   k.wrap_pending = false;
   if (k.row < detail::Bottom_Row()) ++k.row;
+  Start_Row(1);
   return "\r\n";
 }
 
@@ -153,6 +164,8 @@ void Open_Local_Screen() {
   k.column = 1;
   k.row = 1;
   k.wrap_pending = false;
+  k.shown_background = 0;
+  Start_Row(1);
   detail::Emit("\x1b[0m\x1b[2J\x1b[1;24r\x1b[H");
   detail::Draw_Status_Line();
 }
@@ -231,6 +244,26 @@ void Draw_Status_Line() {
   Emit(bytes);
 }
 
+std::string Foreground_Bytes(int colour) {
+  std::string bytes = "\x1b[";
+  if (colour >= 8) bytes += ";1";
+  bytes += ";";
+  bytes += Foreground_Codes[colour % 8];
+  bytes += "m";
+  return bytes;
+}
+
+std::string Background_Bytes(int colour) { return std::string("\x1b[") + Background_Codes[colour] + "m"; }
+
+std::string Row_Again_Bytes() {
+  const Row_Sent& row = kit.row_sent;
+  std::string bytes = Erase_Row;
+  if (row.foreground != 7) bytes += Foreground_Bytes(row.foreground);
+  if (row.background != 0) bytes += Background_Bytes(row.background);
+  if (row.origin > 1) bytes += "\x1b[" + Decimal(row.origin) + "G";
+  return bytes + row.bytes;
+}
+
 void Refresh_Status_Line() {
   if (kit.status_line && Status_Text() != kit.shown_status) Draw_Status_Line();
 }
@@ -296,12 +329,11 @@ void Door_New_Lines(int n) {
 
 void Door_Set_Foreground(int colour) {
   if (colour < 0 || colour > 15) return;
-  detail::kit.foreground = colour;
-  std::string bytes = "\x1b[";
-  if (colour >= 8) bytes += ";1";
-  bytes += ";";
-  bytes += Foreground_Codes[colour % 8];
-  bytes += "m";
+  auto& k = detail::kit;
+  k.foreground = colour;
+  k.shown_background = 0;
+  const std::string bytes = detail::Foreground_Bytes(colour);
+  k.row_sent.bytes += bytes;
   detail::Emit(bytes);
 }
 
@@ -309,11 +341,11 @@ void Door_Set_Background(int colour) {
   if (colour < 0 || colour > 7) return;
   auto& k = detail::kit;
   k.background = colour;
-  if (k.foreground == 7 && colour == 0) {
-    detail::Emit("\x1b[0m");
-  } else {
-    detail::Emit(std::string("\x1b[") + Background_Codes[colour] + "m");
-  }
+  k.shown_background = colour;
+  const std::string bytes = k.foreground == 7 && colour == 0 ? std::string("\x1b[0m")
+                                                             : detail::Background_Bytes(colour);
+  k.row_sent.bytes += bytes;
+  detail::Emit(bytes);
 }
 
 void Door_Set_Colours(int foreground, int background) {
@@ -331,6 +363,7 @@ void Door_Clear_Screen() {
   k.column = 1;
   k.row = 1;
   k.wrap_pending = false;
+  Start_Row(1);
   if (k.status_line) {
     // A terminal of this system leaves the cursor where it was on a clear; the caller's
     // screen of a door is homed by it.
@@ -341,6 +374,7 @@ void Door_Clear_Screen() {
 
 void Door_Clear_To_Eol() {
   Door_Set_Background(0);
+  detail::kit.row_sent.bytes += "\x1b[K";
   detail::Emit("\x1b[K");
 }
 
@@ -350,9 +384,14 @@ void Door_Goto_XY(int column, int row) {
   // The status line's row is out of reach of the program's text.
   if (k.status_line && row > bottom) row = bottom;
   detail::Emit("\x1b[" + Decimal(row) + ";" + Decimal(column) + "f");
+  const int old_row = k.row;
   k.column = std::clamp(column, 1, detail::Screen_Columns);
   k.wrap_pending = false;
   k.row = std::clamp(row, 1, bottom);
+  if (k.row == old_row)
+    k.row_sent.bytes += "\x1b[" + Decimal(k.column) + "G";
+  else
+    Start_Row(k.column);
 }
 
 int Door_Where_X() { return detail::kit.column; }

@@ -1,6 +1,6 @@
 // The door kit's own state, shared by its output, input and start-up files: what it has
-// sent (colours, cursor), the output gathered for the next flush, the input decoder and
-// the hang-up state. Nothing outside the kit includes this.
+// sent (colours, cursor, the cursor's row), the output gathered for the next flush, the
+// input decoder, the notices given and the hang-up state. Nothing outside the kit includes this.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -11,6 +11,15 @@ namespace door::detail {
 
 enum Telnet_State { Telnet_Data, Telnet_Iac, Telnet_Option, Telnet_Sub, Telnet_Sub_Iac };
 
+// What the kit has sent on the cursor's row since the cursor came to it: enough to draw the
+// row again after a notice of the kit took its place.
+struct Row_Sent {
+  std::string bytes;   // text and colour changes; a move within the row as a column move
+  int foreground = 7;  // the colours on the caller's screen when the row began
+  int background = 0;
+  int origin = 1;      // the column the bytes start at
+};
+
 struct Kit_State {
   bool started = false;
   bool test_run = false;      // started by Door_Start_For_Test
@@ -20,9 +29,13 @@ struct Kit_State {
   bool raw_mode = false;
   int foreground = 7;
   int background = 0;
+  int shown_background = 0;   // a foreground change also sets the caller's background to black
   int column = 1;
   int row = 1;
   bool wrap_pending = false;  // a character went into the last column
+  Row_Sent row_sent;
+  bool five_minute_notice = false;  // the notices of the caller's last minutes, once each
+  bool one_minute_notice = false;
   std::string pending;        // output not yet handed to the line
   uint64_t start_ms = 0;      // the time limit counts from here
   std::string shown_status;   // the status line text last drawn
@@ -39,6 +52,13 @@ constexpr int Screen_Rows = 25;
 constexpr size_t Flush_Threshold = 4096;
 
 int Bottom_Row();  // 24 while the status line holds row 25
+// The bytes of a colour change, as Door_Set_Foreground and Door_Set_Background send them.
+std::string Foreground_Bytes(int colour);
+std::string Background_Bytes(int colour);
+// Blanks the cursor's row in plain colours, the cursor at its start.
+inline constexpr char Erase_Row[] = "\x1b[0m\r\x1b[K";
+// The cursor's row blanked and drawn again as it was sent, colours and cursor included.
+std::string Row_Again_Bytes();
 void Emit(std::string_view bytes);
 // The line is dead: nothing more is sent; outside the exit steps the program ends.
 void Line_Died();

@@ -104,7 +104,10 @@ TEST_F(Door_Kit_Input, TimeLimitEndsTheVisitWithANotice) {
   EXPECT_EQ(Run_Until_End([] { door::Door_Read_Key(); }), 0);
   EXPECT_EQ(Fake_Monotonic_Ms(), 5 * Minute) << "the wait ends when the time is up, not later";
   EXPECT_EQ(door::Door_Minutes_Left(), 0);
-  EXPECT_EQ(Door_Output(), "prompt\r\nSorry, you have run out of time for today.\r\n");
+  // The notices of the last minutes come before (door_kit_warnings_test.cpp); the end is this.
+  const std::string end = "prompt\r\nSorry, you have run out of time for today.\r\n";
+  ASSERT_GE(Door_Output().size(), end.size());
+  EXPECT_EQ(Door_Output().substr(Door_Output().size() - end.size()), end);
 }
 
 TEST_F(Door_Kit_Input, TimeAlreadyUsedUpEndsAtTheNextKeyWait) {
@@ -133,7 +136,11 @@ TEST_F(Door_Kit_Input, InactivityEndsTheVisitWithANotice) {
   door::Door_Write_Line("Your choice?");
   EXPECT_EQ(Run_Until_End([] { door::Door_Read_Key(); }), 0);
   EXPECT_EQ(Fake_Monotonic_Ms(), 29 * Minute);
-  EXPECT_EQ(Door_Output(), "Your choice?\r\nInactivity timeout - returning you to the game.\r\n");
+  // The warning a minute before (door_kit_warnings_test.cpp) stands on the row after the prompt.
+  const std::string end = "\x1b[0m\r\nInactivity timeout - returning you to the game.\r\n";
+  EXPECT_EQ(Door_Output().substr(0, 14), "Your choice?\r\n");
+  ASSERT_GE(Door_Output().size(), end.size());
+  EXPECT_EQ(Door_Output().substr(Door_Output().size() - end.size()), end);
 }
 
 TEST_F(Door_Kit_Input, NoInactivityLimitWhenItIsZero) {
