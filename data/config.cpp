@@ -15,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "platform/file_locks.h"
 #include "platform/file_ops.h"
+#include "platform/run_log.h"
 
 namespace data {
 
@@ -32,6 +33,7 @@ constexpr size_t Config_Lines = 6;
 std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
 
 [[noreturn]] void Config_Missing(const std::string& path) {
+  platform::Log_File_Error(platform::Dos_File_Not_Found, "file not found", "read configuration", path);
   Blank_Lines(1);
   Print_Line("  `0Drevmoor Castle:  `!Read_Config Error: ");
   Blank_Lines(1);

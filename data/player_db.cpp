@@ -18,6 +18,7 @@
 #include "platform/dos_file.h"
 #include "platform/file_locks.h"
 #include "platform/file_ops.h"
+#include "platform/run_log.h"
 
 namespace data {
 
@@ -55,6 +56,7 @@ void Renew_Backup() {
 }
 
 [[noreturn]] void Refuse_Full_Database() {
+  platform::Log_Event("visit refused: today's player database is full");
   Blank_Lines(1);
   Print_Line("  `@NOTICE:  `!Today's `0Player Database `!already holds `$" +
              display::Int_To_Str(static_cast<int32_t>(Max_Player_Records)) + " `!players.");
@@ -203,6 +205,7 @@ void CREATE_DATABASE_FILE() {
   Player_Db.Igm_Record_No = 0;
   Replace_With_One_Record(path, Player_Db.Igm_Player);
   platform::Unlock_File(path);
+  platform::Log_Event("player database recreated with this player's record only: " + path);
 
   Print_Line("  `!Finished creating a new player database file.");
   Blank_Lines(1);
@@ -239,6 +242,8 @@ void Restore_Player_Database() {
     platform::Unlock_File(path);
     Print_Line("  `!Completed restoration of Player Database File from Backup file.");
     Blank_Lines(1);
+    platform::Log_Event(platform::Path_Exists(path) ? "player database restored from the backup: " + path
+                                                    : "player database: the restore from the backup failed");
     if (platform::Path_Exists(path)) {
       Print_Line("  `!Player Database File Restoration was `$successful.");
       Print_Line("  `!The `0DREVPLAY.DAT `!file was recreated from its backup.");

@@ -15,5 +15,6 @@ std::string Player_Db_Path() { return Paths.Igm_Dir + Player_Db_File_Name; }
 std::string Backup_Db_Path() { return Paths.Igm_Dir + Backup_Db_File_Name; }
 std::string Time_File_Path() { return Paths.Igm_Dir + Time_File_Name; }
 std::string Usage_Report_Path() { return Paths.Igm_Dir + Usage_Report_File_Name; }
+std::string Run_Log_Path() { return Paths.Igm_Dir + Run_Log_File_Name; }
 
 }  // namespace host

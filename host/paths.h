@@ -12,6 +12,7 @@ inline constexpr char Player_Db_File_Name[] = "DREVPLAY.DAT";
 inline constexpr char Backup_Db_File_Name[] = "DREVBACK.DAT";
 inline constexpr char Time_File_Name[] = "DREVTIME.DAT";
 inline constexpr char Usage_Report_File_Name[] = "DREV-USE.TXT";
+inline constexpr char Run_Log_File_Name[] = "DMDEBUG.TXT";
 // The lock files of the module's files (DREVEDIT.CFG and the debug file DMDEBUG.TXT
 // included) that a visit start and REPORT clear in Igm_Dir, in that order.
 inline constexpr const char* Module_Lock_Names[] = {"DREVPLAY.DAX", "DREVBACK.DAX", "DREVTIME.DAX",
@@ -40,5 +41,6 @@ std::string Player_Db_Path();     // Igm_Dir + "DREVPLAY.DAT"
 std::string Backup_Db_Path();     // Igm_Dir + "DREVBACK.DAT"
 std::string Time_File_Path();     // Igm_Dir + "DREVTIME.DAT"
 std::string Usage_Report_Path();  // Igm_Dir + "DREV-USE.TXT"
+std::string Run_Log_Path();       // Igm_Dir + "DMDEBUG.TXT"
 
 }  // namespace host

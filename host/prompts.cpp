@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/dos_text.h"
+#include "platform/run_log.h"
 
 namespace host {
 
@@ -51,6 +52,8 @@ void Echo_Choice(char c) {
 }
 
 void Fatal_Error(const std::string& message) {
+  platform::Note_Run_End(platform::Run_End::File_Error);
+  platform::Log_Event("error: " + message);
   door::Door_Set_Colours(15, 0);
   door::Door_Write_Line("ERROR: " + message);
   door::Door_Delay(2000);

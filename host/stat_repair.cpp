@@ -12,6 +12,7 @@
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "platform/clock.h"
+#include "platform/run_log.h"
 
 namespace host {
 namespace {
@@ -112,6 +113,7 @@ void Repair_Negative_Stats() {
   one_8(p.Uses_Thieving, "Thieving");
 
   if (pass.count == 0) return;
+  platform::Log_Event("stat repair: " + std::to_string(pass.count) + " negative value" + (pass.count == 1 ? "" : "s") + " reset");
   Save_Host_Player();
   Blank_Lines(1);
   Print_Line("  `0Finished repairing any negative `@VARN `0Stats that you had");
@@ -178,6 +180,7 @@ void Repair_Over_Range_Stats() {
   pass.Pause();
 
   if (pass.count == 0) return;
+  platform::Log_Event("stat repair: " + std::to_string(pass.count) + " over-range value" + (pass.count == 1 ? "" : "s") + " capped");
   Save_Host_Player();
   Blank_Lines(1);
   Print_Line("  `0Finished limited repair of any Over-Range `@VARN `0Stats that you ");

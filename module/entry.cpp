@@ -21,6 +21,7 @@
 #include "platform/file_locks.h"
 #include "platform/file_ops.h"
 #include "platform/local_screen.h"
+#include "platform/run_log.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
@@ -79,6 +80,14 @@ bool Is_Help_Word(const std::string& word) {
   return word == "--HELP" || word == "-H" || word == "-?" || word == "/?";
 }
 
+// A run of a sysop command or the usage screen: its start goes into the run log. REPORT
+// clears the left-over lock files, the log's among them, before its lines are written.
+void Begin_Mode(const std::string& mode) {
+  platform::Set_Run_Mode(mode);
+  if (mode == "REPORT") platform::Hold_Run_Log();
+  platform::Log_Run_Start("");
+}
+
 bool Is_Developer_Dir() {
   const std::string here = display::Upper_Str(host::Paths.Igm_Dir);
   for (const std::string& dir : platform::Settings.Developer_Dirs) {
@@ -95,6 +104,7 @@ void Start_Up() {
   display::Reset_Display();
   display::Colour_Text.Colour_Codes_On = true;
   host::Paths.Igm_Dir = Program_Dir();
+  platform::Open_Run_Log(host::Run_Log_Path());
   platform::Add_Exit_Step_Front(Exit_Handler);
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
   Entry.Door_Mode = false;
@@ -103,14 +113,22 @@ void Start_Up() {
 
 int Drevmoor_Main(int argc, char** argv) {
   Start_Up();
-  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') Show_Usage();
+  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
+    Begin_Mode("usage");
+    Show_Usage();
+  }
 
   const std::string word = display::Upper_Str(argv[1]);
-  if (Is_Help_Word(word)) Show_Usage();
+  if (Is_Help_Word(word)) {
+    Begin_Mode("usage");
+    Show_Usage();
+  }
   if (word == "--VERSION") {
+    platform::Open_Run_Log("");  // a look at the version is no run worth a line
     platform::Write_Bytes(std::string(Program_Name) + Version_Text + "\n");
     platform::End_Program(0);
   }
+  if (word == "INSTALL" || word == "CONFIG" || word == "REMOVE" || word == "REPORT") Begin_Mode(word);
   if (word == "INSTALL" || word == "CONFIG" || word == "REMOVE") {
     sysop::Sysop_Command(word);
     platform::End_Program(0);
@@ -123,6 +141,9 @@ int Drevmoor_Main(int argc, char** argv) {
   // Door mode is set before the kit starts, so that a failure inside its start-up
   // still ends through the exit handler.
   Entry.Door_Mode = true;
+  door::Door_Read_Command_Line(argc, argv);
+  platform::Set_Run_Mode("visit", door::Session.Door_Node);
+  platform::Hold_Run_Log();  // until the visit start has cleared the left-over lock files
   host::Register_Host_Exit_Step();
   door::Session.Door_Module_Hook = host::Read_Node_Info;
   door::Door_Start(argc, argv);

@@ -11,6 +11,7 @@
 #include "platform/file_locks.h"
 #include "platform/file_ops.h"
 #include "platform/local_screen.h"
+#include "platform/run_log.h"
 
 namespace sysop {
 
@@ -58,6 +59,7 @@ void Report_Mode() {
   Line("  Executing temporary IGM data files clean-up process. ");
   // Only locks older than the stale time go: a node in the castle right now keeps its own.
   const int deleted = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
+  platform::Release_Run_Log();
   if (deleted > 0) {
     Line(" ");
     Line("  Deleted " + display::Int_To_Str(deleted) + " temporary or unused IGM data files. ");

@@ -14,9 +14,11 @@
 #include "host/stat_repair.h"
 #include "module/menus.h"
 #include "module/stats_screen.h"
+#include "module/visit_log.h"
 #include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/file_locks.h"
+#include "platform/run_log.h"
 #include "platform/settings.h"
 
 namespace core {
@@ -46,6 +48,7 @@ void Prepare_Visit() {
   // The kit's cap of 180 minutes does not apply inside the module.
   if (door::Session.Door_Time_Limit < host::Node_Info.Info_Minutes)
     door::Session.Door_Time_Limit = host::Node_Info.Info_Minutes;
+  Log_Visit_Start();
 
   door::Session.Door_Author = platform::Settings.Author_Setting.empty()
                                   ? Default_Author
@@ -55,6 +58,7 @@ void Prepare_Visit() {
   data::Read_Config();
 
   int cleared = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
+  platform::Release_Run_Log();
   if (cleared > 0) {
     Blank_Lines(1);
     Print_Line("  `0Deleted `$" + display::Int_To_Str(cleared) + " `%temporary IGM data files. `%3 seconds delay. ");
@@ -100,6 +104,7 @@ void Show_Visit_Refusal() {
 
 void Start_Visit() {
   Prepare_Visit();
+  Log_Visit_Count();
   if (Over_Daily_Limit()) {
     Show_Visit_Refusal();
     Visit.Forced_Forest_Event = true;

@@ -66,7 +66,7 @@ class Usage_Screen(unittest.TestCase):
         # Back to the start-up mode: normal colours and a cleared screen.
         tail = run.raw[run.raw.rindex(b"3 seconds."):]
         self.assertIn(b"\x1b[0m\x1b[2J", tail)
-        self.assertEqual(os.listdir(directory), ["drevmoor"])
+        self.assertEqual(sorted(os.listdir(directory)), ["DMDEBUG.TXT", "drevmoor"], "only the run log is written")
 
     def test_usage_screen_ends_with_0_when_the_keyboard_is_gone(self):
         directory, exe = lone_copy()

@@ -55,7 +55,7 @@ class Report_Mode(unittest.TestCase):
         ]
         self.assertEqual(rows[:len(expected)], expected)
         self.assertIn(b"\r\n \r\n  ERROR: Could not locate", sent(run))
-        self.assertEqual(os.listdir(module), ["drevmoor"])
+        self.assertEqual(sorted(os.listdir(module)), ["DMDEBUG.TXT", "drevmoor"], "only the run log is written")
 
     def test_with_a_database_writes_pages_and_clears_left_over_locks(self):
         module, exe = module_copy()
@@ -102,7 +102,7 @@ class Report_Mode(unittest.TestCase):
                       " \r\n  Deleted 2 temporary or unused IGM data files. \r\n \r\n"
                       "  Ending execution of DREVMOOR REPORT process in 2 seconds.\r\n", tail)
         left = sorted(os.listdir(module))
-        self.assertEqual(left, ["DREV-USE.TXT", "DREVPLAY.DAT", "DREVTIME.DAX", "drevmoor"])
+        self.assertEqual(left, ["DMDEBUG.TXT", "DREV-USE.TXT", "DREVPLAY.DAT", "DREVTIME.DAX", "drevmoor"])
 
     def test_without_lock_files_goes_straight_to_the_closing_line(self):
         module, exe = module_copy()
@@ -117,7 +117,7 @@ class Report_Mode(unittest.TestCase):
         self.assertIn("  Executing temporary IGM data files clean-up process. \r\n"
                       "  Ending execution of DREVMOOR REPORT process in 2 seconds.\r\n", text)
         self.assertNotIn("Deleted", text)
-        self.assertEqual(sorted(os.listdir(module)), ["DREV-USE.TXT", "DREVPLAY.DAT", "drevmoor"])
+        self.assertEqual(sorted(os.listdir(module)), ["DMDEBUG.TXT", "DREV-USE.TXT", "DREVPLAY.DAT", "drevmoor"])
 
 
 if __name__ == "__main__":

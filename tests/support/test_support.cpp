@@ -29,6 +29,7 @@
 #include "platform/file_locks.h"
 #include "platform/file_ops.h"
 #include "platform/random.h"
+#include "platform/run_log.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
@@ -74,6 +75,7 @@ int Fake_Receive(int timeout_ms) {
 // The run's state, module by module, as a fresh run begins with it.
 void Reset_Run_State() {
   platform::Settings = platform::Settings_State{};
+  platform::Run_Log = platform::Run_Log_State{};
   display::Colour_Text = display::Colour_Text_State{};
   host::Paths = host::Paths_State{};
   host::Node_Info = host::Node_Info_State{};
