@@ -75,6 +75,7 @@ void Prepare_Visit() {
   Blank_Lines(1);
   Print_Line("  `0Running Daily Maintenance process.  Stand by `%... ");
   data::Find_Or_Add_Player();
+  Log_Visit_Count();
 
   Visit.Female = host::Is_Female(host::Player_Record.Varn_Player);
   Visit.Departing = false;
@@ -104,7 +105,6 @@ void Show_Visit_Refusal() {
 
 void Start_Visit() {
   Prepare_Visit();
-  Log_Visit_Count();
   if (Over_Daily_Limit()) {
     Show_Visit_Refusal();
     Visit.Forced_Forest_Event = true;

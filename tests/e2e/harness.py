@@ -49,7 +49,9 @@ class Exited(AssertionError):
 class Run:
     """One run of a program on its own pseudo-terminal."""
 
-    def __init__(self, argv, env=None, cwd=None, rows=25, cols=80, faketime=None):
+    def __init__(self, argv, env=None, cwd=None, rows=25, cols=80, faketime=None, fake_monotonic=False):
+        """faketime: a FAKETIME setting ("@2007-11-30 10:00:00" frozen, "+0 x60" sixty times
+        as fast); fake_monotonic also runs the program's own timing (limits, waits) on it."""
         full_env = dict(os.environ)
         full_env.update({"DREV_DELAY_SCALE": "0", "DREV_SEED": "1", "TERM": "ansi", "LANG": "C.UTF-8"})
         full_env.pop("LC_ALL", None)
@@ -58,7 +60,8 @@ class Run:
         if faketime:
             full_env["FAKETIME"] = faketime
             full_env["LD_PRELOAD"] = _faketime_library()
-            full_env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+            if not fake_monotonic:
+                full_env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
             # A sanitizer build must accept the preloaded library in front of its runtime.
             full_env["ASAN_OPTIONS"] = "verify_asan_link_order=0:" + full_env.get("ASAN_OPTIONS", "")
         self.rows, self.cols = rows, cols
