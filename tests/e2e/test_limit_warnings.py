@@ -6,12 +6,11 @@ time runs out. The run log gives each visit's end its reason."""
 
 import os
 import re
-import time
 import unittest
 
 import harness
 import make_sample_host as sample
-from test_visit import ENTRANCE_PROMPT, GOODBYE, Visit
+from test_visit import ENTRANCE_PROMPT, Visit
 
 FAST = "+0 x120"
 WARNING = "NOTICE:  Still there?  Press a key within 1 minute to stay in the game."
@@ -82,13 +81,7 @@ class Idle_Warning_Test(unittest.TestCase):
         self.assertNotIn("Still there?", v.run.text())
         self.assertEqual(row_of(v.run, ENTRANCE_PROMPT), prompt_row, "the prompt is back where it was")
         self.assertTrue(v.run.child.isalive())
-        v.key("Q")
-        v.until("{RL}")
-        v.key("R")
-        v.until(GOODBYE)
-        v.wait_more()
-        v.answer_more()
-        self.assertEqual(v.run.wait_exit(timeout=30), 0)
+        self.assertEqual(v.leave_from_the_entrance(), 0)
         self.assertNotIn(b"Inactivity timeout", v.run.raw)
         self.assertTrue(log_end(inst).startswith("normal, after "))
 

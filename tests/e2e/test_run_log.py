@@ -11,7 +11,7 @@ import unittest
 
 import harness
 import make_sample_host as sample
-from test_visit import CASTLE_PROMPT, ENTRANCE_PROMPT, GOODBYE, MORE, Visit
+from test_visit import CASTLE_PROMPT, ENTRANCE_PROMPT, MORE, Visit
 
 NODES = 8
 LINE = re.compile(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) node (\d+|-) pid (\d+) "
@@ -35,16 +35,6 @@ def parsed(test, lines):
         test.assertIsNotNone(found, "not a whole log line: %r" % line)
         entries.append((found.group(2), int(found.group(3)), found.group(4), found.group(5)))
     return entries
-
-
-def leave_from_the_entrance(v):
-    v.key("Q")
-    v.until("{RL}")
-    v.key("R")
-    v.until(GOODBYE)
-    v.wait_more()
-    v.answer_more()
-    return v.run.wait_exit(timeout=30)
 
 
 class Node_Visit(Visit):
@@ -86,7 +76,7 @@ class Eight_Nodes_Test(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(inst.module, "DREVPLAY.DAX")), "the killed node's lock")
 
         for node in (1, 2, 3, 4):  # the first of them breaks that lock on the way out
-            self.assertEqual(leave_from_the_entrance(visits[node]), 0)
+            self.assertEqual(visits[node].leave_from_the_entrance(), 0)
         for node in (5, 6):
             visits[node].run.hang_up()
             self.assertEqual(visits[node].run.wait_exit(timeout=30), 0)

@@ -77,6 +77,16 @@ class Visit:
         self.key("E")
         return self.until(CASTLE_PROMPT)
 
+    def leave_from_the_entrance(self):
+        """Q at the entrance, the right-hand path, and the departure's last MORE."""
+        self.key("Q")
+        self.until("{RL}")
+        self.key("R")
+        self.until(GOODBYE)
+        self.wait_more()
+        self.answer_more()
+        return self.run.wait_exit(timeout=30)
+
     def leave(self, answers=""):
         """6 from the castle menu, then the departure's questions (if any) and its last MORE."""
         self.key("6")

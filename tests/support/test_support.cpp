@@ -308,6 +308,12 @@ std::string Strip_Ansi(const std::string& bytes) {
   return out;
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 void Door_Test::SetUp() {
   Reset_Run_State();
   platform::Settings.Delay_Scale = 0;

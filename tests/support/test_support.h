@@ -51,6 +51,8 @@ bool File_There(const std::string& path);
 std::vector<std::string> Render_Screen(const std::string& bytes, int rows = 25, int columns = 80);
 // The bytes without any ESC [ ... sequence: the visible text and line ends.
 std::string Strip_Ansi(const std::string& bytes);
+// How often part occurs in text (overlapping occurrences count).
+size_t Count(const std::string& text, const std::string& part);
 
 // Base fixture: a fake door with no keys, the fake clock on 2007-11-30, no waits, a
 // scratch installation, and every module's state reset.

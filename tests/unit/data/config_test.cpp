@@ -16,18 +16,13 @@
 
 namespace {
 
+using test_support::Count;
 using test_support::Door_Output;
 using test_support::Read_File;
 using test_support::Scratch_Module_Dir;
 using test_support::Scratch_Varn_Dir;
 using test_support::Strip_Ansi;
 using test_support::Write_File;
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 class Config : public test_support::Door_Test {
  protected:

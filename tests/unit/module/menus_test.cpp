@@ -57,12 +57,6 @@ int32_t Int32_At(const std::string& bytes, size_t offset) {
   return static_cast<int32_t>(v);
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class Menus_Test : public Door_Test {
  protected:
   void SetUp() override {

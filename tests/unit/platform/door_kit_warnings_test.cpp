@@ -11,6 +11,7 @@
 
 namespace {
 
+using test_support::Count;
 using test_support::Door_Output;
 using test_support::Fake_Monotonic_Ms;
 using test_support::Render_Screen;
@@ -64,12 +65,6 @@ uint64_t Sent_At(const std::string& text) {
     if (piece.second.find(text) != std::string::npos) return piece.first;
   ADD_FAILURE() << "never sent: " << text;
   return 0;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 class Door_Kit_Warnings : public test_support::Door_Test {
