@@ -186,7 +186,7 @@ char Door_Read_Key() {
     detail::Refresh_Status_Line();
     Door_Flush();
     if (k.hung_up) detail::End_After_Hang_Up();
-    int64_t now = static_cast<int64_t>(platform::Monotonic_Ms());
+    const int64_t now = static_cast<int64_t>(platform::Monotonic_Ms());
     const int64_t time_deadline = Time_Limit_Deadline();
     const int64_t idle_limit = static_cast<int64_t>(Session.Door_Idle_Limit) * Minute_Ms;
     const int64_t idle_deadline = Session.Door_Idle_Limit > 0 ? wait_start + idle_limit : Never;
