@@ -79,6 +79,7 @@ char Take_Key() {
 // The visit ends with a notice to the caller.
 [[noreturn]] void End_With_Notice(const char* notice, platform::Run_End reason) {
   platform::Note_Run_End(reason);
+  detail::Refresh_Status_Line();  // the minutes shown agree with the notice
   if (Door_Where_X() != 1) Door_New_Line();
   Door_Write_Line(notice);
   Door_End(0);
@@ -117,6 +118,7 @@ void Put_Cursor_Back(const Cursor_Place& place) {
 
 // A notice of the kit in place of the cursor's row, the cursor after it.
 void Show_Notice(std::string_view text, bool bell) {
+  detail::Refresh_Status_Line();  // the minutes shown agree with the notice
   std::string bytes = detail::Erase_Row;
   if (bell) bytes += '\a';
   bytes += detail::Foreground_Bytes(Notice_Word_Colour) + "  NOTICE:  " +
