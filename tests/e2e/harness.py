@@ -27,6 +27,13 @@ DREVEDIT = os.environ.get("DREVEDIT", os.path.join(SOURCE, "build", "drevedit"))
 
 _temp_dirs = []
 
+RUN_LOG = "DMDEBUG.TXT"  # the run log, which every run of drevmoor adds to
+
+
+def files_in(directory):
+    """The names in a directory, sorted, without the run log."""
+    return sorted(name for name in os.listdir(directory) if name != RUN_LOG)
+
 
 def temp_dir():
     """A fresh directory, removed when the test process ends."""

@@ -96,7 +96,7 @@ class Command_Words(unittest.TestCase):
                 self.assertNotIn("Invalid command line usage", run.text())
                 run.send("\x1b")
                 self.assertEqual(run.wait_exit(), 0)
-                self.assertEqual(os.listdir(directory), ["drevmoor"])
+                self.assertEqual(sorted(os.listdir(directory)), ["DMDEBUG.TXT", "drevmoor"], "only the run log")
 
 
 class First_Steps(unittest.TestCase):
@@ -112,7 +112,7 @@ class First_Steps(unittest.TestCase):
                 self.assertEqual([line.rstrip() for line in run.screen()[:24]], [l.rstrip() for l in USAGE])
                 run.send(" ")
                 self.assertEqual(run.wait_exit(), 0)
-                self.assertEqual(os.listdir(directory), ["drevmoor"])
+                self.assertEqual(sorted(os.listdir(directory)), ["DMDEBUG.TXT", "drevmoor"], "only the run log")
 
     def test_version_prints_the_name_and_version_on_one_line(self):
         directory, exe = lone_copy()

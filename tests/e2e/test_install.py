@@ -64,7 +64,7 @@ class Install(unittest.TestCase):
         ])
         self.assertEqual(sorted(os.listdir(inst.varn)), ["3RDPARTY.CWI", "3RDPARTY.DAT", "INFO.1", "LOGNOW.TXT",
                                                          "MARRAGE.DAT", "PLAYER.DAT", "VARN.EXE"])
-        self.assertEqual(sorted(os.listdir(inst.module)), ["DREVMOOR.DAT", "drevedit", "drevmoor"])
+        self.assertEqual(sorted(os.listdir(inst.module)), ["DMDEBUG.TXT", "DREVMOOR.DAT", "drevedit", "drevmoor"])
 
         # VARN starts the entry with the node in place of "*": the visit finds everything as
         # it was installed and repairs nothing.

@@ -79,14 +79,14 @@ class Reconfigure(unittest.TestCase):
             with self.subTest(title=title):
                 if written:
                     write_lines(inst.module + "DREVMOOR.DAT", written)
-                before = sorted(os.listdir(inst.module))
+                before = harness.files_in(inst.module)
                 run = Sysop_Run([inst.drevmoor, "CONFIG"], cwd=inst.module)
                 run.answer("Okay to reconfigure", ENTER)
                 run.wait_drawn(title)
                 run.wait_shown(text)
                 run.send(ENTER)
                 self.assertEqual(run.wait_exit(), 0)
-                self.assertEqual(sorted(os.listdir(inst.module)), before)
+                self.assertEqual(harness.files_in(inst.module), before)
                 self.assertEqual(os.listdir(elsewhere), [])
                 if written:
                     self.assertEqual(lines(inst.module + "DREVMOOR.DAT"), written)

@@ -98,7 +98,7 @@ class Remove(unittest.TestCase):
 
     def test_missing_list_and_news_are_made_and_skipping_the_clean_up_deletes_nothing(self):
         inst = sysop_run.installation(with_config=True, with_news=False)
-        before = sorted(os.listdir(inst.module))
+        before = harness.files_in(inst.module)
         run = start(inst)
         run.answers([("DREVMOOR UNINSTALL ERROR #2:", ENTER), ("A new 3RDPARTY.DAT file has been created", ENTER),
                      ("Creating a new VARN Daily News file.", ENTER), ("A new LOGNOW.TXT file has been created", ENTER)])
@@ -107,7 +107,7 @@ class Remove(unittest.TestCase):
         self.assertEqual(run.wait_exit(), 0)
         self.assertEqual(lines(inst.varn + "3RDPARTY.DAT"), sysop_run.COMMENTS)
         self.assertEqual(lines(inst.varn + "LOGNOW.TXT"), sysop_run.NEWS_HEADER + FAREWELL)
-        self.assertEqual(sorted(os.listdir(inst.module)), before)
+        self.assertEqual(harness.files_in(inst.module), before)
 
     def test_a_kill_while_the_list_is_rewritten_leaves_the_old_list_whole(self):
         inst = sysop_run.installation(with_config=True)

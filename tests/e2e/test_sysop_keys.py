@@ -3,7 +3,6 @@ button (OK or Yes first), Esc is Cancel or No, Tab, Shift-Tab and the arrows mov
 focus, and O, C, Y and N in either case press their buttons. Cancel at a first question
 ends the command with nothing written."""
 
-import os
 import unittest
 
 import harness
@@ -18,7 +17,7 @@ SAVE = "Do you wish to SAVE your changes to DREVMOOR.DAT now?"
 
 
 def snapshot(inst):
-    return {d + name: read(d + name) for d in (inst.varn, inst.module) for name in os.listdir(d)}
+    return {d + name: read(d + name) for d in (inst.varn, inst.module) for name in harness.files_in(d)}
 
 
 class Dialog_Keys(unittest.TestCase):
