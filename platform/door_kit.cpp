@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -497,7 +498,10 @@ void Door_Start_For_Test(bool local) {
 
 void Door_Reset_For_Test() {
   detail::Remove_Hooks();
-  detail::kit = detail::Kit_State{};
+  // A fresh state swapped in, not assigned from a temporary: GCC 12 at -O3 takes the
+  // temporary's row text for uninitialised.
+  detail::Kit_State fresh;
+  std::swap(detail::kit, fresh);
   Session = Session_State{};
 }
 
