@@ -3,6 +3,7 @@
 // whole lines, the held lines of a run start, and a log that cannot be written.
 #include "platform/run_log.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "platform/exit_steps.h"
 #include "platform/file_locks.h"
 #include "platform/settings.h"
+#include "platform/terminal.h"
 #include "support/test_support.h"
 
 namespace {
@@ -103,6 +105,20 @@ TEST_F(Run_Log_Test, EndOfTheProgramWritesTheEndAndARunWithoutStartGetsOne) {
   platform::Set_Run_Mode("INSTALL");
   EXPECT_EQ(Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(Events(), (std::vector<std::string>{"start", "end: normal, after 0.0 s"}));
+}
+
+TEST_F(Run_Log_Test, AHangUpOrTheSignalThatStoppedTheRunIsTheEnd) {
+  platform::Install_Signal_Handlers();
+  for (const auto& [signal_number, end] : {std::pair{SIGHUP, "end: hang-up, after 0.0 s"},
+                                           std::pair{SIGTERM, "end: stopped by signal 15, after 0.0 s"}}) {
+    test_support::Install_Fake_Door("");  // no hang-up seen yet
+    std::filesystem::remove(Log());
+    platform::Open_Run_Log(Log());
+    raise(signal_number);
+    EXPECT_EQ(Run_Until_End([] { platform::End_Program(0); }), 0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"start", end})) << signal_number;
+  }
+  test_support::Install_Fake_Door("");
 }
 
 TEST_F(Run_Log_Test, FileErrorGivesItsCodeOperationAndFullPathAndEndsAsFileError) {
