@@ -501,17 +501,7 @@ int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines, si
   std::string bytes;
   int code = Read_Whole(name, bytes);
   if (code != Dos_Ok) return code;
-  size_t end = bytes.find('\x1a');  // Ctrl-Z ends a DOS text
-  if (end == std::string::npos) end = bytes.size();
-  size_t pos = 0;
-  while (pos < end && lines.size() < max_lines) {
-    size_t stop = pos;
-    while (stop < end && bytes[stop] != '\n' && bytes[stop] != '\r') ++stop;
-    lines.emplace_back(std::string_view(bytes).substr(pos, std::min(stop - pos, longest)));
-    pos = stop;
-    if (pos < end && bytes[pos] == '\r') ++pos;
-    if (pos < end && bytes[pos] == '\n') ++pos;
-  }
+  lines = Split_Dos_Lines(bytes, max_lines, longest);
   return Dos_Ok;
 }
 

@@ -2,9 +2,11 @@
 // (bytes above 127 never do), a text holds at most 255 characters, a line ends in CR, LF
 // or CR LF, and hexadecimal digits come in either letter case.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -56,6 +58,25 @@ inline int Hex_Value(char c, int otherwise) {
   const char upper = Upper_Char(c);
   if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
   return otherwise;
+}
+
+// The lines of a DOS text's bytes: a Ctrl-Z ends the text, each line is cut at longest
+// characters, and at most max_lines are taken.
+inline std::vector<std::string> Split_Dos_Lines(std::string_view bytes, size_t max_lines,
+                                                size_t longest = Max_Text) {
+  std::vector<std::string> lines;
+  size_t end = bytes.find('\x1a');
+  if (end == std::string_view::npos) end = bytes.size();
+  size_t pos = 0;
+  while (pos < end && lines.size() < max_lines) {
+    size_t stop = pos;
+    while (stop < end && bytes[stop] != '\n' && bytes[stop] != '\r') ++stop;
+    lines.emplace_back(bytes.substr(pos, std::min(stop - pos, longest)));
+    pos = stop;
+    if (pos < end && bytes[pos] == '\r') ++pos;
+    if (pos < end && bytes[pos] == '\n') ++pos;
+  }
+  return lines;
 }
 
 }  // namespace platform
