@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/paths.h"
@@ -89,53 +90,62 @@ void Read_Node_Info() {
   int rc = platform::Read_Text_Lines(path, lines, Node_Lines);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   Node_Info.Node_Info_Was_Read = true;
-  lines.resize(Node_Lines);
+  Parse_Node_Lines(std::move(lines), Node_Info, door::Session);
 
+  door::Session.Door_Node = node;
+  Read_Host_Player();
+}
+
+void Parse_Node_Lines(std::vector<std::string> lines, Node_Info_State& info,
+                      door::Session_State& kit) {
+  lines.resize(Node_Lines);
   // A record number outside 0 to 255 names no player; it is taken like a line that is
   // no number at all (record 255), never wrapped onto another player's record.
   int32_t record = Number_Or(lines[0], -1);
-  Node_Info.Player_Record_No = (record >= 0 && record <= 255) ? record : 255;
-  Node_Info.Info_Line_2 = First(lines[1], 2);
-  Node_Info.Rip_Mode = Holds_Yes(lines[2]);
-  Node_Info.Has_Fairy = Holds_Yes(lines[3]);
-  Node_Info.Info_Minutes = Number_Or(lines[4], -1);
-  door::Session.Door_Time_Limit = Node_Info.Info_Minutes;
-  Node_Info.Info_User_Name = First(lines[5], 50);
-  door::Session.Door_First_Name = First(lines[6], 20);
-  door::Session.Door_Last_Name = First(lines[7], 20);
-  door::Session.Door_Port = Number_Or(lines[8], 0);
-  door::Session.Door_Local = door::Session.Door_Port == 0;
-  door::Session.Door_Kept_Number = Number_Or(lines[9], 0);
-  door::Session.Door_Speed = Number_Or(lines[10], 0);
-  Node_Info.Info_Line_12 = First(lines[11], 8);
-  Node_Info.Info_Line_13 = lines[12];
-  Node_Info.Clean_Mode = platform::Upper_Ascii(lines[13]) != "CLEAN MODE OFF";
+  info.Player_Record_No = (record >= 0 && record <= 255) ? record : 255;
+  info.Info_Line_2 = First(lines[1], 2);
+  info.Rip_Mode = Holds_Yes(lines[2]);
+  info.Has_Fairy = Holds_Yes(lines[3]);
+  info.Info_Minutes = Number_Or(lines[4], -1);
+  kit.Door_Time_Limit = info.Info_Minutes;
+  info.Info_User_Name = First(lines[5], 50);
+  kit.Door_First_Name = First(lines[6], 20);
+  kit.Door_Last_Name = First(lines[7], 20);
+  kit.Door_Port = Number_Or(lines[8], 0);
+  kit.Door_Local = kit.Door_Port == 0;
+  kit.Door_Kept_Number = Number_Or(lines[9], 0);
+  kit.Door_Speed = Number_Or(lines[10], 0);
+  info.Info_Line_12 = First(lines[11], 8);
+  info.Info_Line_13 = lines[12];
+  info.Clean_Mode = platform::Upper_Ascii(lines[13]) != "CLEAN MODE OFF";
+  kit.Door_User_Name = First(info.Info_User_Name, 30);
+  kit.Door_User_Alias = First(info.Info_User_Name, 20);
+}
 
-  door::Session.Door_Node = node;
-  door::Session.Door_User_Name = First(Node_Info.Info_User_Name, 30);
-  door::Session.Door_User_Alias = First(Node_Info.Info_User_Name, 20);
-
-  Read_Host_Player();
+std::vector<std::string> Node_File_Lines(const Node_Info_State& info,
+                                         const door::Session_State& kit, int minutes) {
+  return {
+      std::to_string(info.Player_Record_No),
+      info.Info_Line_2,
+      std::string("RIP ") + (info.Rip_Mode ? "YES" : "NO"),
+      std::string("FAIRY ") + (info.Has_Fairy ? "YES" : "NO"),
+      std::to_string(minutes),
+      info.Info_User_Name,
+      kit.Door_First_Name,
+      kit.Door_Last_Name,
+      std::to_string(kit.Door_Port),
+      std::to_string(kit.Door_Kept_Number),
+      std::to_string(kit.Door_Speed),
+      info.Info_Line_12,
+      info.Info_Line_13,
+      info.Clean_Mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
+  };
 }
 
 void Write_Node_Info() {
   const int used = door::Session.Door_Time_Limit - door::Door_Minutes_Left();
-  const std::vector<std::string> lines = {
-      std::to_string(Node_Info.Player_Record_No),
-      Node_Info.Info_Line_2,
-      std::string("RIP ") + (Node_Info.Rip_Mode ? "YES" : "NO"),
-      std::string("FAIRY ") + (Node_Info.Has_Fairy ? "YES" : "NO"),
-      std::to_string(Node_Info.Info_Minutes - used),
-      Node_Info.Info_User_Name,
-      door::Session.Door_First_Name,
-      door::Session.Door_Last_Name,
-      std::to_string(door::Session.Door_Port),
-      std::to_string(door::Session.Door_Kept_Number),
-      std::to_string(door::Session.Door_Speed),
-      Node_Info.Info_Line_12,
-      Node_Info.Info_Line_13,
-      Node_Info.Clean_Mode ? "CLEAN MODE ON" : "CLEAN MODE OFF",
-  };
+  const std::vector<std::string> lines =
+      Node_File_Lines(Node_Info, door::Session, Node_Info.Info_Minutes - used);
   // Whole-file replace: a run killed half-way never leaves VARN a cut node file.
   int rc = platform::Replace_Whole(Paths.Node_Info_Path, platform::Dos_Lines(lines));
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", Paths.Node_Info_Path);

@@ -2,6 +2,9 @@
 // start-up, written back (whole, by rename) by the host interface's exit step.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "platform/door_kit.h"
 
 namespace host {
 
@@ -21,6 +24,12 @@ extern Node_Info_State Node_Info;
 
 void Read_Node_Info();   // the door kit's module hook
 void Write_Node_Info();
+// The file's lines (missing ones count as empty) into the values kept here and those handed
+// to the door kit, and those values back into the 14 lines written, line 5 holding minutes.
+void Parse_Node_Lines(std::vector<std::string> lines, Node_Info_State& info,
+                      door::Session_State& kit);
+std::vector<std::string> Node_File_Lines(const Node_Info_State& info,
+                                         const door::Session_State& kit, int minutes);
 // The Varn_Dir rule: a separator added unless empty or ending in "\", "/" or ":".
 std::string Varn_Dir_Of(const std::string& game_path);
 // Registers the host interface's exit step (module start-up).
