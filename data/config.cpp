@@ -71,14 +71,7 @@ void Read_Config() {
   Config.Config_Changed = false;
   if (!platform::Path_Exists(path)) Config_Missing(path);
 
-  const std::vector<std::string> lines = Read_Config_Lines(path);
-
-  Config.Igm_Config.Varn_Path = First(lines[0], 100);
-  Config.Igm_Config.Igm_Path = First(lines[1], 100);
-  Config.Igm_Config.Sysop_Real_Name = First(lines[2], 50);
-  Config.Igm_Config.Sysop_Varn_Name = First(lines[3], 20);
-  Config.Igm_Config.Bbs_Name = First(lines[4], 50);
-  Config.Igm_Config.Max_Visits = static_cast<uint8_t>(display::Str_To_Int(lines[5]) & 0xFF);
+  Config.Igm_Config = Parse_Config_Lines(Read_Config_Lines(path));
 
   if (Config.Igm_Config.Max_Visits > Max_Visits_Limit) {
     Config.Igm_Config.Max_Visits = Max_Visits_Limit;
@@ -117,13 +110,29 @@ std::vector<std::string> Read_Config_Lines(const std::string& path) {
 }
 
 void Write_Config_File(const std::string& path, const Igm_Config_Rec& config) {
-  const std::vector<std::string> lines = {
-      config.Varn_Path,       config.Igm_Path, config.Sysop_Real_Name,
-      config.Sysop_Varn_Name, config.Bbs_Name, display::Int_To_Str(config.Max_Visits)};
+  const std::vector<std::string> lines = Config_File_Lines(config);
   platform::Lock_File(path);
   int rc = platform::Replace_Whole(path, platform::Dos_Lines(lines));
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
+}
+
+Igm_Config_Rec Parse_Config_Lines(std::vector<std::string> lines) {
+  lines.resize(Config_Lines);
+  Igm_Config_Rec config;
+  config.Varn_Path = First(lines[0], 100);
+  config.Igm_Path = First(lines[1], 100);
+  config.Sysop_Real_Name = First(lines[2], 50);
+  config.Sysop_Varn_Name = First(lines[3], 20);
+  config.Bbs_Name = First(lines[4], 50);
+  // Only the low 8 bits of the number remain, as in the one byte that holds it.
+  config.Max_Visits = static_cast<uint8_t>(display::Str_To_Int(lines[5]) & 0xFF);
+  return config;
+}
+
+std::vector<std::string> Config_File_Lines(const Igm_Config_Rec& config) {
+  return {config.Varn_Path,       config.Igm_Path, config.Sysop_Real_Name,
+          config.Sysop_Varn_Name, config.Bbs_Name, display::Int_To_Str(config.Max_Visits)};
 }
 
 }  // namespace data

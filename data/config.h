@@ -26,6 +26,10 @@ extern Config_State Config;
 
 void Read_Config();
 void Write_Config();
+// The file's lines (missing ones count as empty) into the six values, and the six values
+// back into the lines written.
+Igm_Config_Rec Parse_Config_Lines(std::vector<std::string> lines);
+std::vector<std::string> Config_File_Lines(const Igm_Config_Rec& config);
 
 // The sysop commands' own access to a configuration file wherever it lies: its six lines
 // read under its lock (lines missing at the end come back empty), and the six values
