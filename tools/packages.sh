@@ -18,3 +18,4 @@ drev_need_packages() {
 DREV_BUILD_PACKAGES=(build-essential cmake ninja-build)
 DREV_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest python3 python3-pyte python3-pexpect faketime)
 DREV_BENCH_PACKAGES=(libbenchmark-dev strace time python3)
+DREV_FUZZ_PACKAGES=(clang libclang-rt-dev)

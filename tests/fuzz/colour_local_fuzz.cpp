@@ -1,0 +1,76 @@
+// Colour-coded text in the local build (the editor's screen): the first byte of an input
+// sets the switches (colour codes, UTF-8) and picks Print_Text, Print_Line, Print_Centred or
+// Print_At; the next two give Print_At's column and row and Repeat_Char's count; the rest
+// is the text. The screen's bytes must be characters, CR LF or its own sequences, the
+// characters the plain text, and its cursor and cells on the 80 by 25 screen.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "colour_checks.h"
+#include "display/screen_sink.h"
+#include "fuzz_checks.h"
+#include "platform/charset.h"
+#include "platform/local_screen.h"
+#include "platform/settings.h"
+
+namespace {
+
+std::string Shown;  // every byte the screen sent
+
+bool Catch_Screen(std::string_view bytes, bool) {
+  Shown.append(bytes);
+  return true;
+}
+
+enum Operation { Op_Text, Op_Line, Op_Centred, Op_At };
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const uint8_t flags = data[0];
+  const int column = data[1], row = data[2];
+  const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const bool codes_on = flags & 1, utf8 = flags & 2;
+  const auto operation = static_cast<Operation>((flags >> 2) & 3);
+
+  platform::Screen_Output = Catch_Screen;
+  platform::Settings.Charset_Setting = utf8 ? platform::Charset::utf8 : platform::Charset::cp437;
+  platform::Screen_Give_Back();  // a blank screen, the cursor home, the normal colours
+  display::sink::Set_Foreground(7);
+  display::sink::Set_Background(0);
+  display::Reset_Display();
+  display::Colour_Text.Colour_Codes_On = codes_on;
+  platform::Screen_Flush();
+  Shown.clear();
+
+  const std::string plain = fuzz::Check_Conversions(text);
+  switch (operation) {
+    case Op_Text: display::Print_Text(text); break;
+    case Op_Line: display::Print_Line(text); break;
+    case Op_Centred: display::Print_Centred(text); break;
+    case Op_At: display::Print_At(column, row, text); break;
+  }
+  platform::Screen_Flush();
+
+  const fuzz::Terminal_Stream stream = fuzz::Take_Apart(Shown, utf8);
+  if (!stream.problem.empty()) std::fprintf(stderr, "%s\n", stream.problem.c_str());
+  fuzz::Check(stream.problem.empty(), "the terminal would obey a byte of the text");
+  fuzz::Check(stream.visible == platform::Terminal_Safe(plain, utf8),
+              "the characters shown are not the text's plain text");
+
+  fuzz::Check(platform::Screen_Column() >= 1 && platform::Screen_Column() <= 80,
+              "cursor column off the screen");
+  fuzz::Check(platform::Screen_Row() >= 1 && platform::Screen_Row() <= 25, "cursor row off the screen");
+  for (const auto& cells : platform::Screen_Cells().cells)
+    for (const platform::Screen_Cell& cell : cells)
+      fuzz::Check(cell.foreground <= 15 && cell.background <= 7, "a cell's colour is off the scale");
+
+  const std::string repeated = display::Repeat_Char(column, text.empty() ? '-' : text[0]);
+  fuzz::Check(repeated.size() == static_cast<size_t>(column) &&
+                  repeated.find_first_not_of(text.empty() ? '-' : text[0]) == std::string::npos,
+              "Repeat_Char gave another text");
+  return 0;
+}
