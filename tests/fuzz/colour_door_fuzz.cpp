@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "Print_Centred did not start in its column");
   }
   const int bottom = local && status_line ? 24 : 25;
-  fuzz::Check(door::Door_Where_X() >= 1 && door::Door_Where_X() <= 80, "cursor column off the screen");
-  fuzz::Check(door::Door_Where_Y() >= 1 && door::Door_Where_Y() <= bottom, "cursor row off the screen");
+  const int x = door::Door_Where_X(), y = door::Door_Where_Y();
+  fuzz::Check(x >= 1 && x <= 80 && y >= 1 && y <= bottom, "the cursor is off the screen");
   fuzz::Check(door::Door_Get_Foreground() >= 0 && door::Door_Get_Foreground() <= 15,
               "foreground outside the 16 colours");
   fuzz::Check(door::Door_Get_Background() >= 0 && door::Door_Get_Background() <= 7,

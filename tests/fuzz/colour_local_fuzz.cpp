@@ -61,12 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(stream.visible == platform::Terminal_Safe(plain, utf8),
               "the characters shown are not the text's plain text");
 
-  fuzz::Check(platform::Screen_Column() >= 1 && platform::Screen_Column() <= 80,
-              "cursor column off the screen");
-  fuzz::Check(platform::Screen_Row() >= 1 && platform::Screen_Row() <= 25, "cursor row off the screen");
+  const int x = platform::Screen_Column(), y = platform::Screen_Row();
+  fuzz::Check(x >= 1 && x <= 80 && y >= 1 && y <= 25, "the cursor is off the screen");
   for (const auto& cells : platform::Screen_Cells().cells)
     for (const platform::Screen_Cell& cell : cells)
-      fuzz::Check(cell.foreground <= 15 && cell.background <= 7, "a cell's colour is off the scale");
+      fuzz::Check(cell.foreground <= 15 && cell.background <= 7, "a cell's colour is off scale");
 
   const std::string repeated = display::Repeat_Char(column, text.empty() ? '-' : text[0]);
   fuzz::Check(repeated.size() == static_cast<size_t>(column) &&

@@ -1,7 +1,9 @@
 // What the fuzz targets check with: a failed check names itself and aborts, so that libFuzzer
-// keeps the input that broke it; and the bytes a terminal receives, taken apart into the
-// sequences the programs may send and the characters that show.
+// keeps the input that broke it; a record taken from an input; and the bytes a terminal
+// receives, taken apart into the sequences the programs may send and the characters shown.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,14 @@ inline void Check(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
+}
+
+// The N bytes of an input from its byte from on, zeros past its end.
+template <size_t N>
+std::array<uint8_t, N> Record_At(const uint8_t* data, size_t size, size_t from) {
+  std::array<uint8_t, N> b{};
+  if (from < size) std::copy_n(data + from, std::min(size - from, N), b.begin());
+  return b;
 }
 
 // The characters of a terminal stream that show, and the first thing in it that a

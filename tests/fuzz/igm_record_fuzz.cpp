@@ -43,17 +43,12 @@ bool Same_Values(const Igm_Player_Rec& a, const Igm_Player_Rec& b) {
          a.Fairy_Granted_Today == b.Fairy_Granted_Today;
 }
 
-Bytes Take(const uint8_t* data, size_t size, size_t from) {
-  Bytes b{};
-  if (from < size) std::copy_n(data + from, std::min(size - from, b.size()), b.begin());
-  return b;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Bytes stored = Take(data, size, 0);
-  const Bytes values = Take(data, size, data::Igm_Record_Size);
+  constexpr size_t n = data::Igm_Record_Size;
+  const Bytes stored = fuzz::Record_At<n>(data, size, 0);
+  const Bytes values = fuzz::Record_At<n>(data, size, n);
 
   // A stored record comes back as it was; only a text length beyond its room is cut to it.
   Bytes same = stored;

@@ -47,20 +47,15 @@ bool Same_Texts(const Varn_Player_Rec& a, const Varn_Player_Rec& b) {
          a.Armour_Name == b.Armour_Name;
 }
 
-Bytes Take(const uint8_t* data, size_t size, size_t from) {
-  Bytes b{};
-  if (from < size) std::copy_n(data + from, std::min(size - from, b.size()), b.begin());
-  return b;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Bytes stored = Take(data, size, 0);
-  const Bytes values = Take(data, size, host::Varn_Record_Size);
+  constexpr size_t n = host::Varn_Record_Size;
+  const Bytes stored = fuzz::Record_At<n>(data, size, 0);
+  const Bytes values = fuzz::Record_At<n>(data, size, n);
 
   const Varn_Player_Rec read = host::Decode_Varn_Player(stored);
-  fuzz::Check(host::Encode_Varn_Player(read) == stored, "a stored record did not come back as read");
+  fuzz::Check(host::Encode_Varn_Player(read) == stored, "a stored record came back changed");
   fuzz::Check(read.Name.size() <= 20 && read.Real_Name.size() <= 50 &&
                   read.Weapon_Name.size() <= 22 && read.Armour_Name.size() <= 20,
               "a text longer than its room");
