@@ -3,12 +3,13 @@
 // its texts, longer than they hold if the fuzzer likes. Decoding and encoding a stored
 // record must give its bytes back; writing new values must change exactly the bytes of
 // those fields (the reserved byte and the characters past each text's length kept) and
-// decode again as the values written.
+// decode again as the values written; a flag's stored byte must be the byte read.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "data/igm_record.h"
 #include "fuzz_checks.h"
@@ -29,6 +30,13 @@ constexpr Place Igm_Places[] = {
     {76, 2, Number}, {78, 2, Number}, {80, 2, Number}, {82, 2, Number}, {84, 2, Number},
     {87, 1, Number}, {88, 4, Number}, {92, 4, Number}, {96, 1, Flag},   {97, 1, Flag},
     {98, 1, Flag},   {99, 1, Flag},
+};
+
+constexpr std::pair<size_t, bool Igm_Player_Rec::*> Flag_Members[] = {
+    {96, &Igm_Player_Rec::Fairy_Rescue_Today},
+    {97, &Igm_Player_Rec::Angel_Rescue_Today},
+    {98, &Igm_Player_Rec::Killed_Today},
+    {99, &Igm_Player_Rec::Fairy_Granted_Today},
 };
 
 bool Same_Values(const Igm_Player_Rec& a, const Igm_Player_Rec& b) {
@@ -58,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(data::Encode_Igm_Player(read) == same, "a stored record did not come back as read");
   fuzz::Check(Same_Values(data::Decode_Igm_Player(data::Encode_Igm_Player(read)), read),
               "a stored record decodes again as other values");
+  for (const auto& [offset, flag] : Flag_Members)
+    fuzz::Check(data::Stored_Flag_Byte(read, flag) == stored[offset],
+                "a flag's stored byte is not the byte read");
 
   // New values over the stored record.
   Igm_Player_Rec changed = data::Decode_Igm_Player(values);
