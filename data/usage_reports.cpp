@@ -149,14 +149,14 @@ std::vector<Screen_Value> Row_Values(int report, const Igm_Player_Rec& r) {
           {63, Flag(r.Killed_Today, "`$YES ", "`%Nope")}};
 }
 
-// One report, page by page; the database's lock is held by the caller.
-void Show_Report(int report, const std::string& path) {
+// One report, page by page, of the records read under the database's lock.
+void Show_Report(int report, const std::vector<Igm_Player_Rec>& records) {
   const int first_row = report == 3 ? 7 : 6;
   int page = 1;
   int count = 0;
   int row = first_row;
   Page_Head(report, page);
-  for (const Igm_Player_Rec& r : Read_All_Records(path)) {
+  for (const Igm_Player_Rec& r : records) {
     ++count;
     std::string name = r.Varn_Name;
     if (r.Varn_Name == " " && r.Player_Num == host::Node_Info.Player_Record_No) {
@@ -234,13 +234,16 @@ void Show_Usage_Reports() {
     display::Blank_Lines(1);
     return;
   }
+  // Read once under the lock, which is given back before the first page waits for a key: a
+  // lock its holder still holds is never broken, so other nodes would wait for this reader.
   platform::Lock_File(database);
-  Show_Report(1, database);
-  Announce_Next("2nd");
-  Show_Report(2, database);
-  Announce_Next("3rd");
-  Show_Report(3, database);
+  const std::vector<Igm_Player_Rec> records = Read_All_Records(database);
   platform::Unlock_File(database);
+  Show_Report(1, records);
+  Announce_Next("2nd");
+  Show_Report(2, records);
+  Announce_Next("3rd");
+  Show_Report(3, records);
   display::Blank_Lines(1);
 }
 

@@ -340,6 +340,27 @@ std::optional<int64_t> Age_Ms(const std::string& name) {
   return age < 0 ? 0 : age;  // a clock set back must not make a file look younger than new
 }
 
+std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
+  const std::string directory = native_directory.empty() ? "." : native_directory;
+  // An unnamed file first: nothing is left behind, whatever happens to this process.
+  int fd = -1;
+  do fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  while (fd < 0 && errno == EINTR);
+  std::string temporary;
+  if (fd < 0) {
+    // A disk without unnamed files: a named temporary file, gone again at once.
+    temporary = Temporary_Beside(directory.back() == '/' ? directory + "DISKTIME" : directory + "/DISKTIME");
+    if (Open_Native(temporary, O_WRONLY | O_CREAT | O_EXCL, fd, Direction::writing) != Dos_Ok)
+      return std::nullopt;
+  }
+  struct stat st {};
+  const bool ok = fstat(fd, &st) == 0;
+  Close(fd);
+  if (!temporary.empty()) unlink(temporary.c_str());
+  if (!ok) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 int Record_Count(const std::string& name, size_t record_size, long& count) {
   count = 0;
   std::string native = Native_Path(name);
@@ -545,6 +566,10 @@ std::string Program_Label() {
 }  // namespace
 
 void (*Report_File_Error)(const std::string& message) = Report_To_Standard_Error;
+
+int Dos_Code_Of(int error, const std::string& native, bool writing) {
+  return Dos_Error(error, native, writing ? Direction::writing : Direction::reading);
+}
 
 void Fail_File(int code, const char* operation, const std::string& name) {
   if (code == Dos_Ok) code = Dos_Read_Error;  // a failure must never end with success

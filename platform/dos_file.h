@@ -54,6 +54,10 @@ struct Entry_Identity {
 std::optional<Entry_Identity> Identity_Of(const std::string& name);
 // Age of the entry from its modification time to now, in milliseconds.
 std::optional<int64_t> Age_Ms(const std::string& name);
+// The disk's own clock: the modification time (nanoseconds since 1970) that a file made in
+// the native directory gets now. Machines sharing one disk may each keep another time; the
+// times of the disk's files all come from this one.
+std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory);
 
 // Typed record files: record n of size k is one positioned read or write.
 int Record_Count(const std::string& name, size_t record_size, long& count);  // whole records only
@@ -76,6 +80,10 @@ int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines,
                     size_t max_lines = SIZE_MAX, size_t longest = Max_Text);
 // Each line followed by CR LF.
 std::string Dos_Lines(const std::vector<std::string>& lines);
+
+// The DOS code for a system call that failed with errno error on the native path; the one
+// place where errno becomes a DOS code (writing: the call was to change something).
+int Dos_Code_Of(int error, const std::string& native, bool writing);
 
 // A file error that nothing handles: ends the program through its exit steps with a
 // one-line message naming the operation and the file (its full native path, the one that

@@ -1,21 +1,74 @@
 // Cooperative lock files, the nodes' only coordination through the disk: the data file's
-// name with its last character replaced by X, taken by one atomic create-if-absent, broken
-// when it has stood for the stale time, deleted only by the program that took it.
+// name with its last character replaced by X, taken by one atomic create-if-absent and
+// deleted only by the program that took it. A holder keeps an advisory lock on its lock
+// file and names itself inside, so that a lock whose holder died is broken at once, one
+// whose holder lives is never broken, and one that cannot be judged is broken after the
+// stale time; what happened is kept for the run log and the tests.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 constexpr int Stale_Lock_Ms = 3022;  // 55 ticks of the 18.2 Hz timer
 
 std::string Lock_Name_Of(const std::string& name);
+// Returns holding the lock of the data file name; at once when this program holds it already.
 void Lock_File(const std::string& name);
 void Unlock_File(const std::string& name);
-// Deletes the given lock files of the directory (which ends in its separator) that are
-// older than the stale time and not held by this program; gives their number.
+// Deletes the given lock files of the directory (which ends in its separator) that no live
+// holder keeps: those whose holder on this machine is gone, and those that cannot be judged
+// and have stood for the stale time by the disk's own clock; gives their number.
 int Clear_Stale_Locks(const std::string& directory, std::span<const char* const> lock_names);
-// Deletes every lock this program still holds (exit steps).
+// Gives back every lock this program still holds (exit steps).
 void Release_Held_Locks();
+
+enum class Break_Reason {
+  holder_gone,  // its holder on this machine has ended
+  stale_time,   // its holder could not be judged and it stood for the stale time
+  given_back,   // its holder had given it back to a waiter that never took it
+};
+struct Broken_Lock {
+  std::string lock;     // the lock file's name as the program knows it
+  int64_t age_ms = -1;  // how long the file had stood, on the disk's clock; -1 unknown
+  Break_Reason reason = Break_Reason::stale_time;
+  std::string holder;  // whom the file named ("host pid N"); empty when it named nobody
+};
+struct Lock_Wait {
+  std::string lock;
+  uint64_t ms = 0;
+};
+
+// A lock this program holds: the lock file's native name, kept from the take for the give
+// back, and the open descriptor that carries the advisory lock.
+struct Held_Lock {
+  std::string native;
+  int fd = -1;
+  uint64_t device = 0, inode = 0;
+  bool advisory = false;  // the disk took the advisory lock: peers can judge us
+};
+// Where a lock file lies, resolved once for the run.
+struct Lock_Place {
+  std::string native;
+  std::string directory;   // native, with its trailing "/"
+  bool local_disk = false;  // advisory locks of other nodes reach us at once (not NFS)
+};
+struct File_Locks_State {
+  std::map<std::string, Held_Lock> Held;  // by lock file name as given
+  std::map<std::string, Lock_Place> Places;
+  Lock_Wait Longest_Wait;  // the longest wait of the run
+  std::vector<Broken_Lock> Broken_Locks;
+};
+extern File_Locks_State File_Locks;
+
+// Told of every take that had to wait and of every lock broken (a run log listens here).
+struct Lock_Observer {
+  void (*waited)(const Lock_Wait& wait) = nullptr;
+  void (*broken)(const Broken_Lock& broken) = nullptr;
+};
+extern Lock_Observer Lock_Events;
 
 }  // namespace platform

@@ -119,6 +119,21 @@ class Report_Mode(unittest.TestCase):
         self.assertNotIn("Deleted", text)
         self.assertEqual(sorted(os.listdir(module)), ["DMDEBUG.TXT", "DREV-USE.TXT", "DREVPLAY.DAT", "drevmoor"])
 
+    def test_a_clock_that_runs_ahead_keeps_a_lock_taken_a_moment_ago(self):
+        # The lock names nobody (an older program's), so only its age can tell; the node's
+        # clock, 10 seconds ahead of the disk's, must not make it look left over.
+        module, exe = module_copy()
+        with open(module + "DREVPLAY.DAT", "wb") as f:
+            f.write(sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+        touch(module + "DREVTIME.DAX")
+        # The files' times stay the disk's (libfaketime would shift them with the clock).
+        run = harness.Run([exe, "REPORT"], faketime="+10", env={"NO_FAKE_STAT": "1"})
+        run.wait_for("<PAUSE>")
+        run.send("x")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertNotIn("Deleted", sent(run).decode("latin-1"))
+        self.assertIn("DREVTIME.DAX", os.listdir(module))
+
 
 if __name__ == "__main__":
     harness.main()

@@ -88,6 +88,8 @@ void Reset_Run_State() {
   core::Visit = core::Visit_State{};
   castle::Death = castle::Death_State{};
   castle::Punishment = castle::Punishment_State{};
+  platform::Release_Held_Locks();
+  platform::File_Locks = platform::File_Locks_State{};
 }
 
 // The system's clock sources, kept before the first fake replaces them.

@@ -11,6 +11,7 @@
 #include "data/usage_reports.h"
 #include "host/node_info.h"
 #include "host/player_record.h"
+#include "platform/door_kit.h"
 #include "platform/settings.h"
 #include "support/test_support.h"
 
@@ -223,6 +224,29 @@ TEST_F(Usage_Screen_Test, ExactlyFifteenPlayersGiveASecondPageWithItsHeadAndNoRo
   for (size_t row = 6; row < last.size(); ++row) EXPECT_EQ(Trim(last[row]), "") << row;
   // The database's lock is given back at the end.
   EXPECT_FALSE(test_support::File_There(test_support::Scratch_Module_Dir() + "DREVPLAY.DAX"));
+}
+
+// A lock that a live node holds is never broken, so a reader paging through the reports
+// must not keep the database's lock while it waits for the caller's keys.
+TEST_F(Usage_Screen_Test, DatabaseLockIsNotHeldWhileAPageWaitsForAKey) {
+  std::vector<Igm_Player_Rec> records;
+  for (int i = 1; i <= 16; ++i) records.push_back(Player("Player " + std::to_string(i), static_cast<uint8_t>(i)));
+  Write_Db(records);
+  const std::string lock = test_support::Scratch_Module_Dir() + "DREVPLAY.DAX";
+  int key_waits = 0, locked_waits = 0;
+  auto fake = door::Current_Line.receive;
+  door::Current_Line.receive = [&](int timeout_ms) {
+    if (timeout_ms != 0) {
+      ++key_waits;
+      if (test_support::File_There(lock)) ++locked_waits;
+    }
+    return fake(timeout_ms);
+  };
+  test_support::Add_Keys("abcde");
+  data::Show_Usage_Reports();
+  EXPECT_GE(key_waits, 5);
+  EXPECT_EQ(locked_waits, 0);
+  EXPECT_NE(test_support::Door_Output().find("Player 16"), std::string::npos);
 }
 
 TEST_F(Usage_Screen_Test, ZeroCountersShowNoneAndFalseFlagsNope) {
