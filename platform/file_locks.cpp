@@ -115,7 +115,14 @@ std::string Holder_Text(const Process_Identity& who) {
 }
 
 bool Write_Note(int fd) {
-  const std::string note = Note_Of(This_Process());
+  // Made once for each process (a forked child names itself anew).
+  static std::string note;
+  static Process_Identity noted;
+  const Process_Identity& me = This_Process();
+  if (!(noted == me)) {
+    note = Note_Of(me);
+    noted = me;
+  }
   ssize_t n;
   do n = pwrite(fd, note.data(), note.size(), 0);
   while (n < 0 && errno == EINTR);
@@ -192,7 +199,7 @@ bool Is_Local_Disk(const std::string& directory) {
   }
 }
 
-const Lock_Place& Place_Of(const std::string& lock) {
+Lock_Place& Place_Of(const std::string& lock) {
   auto it = File_Locks.Places.find(lock);
   if (it != File_Locks.Places.end()) return it->second;
   Lock_Place place;
@@ -207,8 +214,42 @@ const Lock_Place& Place_Of(const std::string& lock) {
 
 enum class Create_Result { taken, exists, failed };
 
-// Creates the lock file and makes it recognisably ours: hold byte, then the note.
-Create_Result Create_Lock(const Lock_Place& place, Held_Lock& held, int& code) {
+Create_Result Made(const Lock_Place& place, int fd, bool advisory, Held_Lock& held) {
+  struct stat st {};
+  fstat(fd, &st);
+  held = Held_Lock{place.native, fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), advisory};
+  return Create_Result::taken;
+}
+
+// Makes the lock file whole before it has a name: an unnamed file of the directory gets
+// the hold byte and the note, then one link gives it the name if nobody has the name (a
+// link, like an exclusive create, fails on an existing name). No peer can ever find our
+// file half made, and a holder killed at any moment leaves either nothing or a file that
+// names it. Nothing when this disk cannot do it.
+std::optional<Create_Result> Create_Whole(const Lock_Place& place, Held_Lock& held, int& code) {
+  int fd;
+  do fd = open(place.directory.empty() ? "." : place.directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    code = Dos_Code_Of(errno, place.native, true);
+    return Create_Result::failed;
+  }
+  const bool advisory = Lock_Byte(fd, F_WRLCK, Hold_Byte, false) == Byte_Lock::taken;
+  Write_Note(fd);  // on a full disk the lock still holds; peers then cannot judge it
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, place.native.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return Made(place, fd, advisory, held);
+  const int error = errno;
+  close(fd);
+  if (error == EEXIST) return Create_Result::exists;
+  return std::nullopt;  // no /proc, a disk without links, a directory gone: the plain way says which
+}
+
+// The plain way: an exclusive create, then the hold byte and the note. A peer may look in
+// between and find the file empty, which it cannot judge; it holds the hold byte only for
+// a moment.
+Create_Result Create_Then_Fill(const Lock_Place& place, Held_Lock& held, int& code) {
   int fd;
   do fd = open(place.native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
@@ -219,20 +260,24 @@ Create_Result Create_Lock(const Lock_Place& place, Held_Lock& held, int& code) {
   }
   const uint64_t created = Monotonic_Ms();
   Byte_Lock hold = Lock_Byte(fd, F_WRLCK, Hold_Byte, false);
-  // A peer looking at the new file holds the byte for a moment.
   if (hold == Byte_Lock::busy) hold = Lock_Byte(fd, F_WRLCK, Hold_Byte, true);
-  struct stat st {};
-  fstat(fd, &st);
-  held = Held_Lock{place.native, fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                   hold == Byte_Lock::taken};
+  Made(place, fd, hold == Byte_Lock::taken, held);
   // Only a file that stood unheld for the stale time can have been broken meanwhile.
   if (Monotonic_Ms() - created >= static_cast<uint64_t>(Stale_Lock_Ms) / 2 &&
       !Names_File(place.native, held.device, held.inode)) {
     close(fd);
     return Create_Result::exists;
   }
-  Write_Note(fd);  // on a full disk the lock still holds; peers then cannot judge it
+  Write_Note(fd);
   return Create_Result::taken;
+}
+
+Create_Result Create_Lock(Lock_Place& place, Held_Lock& held, int& code) {
+  if (place.whole_create) {
+    if (auto result = Create_Whole(place, held, code)) return *result;
+    place.whole_create = false;
+  }
+  return Create_Then_Fill(place, held, code);
 }
 
 Create_Result Create_Lock_For(const std::string& lock, Held_Lock& held, int& code) {
@@ -269,27 +314,32 @@ void Close_Watch(Watch& w) {
 // Points the watch at the file the name refers to now; false when there is none. A new or
 // changed file starts a new stale count. A waiter marks the file as waited for.
 bool Follow(Watch& w, const Lock_Place& place, bool waiting) {
-  struct stat now {};
-  if (lstat(place.native.c_str(), &now) != 0) {
-    Close_Watch(w);
-    return false;
-  }
-  const uint64_t device = static_cast<uint64_t>(now.st_dev), inode = static_cast<uint64_t>(now.st_ino);
-  if (w.device == device && w.inode == inode && (w.fd >= 0 || w.since_ms != 0)) {
-    if (Modified_Ns(now) != w.modified_ns) {
-      w.modified_ns = Modified_Ns(now);
-      w.since_ms = Monotonic_Ms();
+  if (w.fd >= 0 || w.since_ms != 0) {
+    struct stat now {};
+    if (lstat(place.native.c_str(), &now) != 0) {
+      Close_Watch(w);
+      return false;
     }
-    return true;
+    if (static_cast<uint64_t>(now.st_dev) == w.device && static_cast<uint64_t>(now.st_ino) == w.inode) {
+      if (Modified_Ns(now) != w.modified_ns) {
+        w.modified_ns = Modified_Ns(now);
+        w.since_ms = Monotonic_Ms();
+      }
+      return true;
+    }
+    Close_Watch(w);
   }
-  Close_Watch(w);
+  // A file not watched yet: opened at once, which is the common case.
   w.since_ms = Monotonic_Ms();
-  int fd = -1;
-  if (S_ISREG(now.st_mode)) {
-    do fd = open(place.native.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    w.writable = fd >= 0;
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(place.native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd;
+  do fd = open(place.native.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  w.writable = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    fd = open(place.native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    w = Watch{};
+    return false;
   }
   struct stat st {};
   if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
@@ -297,18 +347,19 @@ bool Follow(Watch& w, const Lock_Place& place, bool waiting) {
     fd = -1;
   }
   if (fd < 0) {
-    // Not a file we can open: judged by its name's identity alone.
+    // Not a file we can open (a link, a directory, no right to read it): known by the
+    // identity of what the name refers to.
+    if (lstat(place.native.c_str(), &st) != 0) {
+      w = Watch{};
+      return false;
+    }
     w.writable = false;
-    w.device = device;
-    w.inode = inode;
-    w.modified_ns = Modified_Ns(now);
-    return true;
   }
   w.fd = fd;
   w.device = static_cast<uint64_t>(st.st_dev);
   w.inode = static_cast<uint64_t>(st.st_ino);
   w.modified_ns = Modified_Ns(st);
-  if (waiting) Lock_Byte(fd, F_RDLCK, Waiting_Byte, false);
+  if (waiting && fd >= 0) Lock_Byte(fd, F_RDLCK, Waiting_Byte, false);
   return true;
 }
 
@@ -382,34 +433,41 @@ void Break_Watched(const std::string& lock, const Lock_Place& place, Watch& w, B
 
 
 
-void Record_Wait(const std::string& lock, uint64_t began) {
+// The take is done: whether it waited decides how the next take of this lock begins.
+void Record_Wait(const std::string& lock, uint64_t began, bool waited) {
+  Place_Of(lock).contended = waited;
+  if (!waited) return;
   Lock_Wait wait{lock, Monotonic_Ms() - began};
   if (wait.ms >= File_Locks.Longest_Wait.ms) File_Locks.Longest_Wait = wait;
   if (Lock_Events.waited != nullptr) Lock_Events.waited(wait);
 }
 
-void Wait_For_Lock(const std::string& lock) {
+// taken_now: the lock was found taken already (else it may turn out free at the first look).
+void Wait_For_Lock(const std::string& lock, bool taken_now) {
   const uint64_t began = Monotonic_Ms();
+  bool waited = taken_now;
   Watch w;
   Process_Identity holder;
   int left_to_waiter = 0;
   for (;;) {
-    Held_Lock held;
-    int code = 0;
-    switch (Create_Lock_For(lock, held, code)) {
-      case Create_Result::taken:
-        Close_Watch(w);
-        File_Locks.Held[lock] = held;
-        Record_Wait(lock, began);
-        return;
-      case Create_Result::failed:
-        Close_Watch(w);
-        Fail_File(code, "create lock", lock);
-      case Create_Result::exists:
-        break;
+    const bool there = Follow(w, Place_Of(lock), true);
+    waited = waited || there;
+    if (!there) {
+      // Nothing under the name: make ours (a failed try costs a whole file, so we look first).
+      Held_Lock held;
+      int code = 0;
+      switch (Create_Lock_For(lock, held, code)) {
+        case Create_Result::taken:
+          File_Locks.Held[lock] = held;
+          Record_Wait(lock, began, waited);
+          return;
+        case Create_Result::failed:
+          Fail_File(code, "create lock", lock);
+        case Create_Result::exists:
+          continue;
+      }
     }
     const Lock_Place& place = Place_Of(lock);
-    if (!Follow(w, place, true)) continue;  // given back between our two looks: again at once
     switch (Judge(w, place, place.local_disk, holder)) {
       case Verdict::given_back:
         if (holder == This_Process() && left_to_waiter < Leave_To_Waiter_Rounds) {
@@ -423,7 +481,7 @@ void Wait_For_Lock(const std::string& lock) {
         Write_Note(w.fd);
         File_Locks.Held[lock] = Held_Lock{place.native, w.fd, w.device, w.inode, true};
         w.fd = -1;
-        Record_Wait(lock, began);
+        Record_Wait(lock, began, true);
         return;
       case Verdict::holder_gone:
         Break_Watched(lock, place, w, Break_Reason::holder_gone, holder);
@@ -481,6 +539,12 @@ std::string Lock_Name_Of(const std::string& name) {
 void Lock_File(const std::string& name) {
   const std::string lock = Lock_Name_Of(name);
   if (File_Locks.Held.count(lock)) return;
+  // A lock we had to wait for last time is likely taken now too, and a failed try at
+  // making our file costs a whole file: look first.
+  if (Place_Of(lock).contended) {
+    Wait_For_Lock(lock, false);
+    return;
+  }
   Held_Lock held;
   int code = 0;
   switch (Create_Lock_For(lock, held, code)) {
@@ -490,7 +554,7 @@ void Lock_File(const std::string& name) {
     case Create_Result::failed:
       Fail_File(code, "create lock", lock);
     case Create_Result::exists:
-      Wait_For_Lock(lock);
+      Wait_For_Lock(lock, true);
       return;
   }
 }

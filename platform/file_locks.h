@@ -55,6 +55,8 @@ struct Lock_Place {
   std::string native;
   std::string directory;   // native, with its trailing "/"
   bool local_disk = false;  // advisory locks of other nodes reach us at once (not NFS)
+  bool whole_create = true;  // the disk makes unnamed files that a link names
+  bool contended = false;    // the last take had to wait
 };
 struct File_Locks_State {
   std::map<std::string, Held_Lock> Held;  // by lock file name as given

@@ -3,6 +3,7 @@
 #include "platform/process_identity.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -87,9 +88,20 @@ Process_Identity Work_Out_Identity() {
 
 }  // namespace
 
-const Process_Identity& This_Process() {
+Process_Identity& Cached_Identity() {
   static Process_Identity who;
-  if (who.pid != getpid()) who = Work_Out_Identity();
+  return who;
+}
+
+const Process_Identity& This_Process() {
+  static bool registered = false;
+  if (!registered) {
+    // A forked child is another process: it works its identity out again.
+    pthread_atfork(nullptr, nullptr, [] { Cached_Identity().pid = 0; });
+    registered = true;
+  }
+  Process_Identity& who = Cached_Identity();
+  if (who.pid == 0) who = Work_Out_Identity();
   return who;
 }
 
