@@ -31,6 +31,8 @@ DIR* __real_opendir(const char* path);
 int __real_unlink(const char* path);
 int __real_rename(const char* from, const char* to);
 int __real_link(const char* from, const char* to);
+int __real_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags);
+int __real_fcntl(int fd, int command, ...);
 int __real_fsync(int fd);
 
 int __wrap_open(const char* path, int flags, ...) {
@@ -100,6 +102,19 @@ int __wrap_rename(const char* from, const char* to) {
 int __wrap_link(const char* from, const char* to) {
   ++counts.total;
   return __real_link(from, to);
+}
+int __wrap_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  ++counts.total;
+  return __real_linkat(from_dir, from, to_dir, to, flags);
+}
+// Every command the program uses passes an int or a pointer, both carried as a long.
+int __wrap_fcntl(int fd, int command, ...) {
+  ++counts.total;
+  va_list args;
+  va_start(args, command);
+  long argument = va_arg(args, long);
+  va_end(args);
+  return __real_fcntl(fd, command, argument);
 }
 int __wrap_fsync(int fd) {
   ++counts.total;

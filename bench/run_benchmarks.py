@@ -4,7 +4,8 @@
     run_benchmarks.py --build DIR [--brief] --out FILE [--before FILE]
 
 In-process figures come from drev_bench (Google Benchmark, JSON), the contended locks from
-drev_lock_contention, the whole visits from visit_figures.py. Every figure is set against a
+drev_lock_contention, the locks of killed holders from drev_lock_recovery, the whole visits
+from visit_figures.py. Every figure is set against a
 floor measured in the same run; the table names the target next to it. --brief runs each
 benchmark once and briefly, to show they still work: its figures are not for comparison.
 The rows and raw figures also go to DIR/figures.json; a copy of a full run's kept as
@@ -37,6 +38,8 @@ class Settings:
                            ["--benchmark_min_time=0.2", "--benchmark_repetitions=5",
                             "--benchmark_report_aggregates_only=true"])
         self.lock_updates = 100 if brief else 10000
+        self.recovery_trials = 2 if brief else 20
+        self.stale_trials = 1 if brief else 3
         self.visits = 3 if brief else 21
         self.traced_visits = 1 if brief else 5
 
@@ -78,6 +81,20 @@ def lock_contention(build, work, settings):
                 figures[key] = value if key == "method" else float(value)
             results[(method, processes)] = figures
     return results
+
+
+def lock_recovery(build, work, settings):
+    """{figure: value}: the waits for locks whose holder was killed or cannot be judged."""
+    directory = tempfile.mkdtemp(prefix="recovery-", dir=work)
+    run = subprocess.run([os.path.join(build, "bench", "drev_lock_recovery"), "--dir", directory,
+                          "--trials", str(settings.recovery_trials),
+                          "--stale-trials", str(settings.stale_trials)],
+                         check=True, capture_output=True, text=True)
+    figures = {}
+    for line in run.stdout.splitlines():
+        key, _, value = line.partition("=")
+        figures[key] = float(value)
+    return figures
 
 
 def machine(build):
@@ -122,7 +139,7 @@ def _met(ok):
     return "yes" if ok else "no"
 
 
-def rows_of(bench, locks, visits):
+def rows_of(bench, locks, recovery, visits):
     rows = []
 
     def add(area, figure, value, floor, ratio, target, met):
@@ -176,6 +193,14 @@ def rows_of(bench, locks, visits):
             _x(_ratio(d["straight_back"], f["straight_back"])), "0%", _met(d["straight_back"] == 0))
         add("3 locks", "%d processes: updates lost" % p, "%d" % d["lost_updates"],
             "flock %d" % f["lost_updates"], "—", "0", _met(d["lost_updates"] == 0))
+    free = recovery["free_take_us"] / 1e3
+    for held, name in (("one", "one lock"), ("two", "two nested locks")):
+        worst = recovery["killed_%s_max_ms" % held]
+        add("3 locks", "Holder killed holding %s: the next node's longest wait (worst of the trials)" % name,
+            _ms(worst), "two free locks taken " + _ms(free), _x(_ratio(worst, free)), "< 100 ms", _met(worst < 100))
+    left = recovery["left_over_ms"]
+    add("3 locks", "An older program's lock nobody can judge: the wait before it is broken", _ms(left),
+        "stale time 3022.00 ms", _x(_ratio(left, 3022.0)), "< 3.5 s", _met(left < 3500))
 
     # 4. The player database.
     for op in DB_OPERATIONS:
@@ -222,7 +247,7 @@ def _before_of(rows, before):
     return out
 
 
-def write_table(path, settings, info, rows, bench, locks, visits, commit, before=None):
+def write_table(path, settings, info, rows, bench, locks, recovery, visits, commit, before=None):
     lines = ["# Benchmarks", ""]
     lines.append("Written by `tools/run-benchmarks%s` on %s, at commit %s." % (
         " --brief" if settings.brief else "", datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), commit))
@@ -272,12 +297,15 @@ def write_table(path, settings, info, rows, bench, locks, visits, commit, before
     for (method, p), f in sorted(locks.items(), key=lambda kv: (kv[0][1], kv[0][0])):
         lines.append("- %s, %d processes: %s" % (method, p, ", ".join(
             "%s %g" % (k, v) for k, v in f.items() if k not in ("method", "processes"))))
+    lines += ["", "Locks of killed holders (%d trials each; the left-over lock %d times):" % (
+        settings.recovery_trials, settings.stale_trials), ""]
+    lines.append("- " + ", ".join("%s %g" % kv for kv in recovery.items()))
     lines.append("")
     with open(path, "w") as f:
         f.write("\n".join(lines))
 
 
-def write_figures(path, settings, rows, bench, locks, visits, commit):
+def write_figures(path, settings, rows, bench, locks, recovery, visits, commit):
     """The run's rows and raw figures as JSON, for a later run to show as "before"."""
     keys = ("area", "figure", "value", "floor", "ratio", "target", "met")
     with open(path, "w") as f:
@@ -285,6 +313,7 @@ def write_figures(path, settings, rows, bench, locks, visits, commit):
                    "rows": [dict(zip(keys, row)) for row in rows],
                    "in_process": bench,
                    "locks": {"%s/%d" % k: v for k, v in locks.items()},
+                   "lock_recovery": recovery,
                    "visits": visits}, f, indent=1, sort_keys=True)
         f.write("\n")
 
@@ -305,10 +334,12 @@ def main(argv=None):
         bench = in_process(build, work, settings)
         print("contended locks ...", flush=True)
         locks = lock_contention(build, work, settings)
+        print("locks of killed holders ...", flush=True)
+        recovery = lock_recovery(build, work, settings)
         print("whole visits ...", flush=True)
         visits = visit_figures.measure(os.path.join(build, "drevmoor"), work, settings.visits,
                                        settings.traced_visits)
-        rows = rows_of(bench, locks, visits)
+        rows = rows_of(bench, locks, recovery, visits)
         try:
             commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
                                     capture_output=True, text=True).stdout.strip() or "unknown"
@@ -319,9 +350,9 @@ def main(argv=None):
             with open(args.before) as f:
                 before = json.load(f)
             before["file"] = os.path.relpath(args.before, os.path.dirname(HERE))
-        write_table(args.out, settings, info, rows, bench, locks, visits, commit, before)
+        write_table(args.out, settings, info, rows, bench, locks, recovery, visits, commit, before)
         figures = os.path.join(build, "figures.json")
-        write_figures(figures, settings, rows, bench, locks, visits, commit)
+        write_figures(figures, settings, rows, bench, locks, recovery, visits, commit)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("wrote %s and %s" % (args.out, figures))
