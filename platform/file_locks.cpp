@@ -8,6 +8,8 @@
 //     the holder knows it is wanted;
 //   - the note, one line that names the holder (host, boot, process id, start time) after
 //     a mark: H held, F given back to the waiters.
+// A holder makes its file whole (hold byte and note on an unnamed file) before one link
+// gives it the name, so nobody ever finds one of its files half made.
 // A holder with waiters does not delete its file: it marks it given back and closes; the
 // kernel hands the hold byte to the waiter that has waited longest, which takes the lock
 // in place. Nodes that only test whether the file exists see it exist from one holder to
@@ -15,7 +17,7 @@
 // holds the hold byte, so nobody can break or take the file in between.
 // A file whose hold byte nobody holds and whose note names a process of this machine that
 // has ended is broken at once; one that names nobody (an older program's empty file, one
-// just being made), another machine, or a process that still runs, waits out the stale
+// being made on a disk without unnamed files), another machine, or a process that still runs, waits out the stale
 // time, counted while the same file stands unchanged. Nobody ever breaks a file whose hold
 // byte is held.
 #include "platform/file_locks.h"
@@ -538,7 +540,11 @@ std::string Lock_Name_Of(const std::string& name) {
 
 void Lock_File(const std::string& name) {
   const std::string lock = Lock_Name_Of(name);
-  if (File_Locks.Held.count(lock)) return;
+  auto held_already = File_Locks.Held.find(lock);
+  if (held_already != File_Locks.Held.end()) {
+    ++held_already->second.depth;  // taken inside its own hold (an observer's log line)
+    return;
+  }
   // A lock we had to wait for last time is likely taken now too, and a failed try at
   // making our file costs a whole file: look first.
   if (Place_Of(lock).contended) {
@@ -563,6 +569,7 @@ void Unlock_File(const std::string& name) {
   const std::string lock = Lock_Name_Of(name);
   auto it = File_Locks.Held.find(lock);
   if (it == File_Locks.Held.end()) return;
+  if (--it->second.depth > 0) return;
   Held_Lock held = it->second;
   File_Locks.Held.erase(it);
   Give_Back(lock, held, true);
@@ -583,7 +590,8 @@ int Clear_Stale_Locks(const std::string& directory, std::span<const char* const>
       case Verdict::changed:
         break;
       case Verdict::given_back:
-        reason = Break_Reason::given_back;
+        // Given to a node that waits for it, which is taking it now: not left over.
+        if (!Someone_Waits(w.fd)) reason = Break_Reason::given_back;
         break;
       case Verdict::holder_gone:
         reason = Break_Reason::holder_gone;

@@ -16,7 +16,8 @@ namespace platform {
 constexpr int Stale_Lock_Ms = 3022;  // 55 ticks of the 18.2 Hz timer
 
 std::string Lock_Name_Of(const std::string& name);
-// Returns holding the lock of the data file name; at once when this program holds it already.
+// Returns holding the lock of the data file name. A lock this program holds already is
+// taken again at once, and given back when each take has been given back.
 void Lock_File(const std::string& name);
 void Unlock_File(const std::string& name);
 // Deletes the given lock files of the directory (which ends in its separator) that no live
@@ -49,6 +50,7 @@ struct Held_Lock {
   int fd = -1;
   uint64_t device = 0, inode = 0;
   bool advisory = false;  // the disk took the advisory lock: peers can judge us
+  int depth = 1;          // takes not given back yet; the last give back gives it back
 };
 // Where a lock file lies, resolved once for the run.
 struct Lock_Place {
@@ -66,7 +68,8 @@ struct File_Locks_State {
 };
 extern File_Locks_State File_Locks;
 
-// Told of every take that had to wait and of every lock broken (a run log listens here).
+// Told of every take that had to wait (while the lock just taken is held) and of every
+// lock broken (a run log listens here).
 struct Lock_Observer {
   void (*waited)(const Lock_Wait& wait) = nullptr;
   void (*broken)(const Broken_Lock& broken) = nullptr;

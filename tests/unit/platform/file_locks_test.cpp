@@ -3,6 +3,7 @@
 // holders killed while they hold locks, and several processes sharing one lock.
 #include "platform/file_locks.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,14 @@ void Use_Fast_Clock() {
   };
 }
 
+// Makes this process take the lock of data_file the plain way, as on a disk without
+// unnamed files: an exclusive create, then the hold byte and the note.
+void Use_Plain_Create(const std::string& data_file) {
+  platform::Lock_File(data_file);
+  platform::Unlock_File(data_file);
+  platform::File_Locks.Places.at(platform::Lock_Name_Of(data_file)).whole_create = false;
+}
+
 int*& Broken_Counter() {
   static int* counter = nullptr;
   return counter;
@@ -118,9 +127,11 @@ TEST_F(Locks_Test, FreeLockIsTakenAtOnceAndGivenBack) {
   const platform::Process_Identity& me = platform::This_Process();
   EXPECT_EQ(test_support::Read_File(Module("DREVPLAY.DAX")), Note('H', me.host, me.boot, getpid(), me.start))
       << "the holder names itself";
-  platform::Lock_File(data_file);  // held already: nothing to wait for
+  platform::Lock_File(data_file);  // held already: taken again at once
   EXPECT_EQ(test_support::Fake_Monotonic_Ms(), 0u);
   EXPECT_EQ(platform::File_Locks.Longest_Wait.ms, 0u);
+  platform::Unlock_File(data_file);
+  EXPECT_TRUE(File_There(Module("DREVPLAY.DAX"))) << "the first take is not given back yet";
   platform::Unlock_File(data_file);
   EXPECT_FALSE(File_There(Module("DREVPLAY.DAX")));
   platform::Unlock_File(data_file);  // no lock file: nothing happens
@@ -285,6 +296,7 @@ TEST_F(Locks_Test, ProcessesSharingALockNeverHoldItTogetherAndLoseNoUpdate) {
       // polls really sleep, briefly.
       platform::Clock.monotonic_ms = [] { return uint64_t{0}; };
       platform::Clock.sleep_ms = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+      if (child % 2 == 1) Use_Plain_Create(counter);  // both ways of making the file meet
       int status = 0;
       for (int round = 0; round < Rounds; ++round) {
         platform::Lock_File(counter);
@@ -385,37 +397,73 @@ TEST_F(Locks_Test, LockFileNobodyKeepsIsJudgedByTheHolderItNames) {
   platform::Lock_Events = platform::Lock_Observer{};
 }
 
-// A node killed while it holds a lock leaves the file behind with its note; the next
-// taker sees at once that the holder is gone and waits out nothing.
-TEST_F(Locks_Test, LockOfAKilledHolderIsTakenAtOnce) {
-  const std::string data_file = Varn("PLAYER.DAT");
+// A lock just given back to a waiting node stands free for a moment before that node
+// takes it: the clean-up of a visit start that looks then must leave it.
+TEST_F(Locks_Test, GivenBackLockThatANodeWaitsForIsNotLeftOver) {
+  const platform::Process_Identity& me = platform::This_Process();
+  const std::string lock = Module("DREVPLAY.DAX");
+  Write_File(lock, Note('F', me.host, me.boot, Ended_Process(), 0));
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = Start_Child([&] {
-    close(ready[0]);
-    platform::Lock_File(data_file);
+  const pid_t waiter = Start_Child([&] {  // marks the file as waited for, as a waiter does
+    const int fd = open(lock.c_str(), O_RDWR);
+    struct flock mark {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 1;
+    mark.l_len = 1;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLK, &mark) != 0) return 1;
     (void)!write(ready[1], "x", 1);
     for (;;) pause();
     return 0;
   });
   close(ready[1]);
   Wait_Readable(ready[0]);
-  close(ready[0]);
-  ASSERT_TRUE(File_There(Varn("PLAYER.DAX")));
-  kill(holder, SIGKILL);  // not reaped yet: for a moment it is still ending, then a zombie
+  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 0);
+  EXPECT_TRUE(File_There(lock));
+  kill(waiter, SIGKILL);
+  Exit_Code(waiter);
+  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 1)
+      << "with nobody waiting any more it is left over";
+}
 
-  const auto began = std::chrono::steady_clock::now();
-  platform::Lock_File(data_file);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-  RecordProperty("killed_holder_ms", static_cast<int>(took.count()));
-  EXPECT_EQ(test_support::Fake_Monotonic_Ms(), 0u) << "no poll and no stale time waited out";
-  EXPECT_LT(took.count(), platform::Stale_Lock_Ms);
-  ASSERT_EQ(platform::File_Locks.Broken_Locks.size(), 1u);
-  EXPECT_EQ(platform::File_Locks.Broken_Locks[0].reason, platform::Break_Reason::holder_gone);
-  EXPECT_NE(platform::File_Locks.Broken_Locks[0].holder.find("pid " + std::to_string(holder)), std::string::npos);
-  platform::Unlock_File(data_file);
-  EXPECT_FALSE(File_There(Varn("PLAYER.DAX")));
-  EXPECT_EQ(Exit_Code(holder), 128 + SIGKILL);
+// A node killed while it holds a lock leaves the file behind with its note; the next
+// taker sees at once that the holder is gone and waits out nothing.
+TEST_F(Locks_Test, LockOfAKilledHolderIsTakenAtOnce) {
+  const std::string data_file = Varn("PLAYER.DAT");
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "made by an exclusive create" : "made whole, then named");
+    platform::File_Locks = platform::File_Locks_State{};
+    test_support::Fake_Monotonic_Ms() = 0;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = Start_Child([&] {
+      close(ready[0]);
+      if (plain) Use_Plain_Create(data_file);
+      platform::Lock_File(data_file);
+      (void)!write(ready[1], "x", 1);
+      for (;;) pause();
+      return 0;
+    });
+    close(ready[1]);
+    Wait_Readable(ready[0]);
+    close(ready[0]);
+    ASSERT_TRUE(File_There(Varn("PLAYER.DAX")));
+    kill(holder, SIGKILL);  // not reaped yet: for a moment it is still ending, then a zombie
+
+    const auto began = std::chrono::steady_clock::now();
+    platform::Lock_File(data_file);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    RecordProperty(plain ? "killed_holder_plain_ms" : "killed_holder_ms", static_cast<int>(took.count()));
+    EXPECT_EQ(test_support::Fake_Monotonic_Ms(), 0u) << "no poll and no stale time waited out";
+    EXPECT_LT(took.count(), platform::Stale_Lock_Ms);
+    ASSERT_EQ(platform::File_Locks.Broken_Locks.size(), 1u);
+    EXPECT_EQ(platform::File_Locks.Broken_Locks[0].reason, platform::Break_Reason::holder_gone);
+    EXPECT_NE(platform::File_Locks.Broken_Locks[0].holder.find("pid " + std::to_string(holder)), std::string::npos);
+    platform::Unlock_File(data_file);
+    EXPECT_FALSE(File_There(Varn("PLAYER.DAX")));
+    EXPECT_EQ(Exit_Code(holder), 128 + SIGKILL);
+  }
 }
 
 // A node killed inside the locked visit start holds DREVTIME.DAX and DREVPLAY.DAX; the
