@@ -92,6 +92,27 @@ void Wait_Readable(int fd) {
   }
 }
 
+// A child that takes the locks of the files in order and waits, holding them, to be killed;
+// returns once it holds them all.
+pid_t Start_Holder(const std::vector<std::string>& data_files, bool plain = false) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t holder = Start_Child([&] {
+    close(ready[0]);
+    for (const std::string& file : data_files) {
+      if (plain) Use_Plain_Create(file);
+      platform::Lock_File(file);
+    }
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+    return 0;
+  });
+  close(ready[1]);
+  Wait_Readable(ready[0]);
+  close(ready[0]);
+  return holder;
+}
+
 class Locks_Test : public test_support::Door_Test {
  protected:
   std::string Module(const std::string& name) { return test_support::Scratch_Module_Dir() + name; }
@@ -435,19 +456,7 @@ TEST_F(Locks_Test, LockOfAKilledHolderIsTakenAtOnce) {
     SCOPED_TRACE(plain ? "made by an exclusive create" : "made whole, then named");
     platform::File_Locks = platform::File_Locks_State{};
     test_support::Fake_Monotonic_Ms() = 0;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = Start_Child([&] {
-      close(ready[0]);
-      if (plain) Use_Plain_Create(data_file);
-      platform::Lock_File(data_file);
-      (void)!write(ready[1], "x", 1);
-      for (;;) pause();
-      return 0;
-    });
-    close(ready[1]);
-    Wait_Readable(ready[0]);
-    close(ready[0]);
+    const pid_t holder = Start_Holder({data_file}, plain);
     ASSERT_TRUE(File_There(Varn("PLAYER.DAX")));
     kill(holder, SIGKILL);  // not reaped yet: for a moment it is still ending, then a zombie
 
@@ -471,18 +480,9 @@ TEST_F(Locks_Test, LockOfAKilledHolderIsTakenAtOnce) {
 TEST_F(Locks_Test, NodesAfterAHolderKilledWithTwoLocksGetInAtOnceAndOneAtATime) {
   const std::string time_file = Module("DREVTIME.DAT"), db_file = Module("DREVPLAY.DAT");
   const std::string inside = Module("INSIDE.MRK"), clashes = Module("CLASHES.TXT"), waits = Module("WAITS.TXT");
-  int ready[2], start[2];
-  ASSERT_EQ(pipe(ready), 0);
+  int start[2];
   ASSERT_EQ(pipe(start), 0);
-  const pid_t holder = Start_Child([&] {
-    platform::Lock_File(time_file);
-    platform::Lock_File(db_file);
-    (void)!write(ready[1], "x", 1);
-    for (;;) pause();
-    return 0;
-  });
-  close(ready[1]);
-  Wait_Readable(ready[0]);
+  const pid_t holder = Start_Holder({time_file, db_file});
   kill(holder, SIGKILL);
 
   constexpr int Nodes = 3;
