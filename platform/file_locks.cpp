@@ -295,7 +295,8 @@ Create_Result Create_Lock_For(const std::string& lock, Held_Lock& held, int& cod
 // The lock file a waiter or a clean-up looks at, kept open so that its identity cannot
 // pass to another file while we look.
 struct Watch {
-  int fd = -1;  // -1: the file could not be opened; it is known by its lstat identity
+  bool active = false;  // it watches a file
+  int fd = -1;          // -1: the file could not be opened; it is known by its lstat identity
   bool writable = false;
   bool hold = false;  // we hold its hold byte right now
   uint64_t device = 0, inode = 0;
@@ -316,7 +317,7 @@ void Close_Watch(Watch& w) {
 // Points the watch at the file the name refers to now; false when there is none. A new or
 // changed file starts a new stale count. A waiter marks the file as waited for.
 bool Follow(Watch& w, const Lock_Place& place, bool waiting) {
-  if (w.fd >= 0 || w.since_ms != 0) {
+  if (w.active) {
     struct stat now {};
     if (lstat(place.native.c_str(), &now) != 0) {
       Close_Watch(w);
@@ -332,6 +333,7 @@ bool Follow(Watch& w, const Lock_Place& place, bool waiting) {
     Close_Watch(w);
   }
   // A file not watched yet: opened at once, which is the common case.
+  w.active = true;
   w.since_ms = Monotonic_Ms();
   int fd;
   do fd = open(place.native.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -432,8 +434,6 @@ void Break_Watched(const std::string& lock, const Lock_Place& place, Watch& w, B
   Record_Break(lock, place, modified_ns, reason, holder);
   if (count != nullptr) ++*count;
 }
-
-
 
 // The take is done: whether it waited decides how the next take of this lock begins.
 void Record_Wait(const std::string& lock, uint64_t began, bool waited) {
