@@ -35,6 +35,7 @@
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/process_identity.h"
+#include "platform/run_log.h"
 
 namespace platform {
 
@@ -416,22 +417,41 @@ bool Remove_Watched(const std::string& lock, const Lock_Place& place, const Watc
   Fail_File(Dos_Code_Of(errno, place.native, true), "delete", lock);
 }
 
+// Where a lock is broken: by a node waiting for it, or by the clean-up at a run's start.
+enum class Breaker { waiter, clean_up };
+
+// Why the run log says the lock was broken.
+std::string Why_Broken(const Broken_Lock& broken, Breaker breaker) {
+  switch (broken.reason) {
+    case Break_Reason::holder_gone:
+      return "its holder (" + broken.holder + ") had ended";
+    case Break_Reason::given_back:
+      return "its holder had given it back to a node that never took it";
+    case Break_Reason::stale_time:
+      break;
+  }
+  return breaker == Breaker::waiter ? "it stood unchanged for the stale time while this node waited"
+                                    : "left over: older than the stale time when the run began";
+}
+
 // Called once the file is closed again: the observer may take locks of its own.
 void Record_Break(const std::string& lock, const Lock_Place& place, int64_t modified_ns, Break_Reason reason,
-                  const Process_Identity& holder) {
+                  const Process_Identity& holder, Breaker breaker) {
   Broken_Lock broken{lock, Age_On_Disk_Ms(place, modified_ns), reason, Holder_Text(holder)};
   File_Locks.Broken_Locks.push_back(broken);
+  Log_Lock_Broken(lock, broken.age_ms >= 0 ? std::optional<int64_t>(broken.age_ms) : std::nullopt,
+                  Why_Broken(broken, breaker));
   if (Lock_Events.broken != nullptr) Lock_Events.broken(broken);
 }
 
 // Deletes the watched file, closes the watch and keeps a note of the break.
 void Break_Watched(const std::string& lock, const Lock_Place& place, Watch& w, Break_Reason reason,
-                   const Process_Identity& holder, int* count = nullptr) {
+                   const Process_Identity& holder, Breaker breaker, int* count = nullptr) {
   const bool removed = Remove_Watched(lock, place, w);
   const int64_t modified_ns = w.modified_ns;
   Close_Watch(w);
   if (!removed) return;
-  Record_Break(lock, place, modified_ns, reason, holder);
+  Record_Break(lock, place, modified_ns, reason, holder, breaker);
   if (count != nullptr) ++*count;
 }
 
@@ -441,6 +461,7 @@ void Record_Wait(const std::string& lock, uint64_t began, bool waited) {
   if (!waited) return;
   Lock_Wait wait{lock, Monotonic_Ms() - began};
   if (wait.ms >= File_Locks.Longest_Wait.ms) File_Locks.Longest_Wait = wait;
+  Log_Lock_Wait(lock, wait.ms);
   if (Lock_Events.waited != nullptr) Lock_Events.waited(wait);
 }
 
@@ -486,7 +507,7 @@ void Wait_For_Lock(const std::string& lock, bool taken_now) {
         Record_Wait(lock, began, true);
         return;
       case Verdict::holder_gone:
-        Break_Watched(lock, place, w, Break_Reason::holder_gone, holder);
+        Break_Watched(lock, place, w, Break_Reason::holder_gone, holder, Breaker::waiter);
         continue;
       case Verdict::changed:
         Close_Watch(w);
@@ -495,7 +516,7 @@ void Wait_For_Lock(const std::string& lock, bool taken_now) {
         const uint64_t stood = Monotonic_Ms() - w.since_ms;
         if (stood >= static_cast<uint64_t>(Stale_Lock_Ms)) {
           // Its holder stopped half-way (or keeps it far too long).
-          Break_Watched(lock, place, w, Break_Reason::stale_time, holder);
+          Break_Watched(lock, place, w, Break_Reason::stale_time, holder, Breaker::waiter);
           continue;
         }
         Let_Go(w);
@@ -605,7 +626,7 @@ int Clear_Stale_Locks(const std::string& directory, std::span<const char* const>
       }
     }
     if (reason)
-      Break_Watched(lock, place, w, *reason, holder, &count);
+      Break_Watched(lock, place, w, *reason, holder, Breaker::clean_up, &count);
     else
       Close_Watch(w);
   }

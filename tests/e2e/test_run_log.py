@@ -6,7 +6,7 @@ writes no log."""
 
 import os
 import re
-import signal
+import time
 import unittest
 
 import harness
@@ -38,10 +38,21 @@ def parsed(test, lines):
 
 
 class Node_Visit(Visit):
-    def __init__(self, inst, node, fast=False):
+    def __init__(self, inst, node, fast=False, env=None):
         options = dict(faketime="+0 x120", fake_monotonic=True) if fast else {}
-        self.run = harness.Run(inst.door_argv(node=node), **options)
+        self.run = harness.Run(inst.door_argv(node=node), env=env, **options)
         self.mark = 0
+
+    def until_ended(self, timeout=30):
+        """Answers MORE prompts until the program has ended."""
+        deadline = time.monotonic() + timeout
+        answered = None  # the length of the output when a MORE was last answered
+        while self.run.child.isalive():
+            if MORE in self.run.text() and answered != len(self.run.raw):
+                answered = len(self.run.raw)
+                self.run.send(" ")
+            self._read(deadline, "the end of the program")
+        return self.run.wait_exit(timeout=timeout)
 
 
 class Eight_Nodes_Test(unittest.TestCase):
@@ -56,7 +67,12 @@ class Eight_Nodes_Test(unittest.TestCase):
                               user_name=None if index < len(sample.SAMPLE_PLAYERS) else "Caller %d" % index)
         # Seven nodes start together; node 7, on its fast clock (where the stale time of a
         # lock is short too), joins once they wait at the entrance holding no lock.
-        visits = {node: Node_Visit(inst, node) for node in (1, 2, 3, 4, 5, 6, 8)}
+        # Node 8 is killed on its way out, while it writes the usage report file holding the
+        # locks of that file and of the database (between the file's flushed temporary copy
+        # and its rename).
+        kill_in_report = {"DREV_FAULT": "kill-before-rename:DREV-USE.TXT"}
+        visits = {node: Node_Visit(inst, node, env=kill_in_report if node == 8 else None)
+                  for node in (1, 2, 3, 4, 5, 6, 8)}
         for v in visits.values():
             v.until(ENTRANCE_PROMPT, timeout=60)
         visits[7] = Node_Visit(inst, 7, fast=True)
@@ -64,16 +80,13 @@ class Eight_Nodes_Test(unittest.TestCase):
         self.assertEqual(visits[7].run.wait_exit(timeout=30), 0)
         pids = {node: v.run.child.pid for node, v in visits.items()}
 
-        # Node 8 shows the usage reports, which keep the database's lock through their
-        # pages, and is killed at the first page.
         holder = visits[8]
-        holder.key("E")
-        holder.until(CASTLE_PROMPT)
-        holder.key("3")
-        holder.until(MORE, answer_more=False)
-        os.kill(holder.run.child.pid, signal.SIGKILL)
-        holder.run.wait_exit(timeout=30)
-        self.assertTrue(os.path.exists(os.path.join(inst.module, "DREVPLAY.DAX")), "the killed node's lock")
+        holder.key("Q")
+        holder.until("{RL}")
+        holder.key("R")
+        holder.until_ended()
+        for lock in ("DREVPLAY.DAX", "DREV-USE.TXX"):
+            self.assertTrue(os.path.exists(os.path.join(inst.module, lock)), "the killed node's " + lock)
 
         for node in (1, 2, 3, 4):  # the first of them breaks that lock on the way out
             self.assertEqual(visits[node].leave_from_the_entrance(), 0)
@@ -99,14 +112,17 @@ class Eight_Nodes_Test(unittest.TestCase):
             self.assertRegex(ends[0], r"^end: %s, after \d" % reason)
             self.assertEqual(events[-1], ends[0], "the end is the run's last line")
 
-        lock = os.path.join(inst.module, "DREVPLAY.DAX")
-        broken = [e for _, _, _, e in entries if e.startswith("lock broken: ")]
-        self.assertEqual(len(broken), 1, broken)
-        self.assertRegex(broken[0], r"^lock broken: %s, \d+\.\d s old: it stood unchanged for the stale time"
-                         % re.escape(lock))
-        waits = [e for _, _, _, e in entries if e.startswith("lock wait: ")]
-        self.assertTrue(any(e.endswith(" for " + lock) for e in waits), waits)
-        self.assertFalse(os.path.exists(lock))
+        # The first node that needs each lock sees that its holder is gone and breaks it at
+        # once, without waiting out the stale time.
+        broken = sorted(e for _, _, _, e in entries if e.startswith("lock broken: "))
+        self.assertEqual(len(broken), 2, broken)
+        for line, name in zip(broken, ("DREV-USE.TXX", "DREVPLAY.DAX")):
+            lock = os.path.join(inst.module, name)
+            self.assertRegex(line, r"^lock broken: %s, \d+\.\d s old: its holder \(.+ pid %d\) had ended$"
+                             % (re.escape(lock), pids[8]))
+            self.assertFalse(os.path.exists(lock))
+            waits = [e for _, _, _, e in entries if e.startswith("lock wait: ") and e.endswith(" for " + lock)]
+            self.assertEqual([w for w in waits if float(w.split()[2]) >= 3.0], [], "a stale time waited out")
 
 
 class Log_File_Test(unittest.TestCase):
