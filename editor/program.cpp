@@ -111,8 +111,8 @@ int Drevedit_Main(int argc, char** argv) {
 
   Editor.Data_Dir = Configured_Directory();
   Editor.Database_Path = Database_Path_Of(Editor.Data_Dir);
-  // A lock left behind beside the database; one younger than the stale time may be a
-  // node's that is writing the file now, and stays.
+  // A lock left behind beside the database; one that a node holds while it writes the
+  // file now stays.
   const char* const lock_name[] = {Database_Lock_Name};
   platform::Clear_Stale_Locks(Editor.Data_Dir, lock_name);
   if (!platform::Path_Exists(Editor.Database_Path)) Stop_For_Missing_Database();

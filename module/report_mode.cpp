@@ -57,7 +57,7 @@ void Report_Mode() {
   core::Show_Text_File(report);
   Line(" ");
   Line("  Executing temporary IGM data files clean-up process. ");
-  // Only locks older than the stale time go: a node in the castle right now keeps its own.
+  // Only left-over locks go: a node in the castle right now keeps its own.
   const int deleted = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
   platform::Release_Run_Log();
   if (deleted > 0) {
