@@ -331,12 +331,19 @@ std::optional<Entry_Identity> Identity_Of(const std::string& name) {
 }
 
 std::optional<int64_t> Age_Ms(const std::string& name) {
+  const std::string native = Native_Path(name);
   struct stat st {};
-  if (lstat(Native_Path(name).c_str(), &st) != 0) return std::nullopt;
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  int64_t age = (static_cast<int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
-                (static_cast<int64_t>(now.tv_nsec) - st.st_mtim.tv_nsec) / 1000000;
+  if (lstat(native.c_str(), &st) != 0) return std::nullopt;
+  // Against the disk's clock, which stamped the file: a node whose own clock runs ahead
+  // must not take a file another node has just made for an old one.
+  const size_t slash = native.find_last_of('/');
+  auto now_ns = Disk_Time_Ns(slash == std::string::npos ? std::string() : native.substr(0, slash + 1));
+  if (!now_ns) {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    now_ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  }
+  const int64_t age = (*now_ns - (static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)) / 1000000;
   return age < 0 ? 0 : age;  // a clock set back must not make a file look younger than new
 }
 

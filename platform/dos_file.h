@@ -52,7 +52,8 @@ struct Entry_Identity {
   bool operator==(const Entry_Identity&) const = default;
 };
 std::optional<Entry_Identity> Identity_Of(const std::string& name);
-// Age of the entry from its modification time to now, in milliseconds.
+// Age of the entry from its modification time to now on the disk's own clock (below), in
+// milliseconds.
 std::optional<int64_t> Age_Ms(const std::string& name);
 // The disk's own clock: the modification time (nanoseconds since 1970) that a file made in
 // the native directory gets now. Machines sharing one disk may each keep another time; the

@@ -134,6 +134,24 @@ class Report_Mode(unittest.TestCase):
         self.assertNotIn("Deleted", sent(run).decode("latin-1"))
         self.assertIn("DREVTIME.DAX", os.listdir(module))
 
+    def test_a_clock_that_runs_ahead_leaves_the_run_log_lock_to_its_writer(self):
+        # Another node is appending to the run log right now; this node's clock is 10 seconds
+        # ahead of the disk's, so by its own clock the lock looks old.
+        module, exe = module_copy()
+        with open(module + "DREVPLAY.DAT", "wb") as f:
+            f.write(sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+        touch(module + "DMDEBUG.TXX")
+        writers = os.stat(module + "DMDEBUG.TXX").st_ino
+        run = harness.Run([exe, "REPORT"], faketime="+10", env={"NO_FAKE_STAT": "1"})
+        run.wait_for("<PAUSE>")
+        run.send("x")  # from here the run writes its log lines
+        time.sleep(1)
+        self.assertEqual(os.stat(module + "DMDEBUG.TXX").st_ino, writers, "the writer's lock is still its own")
+        os.unlink(module + "DMDEBUG.TXX")  # the other node's append is done
+        self.assertEqual(run.wait_exit(), 0)
+        with open(module + "DMDEBUG.TXT", "rb") as f:
+            self.assertIn(b"REPORT: end: normal", f.read())
+
 
 if __name__ == "__main__":
     harness.main()
