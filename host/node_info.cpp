@@ -146,8 +146,9 @@ void Write_Node_Info() {
   const int used = door::Session.Door_Time_Limit - door::Door_Minutes_Left();
   const std::vector<std::string> lines =
       Node_File_Lines(Node_Info, door::Session, Node_Info.Info_Minutes - used);
-  // Whole-file replace: a run killed half-way never leaves VARN a cut node file.
-  int rc = platform::Replace_Whole(Paths.Node_Info_Path, platform::Dos_Lines(lines));
+  // Whole-file replace: a run killed half-way never leaves VARN a cut node file. On a full
+  // disk it is rewritten in place where it fits, so VARN still learns the minutes and the fairy.
+  int rc = platform::Replace_Or_Rewrite(Paths.Node_Info_Path, platform::Dos_Lines(lines));
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", Paths.Node_Info_Path);
   platform::Delay_Ms(2000);
 }

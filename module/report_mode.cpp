@@ -1,12 +1,16 @@
-// DREVMOOR REPORT on the local console: the usage report file written and paged, and
-// the module's left-over lock files cleared and counted. No player, no door kit.
+// DREVMOOR REPORT on the local console: the usage report file written and paged, the
+// module's left-over lock files cleared and counted, and the temporary files of killed
+// nodes removed. No player, no door kit.
 #include "module/report_mode.h"
+
+#include <vector>
 
 #include "data/usage_reports.h"
 #include "display/text_utils.h"
 #include "host/paths.h"
 #include "module/entry.h"
 #include "platform/clock.h"
+#include "platform/dos_file.h"
 #include "platform/exit_steps.h"
 #include "platform/file_locks.h"
 #include "platform/file_ops.h"
@@ -18,6 +22,16 @@ namespace sysop {
 namespace {
 
 void Line(const std::string& text) { platform::Screen_Write_Line(text); }
+
+// VARN's directory as the first line of DREVMOOR.DAT names it; empty when it cannot be read.
+std::string Configured_Varn_Dir() {
+  const std::string config = host::Config_Path();
+  std::vector<std::string> lines;
+  platform::Lock_File(config);
+  const int rc = platform::Read_Text_Lines(config, lines, 1);
+  platform::Unlock_File(config);
+  return rc == platform::Dos_Ok && !lines.empty() ? lines[0] : std::string();
+}
 
 void Wait(int ms) {
   platform::Screen_Flush();
@@ -60,6 +74,10 @@ void Report_Mode() {
   // Only left-over locks go: a node in the castle right now keeps its own.
   const int deleted = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
   platform::Release_Run_Log();
+  // Temporary copies of whole-file writes left by nodes killed before they put them in place.
+  platform::Remove_Orphan_Temporaries(host::Paths.Igm_Dir);
+  const std::string varn_dir = Configured_Varn_Dir();
+  if (!varn_dir.empty()) platform::Remove_Orphan_Temporaries(varn_dir);
   if (deleted > 0) {
     Line(" ");
     Line("  Deleted " + display::Int_To_Str(deleted) + " temporary or unused IGM data files. ");

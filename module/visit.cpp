@@ -17,6 +17,7 @@
 #include "module/visit_log.h"
 #include "platform/clock.h"
 #include "platform/door_kit.h"
+#include "platform/dos_file.h"
 #include "platform/file_locks.h"
 #include "platform/run_log.h"
 #include "platform/settings.h"
@@ -64,6 +65,9 @@ void Prepare_Visit() {
     Print_Line("  `0Deleted `$" + display::Int_To_Str(cleared) + " `%temporary IGM data files. `%3 seconds delay. ");
     platform::Delay_Ms(3000);
   }
+  // Temporary copies of whole-file writes left by nodes killed before they put them in place.
+  platform::Remove_Orphan_Temporaries(host::Paths.Igm_Dir);
+  platform::Remove_Orphan_Temporaries(host::Paths.Varn_Dir);
 
   Blank_Lines(1);
   host::Repair_Negative_Stats();

@@ -18,7 +18,9 @@
 
 #include "platform/dos_text.h"
 #include "platform/exit_steps.h"
+#include "platform/fault_injection.h"
 #include "platform/fault_points.h"
+#include "platform/holder_lock.h"
 #include "platform/run_log.h"
 
 namespace platform {
@@ -105,7 +107,7 @@ int Dos_Error(int error, const std::string& native, Direction direction) {
 }
 
 int Open_Native(const std::string& native, int flags, int& fd, Direction direction) {
-  do fd = open(native.c_str(), flags | O_CLOEXEC, 0666);
+  do fd = Sys_Open(native.c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   return fd < 0 ? Dos_Error(errno, native, direction) : Dos_Ok;
 }
@@ -117,7 +119,7 @@ void Close(int fd) {
 // Writes everything; false on a failure or when the disk takes no more bytes.
 bool Write_All(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = write(fd, data, size);
+    ssize_t n = Sys_Write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -148,44 +150,161 @@ int Read_All(int fd, std::string& bytes) {
 
 std::atomic<unsigned> temporary_counter{0};
 
-// A name beside the target that no other process or call uses at the same time.
+constexpr char Temporary_Suffix[] = ".tmp";
+
+// A name beside the target that no other process or call uses at the same time:
+// "." + the target's name + "." + process id + "." + a count + ".tmp".
 std::string Temporary_Beside(const std::string& native) {
   Split_Name split = Split_Native(native);
   return split.directory + "." + split.last + "." + std::to_string(getpid()) + "." +
-         std::to_string(temporary_counter++) + ".tmp";
+         std::to_string(temporary_counter++) + Temporary_Suffix;
 }
 
-// Writes the bytes to a fresh temporary file beside target and flushes them to disk.
-int Write_Temporary(const std::string& target, std::string_view bytes, std::string& temporary,
-                    mode_t mode) {
+bool All_Digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// True for a name Temporary_Beside makes.
+bool Is_Temporary_Name(std::string_view name) {
+  const std::string_view suffix = Temporary_Suffix;
+  if (name.size() <= suffix.size() + 1 || name[0] != '.' || !name.ends_with(suffix)) return false;
+  name.remove_suffix(suffix.size());
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || !All_Digits(name.substr(dot + 1))) return false;
+  name = name.substr(0, dot);
+  dot = name.find_last_of('.');
+  return dot != std::string_view::npos && dot > 1 && All_Digits(name.substr(dot + 1));
+}
+
+bool Same_Inode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True while the name still stands for the open file.
+bool Name_Is_File(const std::string& name, int fd) {
+  struct stat by_name {}, by_fd {};
+  return lstat(name.c_str(), &by_name) == 0 && fstat(fd, &by_fd) == 0 && Same_Inode(by_name, by_fd);
+}
+
+// A temporary file being filled. Its writer holds the file's advisory lock from the moment it
+// is made until it is renamed or linked into place and closed, which tells it from one whose
+// writer was killed.
+struct Temporary_File {
+  std::string name;
   int fd = -1;
+};
+
+void Discard(Temporary_File& temporary) {
+  if (temporary.fd >= 0 && Name_Is_File(temporary.name, temporary.fd)) Sys_Unlink(temporary.name.c_str());
+  Close(temporary.fd);
+  temporary = Temporary_File{};
+}
+
+// Makes a fresh temporary beside target, held by this process.
+int Make_Temporary(const std::string& target, Temporary_File& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = Temporary_Beside(target);
-    int code = Open_Native(temporary, O_WRONLY | O_CREAT | O_EXCL, fd, Direction::writing);
-    if (code == Dos_Ok) break;
-    if (code != Dos_File_Exists) {
+    temporary.name = Temporary_Beside(target);
+    int code = Open_Native(temporary.name, O_WRONLY | O_CREAT | O_EXCL, temporary.fd, Direction::writing);
+    if (code == Dos_File_Exists) continue;
+    if (code != Dos_Ok) {
+      temporary = Temporary_File{};
       // A missing directory shows as the target's error, not the temporary's.
-      temporary.clear();
       return code == Dos_File_Not_Found ? Dos_Path_Not_Found : code;
     }
+    // A sweep of another process may have found the file before we held it and removed it:
+    // then we start again under a new name.
+    if (Take_Holder_Lock(temporary.fd) && Name_Is_File(temporary.name, temporary.fd)) return Dos_Ok;
+    Close(temporary.fd);
+    temporary.fd = -1;
   }
-  if (fd < 0) {
-    temporary.clear();
-    return Dos_Write_Error;
-  }
-  if (mode != 0) fchmod(fd, mode);
-  bool ok = Write_All(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
+  temporary = Temporary_File{};
+  return Dos_Write_Error;
+}
+
+// Writes the bytes to a fresh temporary file beside target and flushes them to disk; the file
+// stays open (and held) for the caller to put in place and then Discard. On failure nothing
+// is left. error gets the failed call's errno.
+int Write_Temporary(const std::string& target, std::string_view bytes, Temporary_File& temporary,
+                    mode_t mode, int& error) {
+  error = 0;
+  int code = Make_Temporary(target, temporary);
+  if (code != Dos_Ok) {
     error = errno;
+    return code;
   }
-  if (!ok) {
-    unlink(temporary.c_str());
-    temporary.clear();
+  if (mode != 0) fchmod(temporary.fd, mode);
+  if (!Write_All(temporary.fd, bytes.data(), bytes.size()) || fsync(temporary.fd) != 0) {
+    error = errno;
+    Discard(temporary);
     return Dos_Error(error, target, Direction::writing);
   }
   return Dos_Ok;
+}
+
+// The file a native name finally stands for: symbolic links are followed (a relative one from
+// the directory of the link), so that a whole-file write replaces the file the link names and
+// keeps the link. Empty for a loop of links.
+std::string Final_Target(const std::string& native) {
+  std::string path = native;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char buffer[PATH_MAX + 1];
+    ssize_t n = readlink(path.c_str(), buffer, PATH_MAX);
+    if (n <= 0) return path;
+    std::string link(buffer, static_cast<size_t>(n));
+    path = link[0] == '/' ? link : Split_Native(path).directory + link;
+  }
+  return std::string();
+}
+
+// Replace_Whole on the native name; error gets the failed call's errno.
+int Replace_Native(const std::string& native, std::string_view bytes, int& error) {
+  error = 0;
+  const std::string target = Final_Target(native);
+  if (target.empty()) {
+    error = ELOOP;
+    return Dos_Path_Not_Found;
+  }
+  struct stat st {};
+  mode_t mode = 0;
+  if (stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Dos_Access_Denied;
+    mode = st.st_mode & 07777;  // the replacement keeps the file's permissions
+  }
+  Temporary_File temporary;
+  int code = Write_Temporary(target, bytes, temporary, mode, error);
+  if (code != Dos_Ok) return code;
+  Fault_Point(Kill_Before_Rename, target);
+  if (Sys_Rename(temporary.name.c_str(), target.c_str()) != 0) {
+    error = errno;
+    Discard(temporary);
+    return Dos_Error(error, target, Direction::writing);
+  }
+  Close(temporary.fd);  // renamed: nothing of it is left to discard
+  return Dos_Ok;
+}
+
+// Writes all the bytes at offset; false on a failure or when the disk takes no more.
+bool Pwrite_All(int fd, const uint8_t* data, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = Sys_Pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// After a write that failed part-way, the file goes back to the length it had before, so
+// that no reader ever finds half a record or half an entry at its end.
+void Cut_Back(int fd, off_t length) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size > length) Sys_Ftruncate(fd, length);
 }
 
 // DOS wildcard match ignoring case: "*" any run, "?" one character; "NAME.*" also
@@ -308,7 +427,7 @@ bool Is_Directory(const std::string& name) {
 
 int Delete_File(const std::string& name) {
   std::string native = Native_Path(name);
-  if (unlink(native.c_str()) == 0) return Dos_Ok;
+  if (Sys_Unlink(native.c_str()) == 0) return Dos_Ok;
   return Dos_Error(errno, native, Direction::writing);
 }
 
@@ -425,17 +544,9 @@ int Write_Record(const std::string& name, long index, std::span<const uint8_t> r
   // back as records nobody wrote.
   if (fstat(fd, &st) != 0 || (record.size() > 0 && index > st.st_size / static_cast<off_t>(record.size()))) {
     result = Dos_Write_Error;
-  } else {
-    size_t done = 0;
-    while (done < record.size()) {
-      ssize_t n = pwrite(fd, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        result = Dos_Write_Error;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
+  } else if (!Pwrite_All(fd, record.data(), record.size(), offset)) {
+    result = Dos_Write_Error;
+    Cut_Back(fd, st.st_size);
   }
   if (close(fd) != 0 && result == Dos_Ok) result = Dos_Write_Error;
   return result;
@@ -462,23 +573,26 @@ int Read_Whole(const std::string& name, std::string& bytes) {
 }
 
 int Replace_Whole(const std::string& name, std::string_view bytes) {
-  std::string native = Native_Path(name);
+  int error = 0;
+  return Replace_Native(Native_Path(name), bytes, error);
+}
+
+int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {
+  const std::string native = Native_Path(name);
+  int error = 0;
+  const int code = Replace_Native(native, bytes, error);
+  if (code == Dos_Ok || (error != ENOSPC && error != EDQUOT)) return code;
+  // The disk has no room for the temporary copy: write over the bytes the file already has.
+  int fd = -1;
+  if (Open_Native(Final_Target(native), O_WRONLY, fd, Direction::writing) != Dos_Ok) return code;
   struct stat st {};
-  mode_t mode = 0;
-  if (stat(native.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Dos_Access_Denied;
-    mode = st.st_mode & 07777;  // the replacement keeps the file's permissions
-  }
-  std::string temporary;
-  int code = Write_Temporary(native, bytes, temporary, mode);
-  if (code != Dos_Ok) return code;
-  Fault_Point(Kill_Before_Rename, native);
-  if (rename(temporary.c_str(), native.c_str()) != 0) {
-    int error = errno;
-    unlink(temporary.c_str());
-    return Dos_Error(error, native, Direction::writing);
-  }
-  return Dos_Ok;
+  int result = code;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= bytes.size() &&
+      Pwrite_All(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0) &&
+      Sys_Ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0)
+    result = Dos_Ok;
+  if (close(fd) != 0 && result == Dos_Ok) result = Dos_Write_Error;
+  return result;
 }
 
 int Append_Whole(const std::string& name, std::string_view bytes) {
@@ -486,8 +600,15 @@ int Append_Whole(const std::string& name, std::string_view bytes) {
   int fd = -1;
   int code = Open_Native(native, O_WRONLY | O_APPEND | O_CREAT, fd, Direction::writing);
   if (code != Dos_Ok) return code;
+  struct stat before {};
+  const bool sized = fstat(fd, &before) == 0;
   // One write, so that lines of other nodes appending at the same time never interleave.
-  int result = Write_All(fd, bytes.data(), bytes.size()) ? Dos_Ok : Dos_Error(errno, native, Direction::writing);
+  int result = Dos_Ok;
+  if (!Write_All(fd, bytes.data(), bytes.size())) {
+    const int error = errno;
+    if (sized) Cut_Back(fd, before.st_size);
+    result = Dos_Error(error, native, Direction::writing);
+  }
   if (close(fd) != 0 && result == Dos_Ok) result = Dos_Write_Error;
   return result;
 }
@@ -498,29 +619,51 @@ int Copy_Whole(const std::string& source, const std::string& destination) {
   if (code != Dos_Ok) return code;
   std::string native = Native_Path(destination);
   if (Lstat_Ok(native)) return Dos_File_Exists;
-  std::string temporary;
-  code = Write_Temporary(native, bytes, temporary, 0);
+  Temporary_File temporary;
+  int error = 0;
+  code = Write_Temporary(native, bytes, temporary, 0, error);
   if (code != Dos_Ok) return code;
   // link() puts the complete copy in place only if no destination has appeared meanwhile.
-  if (link(temporary.c_str(), native.c_str()) != 0) {
-    int error = errno;
-    if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK) {
-      // A file system without hard links: the short check-then-rename is the best left.
-      if (Lstat_Ok(native)) {
-        code = Dos_File_Exists;
-      } else if (rename(temporary.c_str(), native.c_str()) != 0) {
-        code = Dos_Error(errno, native, Direction::writing);
-      } else {
-        return Dos_Ok;
-      }
-    } else {
-      code = Dos_Error(error, native, Direction::writing);
-    }
-    unlink(temporary.c_str());
-    return code;
+  if (Sys_Link(temporary.name.c_str(), native.c_str()) == 0) {
+    Discard(temporary);
+    return Dos_Ok;
   }
-  unlink(temporary.c_str());
-  return Dos_Ok;
+  error = errno;
+  if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK) {
+    // A file system without hard links: the short check-then-rename is the best left.
+    if (Lstat_Ok(native)) {
+      code = Dos_File_Exists;
+    } else if (Sys_Rename(temporary.name.c_str(), native.c_str()) != 0) {
+      code = Dos_Error(errno, native, Direction::writing);
+    } else {
+      Close(temporary.fd);
+      return Dos_Ok;
+    }
+  } else {
+    code = Dos_Error(error, native, Direction::writing);
+  }
+  Discard(temporary);
+  return code;
+}
+
+int Remove_Orphan_Temporaries(const std::string& directory) {
+  const std::string native_dir = directory.empty() ? std::string() : Native_Path(directory);
+  std::string prefix = native_dir;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  int removed = 0;
+  for (const std::string& entry : Entries_Of(native_dir)) {
+    if (!Is_Temporary_Name(entry)) continue;
+    const std::string path = prefix + entry;
+    int fd = -1;
+    if (Open_Native(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, fd, Direction::reading) != Dos_Ok) continue;
+    struct stat st {};
+    // Its writer still holds it while it fills it; a held lock means a live writer.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Take_Holder_Lock(fd) && Name_Is_File(path, fd) &&
+        Sys_Unlink(path.c_str()) == 0)
+      ++removed;
+    Close(fd);
+  }
+  return removed;
 }
 
 int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines, size_t max_lines,

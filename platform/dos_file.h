@@ -1,6 +1,7 @@
 // Files with DOS semantics on a case-sensitive disk: DOS-style names are resolved
 // to the entry that matches ignoring letter case, errors come back as DOS codes,
-// and whole-file writes go through a temporary file and a rename.
+// whole-file writes go through a temporary file and a rename, and a write that fails
+// part-way never leaves part of itself behind.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -68,13 +69,23 @@ int Write_Record(const std::string& name, long index, std::span<const uint8_t> r
 int Create_Empty(const std::string& name);
 
 int Read_Whole(const std::string& name, std::string& bytes);
-// Replaces the file whole: a temporary file beside it, flushed, then renamed into place.
+// Replaces the file whole: a temporary file beside it, flushed, then renamed into place. A
+// name that is a symbolic link keeps its link: the file it names is replaced.
 int Replace_Whole(const std::string& name, std::string_view bytes);
-// Appends the bytes with a single write; creates the file when it is missing.
+// As Replace_Whole; but when the disk has no room for the temporary copy and the bytes fit in
+// the length the file has now, the file is rewritten in place instead (a run killed during
+// that rewrite may leave it torn: a full disk leaves no safer way).
+int Replace_Or_Rewrite(const std::string& name, std::string_view bytes);
+// Appends the bytes with a single write; creates the file when it is missing. A write that
+// fails part-way is cut back, so the file keeps the length it had.
 int Append_Whole(const std::string& name, std::string_view bytes);
 // Copies byte for byte into a temporary name beside the destination and renames it into
 // place; an existing destination is left untouched (Dos_File_Exists).
 int Copy_Whole(const std::string& source, const std::string& destination);
+// Removes the temporary files of whole-file writes in the directory whose writer has gone
+// (killed before it could put its file in place); one a live writer is still filling is never
+// touched. Gives their number.
+int Remove_Orphan_Temporaries(const std::string& directory);
 
 // Text files: CR LF or LF line ends read, at most longest characters of a line kept.
 int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos_text.h"
+#include "platform/fault_injection.h"
 
 namespace platform {
 
@@ -76,6 +77,7 @@ void Load_Settings() {
   const char* fault = Env("DREV_FAULT");
   Settings.Fault_Setting = fault != nullptr ? fault : "";
   Settings.Run_Log_On = Parse_Switch(Env("DREV_LOG"));
+  Load_Fault_Settings();
 }
 
 }  // namespace platform

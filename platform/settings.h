@@ -23,7 +23,8 @@ struct Settings_State {
 };
 extern Settings_State Settings;
 
-// Reads the settings above; safe to call more than once (later calls re-read).
+// Reads the settings above and the file layer's fault switch (DREV_FAULT, DREV_FAULT_LOG);
+// safe to call more than once (later calls re-read).
 void Load_Settings();
 
 }  // namespace platform

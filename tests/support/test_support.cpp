@@ -26,6 +26,7 @@
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
 #include "platform/exit_steps.h"
+#include "platform/fault_injection.h"
 #include "platform/file_locks.h"
 #include "platform/file_ops.h"
 #include "platform/random.h"
@@ -76,6 +77,7 @@ int Fake_Receive(int timeout_ms) {
 void Reset_Run_State() {
   platform::Settings = platform::Settings_State{};
   platform::Run_Log = platform::Run_Log_State{};
+  platform::Faults = platform::Fault_State{};
   display::Colour_Text = display::Colour_Text_State{};
   host::Paths = host::Paths_State{};
   host::Node_Info = host::Node_Info_State{};

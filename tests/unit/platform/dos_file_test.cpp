@@ -232,6 +232,8 @@ TEST_F(Dos_File_Test, CopyWholeNeverClobbersAndNeverLeavesPartialFiles) {
 TEST_F(Dos_File_Test, AFullDiskLeavesNoPartialFiles) {
   Write_File(root + "Source.dat", std::string(100000, 's'));
   Write_File(root + "Config.dat", "old");
+  Write_File(root + "News.txt", "old news\r\n");
+  Write_File(root + "Recs.dat", "");
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -242,6 +244,8 @@ TEST_F(Dos_File_Test, AFullDiskLeavesNoPartialFiles) {
     if (platform::Copy_Whole(root + "SOURCE.DAT", root + "COPY.DAT") != platform::Dos_Write_Error) bad |= 1;
     if (platform::Replace_Whole(root + "CONFIG.DAT", std::string(8000, 'n')) != platform::Dos_Write_Error) bad |= 2;
     if (platform::Append_Whole(root + "NEWS.TXT", std::string(8000, 'a')) != platform::Dos_Write_Error) bad |= 4;
+    static uint8_t record[5000] = {};
+    if (platform::Write_Record(root + "RECS.DAT", 0, record) != platform::Dos_Write_Error) bad |= 8;
     _exit(bad);
   }
   int status = 0;
@@ -249,9 +253,34 @@ TEST_F(Dos_File_Test, AFullDiskLeavesNoPartialFiles) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Read_File(root + "Config.dat"), "old");
-  std::set<std::string> left = Entries();
-  left.erase("NEWS.TXT");  // an append may leave what fitted, as DOS would
-  EXPECT_EQ(left, (std::set<std::string>{"Source.dat", "Config.dat"}));
+  // The append and the record that did not fit are cut back: no half entry at the end.
+  EXPECT_EQ(Read_File(root + "News.txt"), "old news\r\n");
+  EXPECT_EQ(Read_File(root + "Recs.dat"), "");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"Source.dat", "Config.dat", "News.txt", "Recs.dat"}));
+}
+
+// A file reached through a symbolic link is replaced where the link points: the link stays,
+// and no temporary is left in either directory.
+TEST_F(Dos_File_Test, WholeFileWritesGoThroughSymbolicLinks) {
+  fs::create_directories(root + "real");
+  Write_File(root + "real/INFO.1", "old");
+  fs::create_symlink("real/INFO.1", root + "INFO.1");
+  fs::create_symlink(root + "INFO.1", root + "CHAIN.DAT");
+  fs::create_symlink("real/NEW.DAT", root + "NEW.DAT");
+  fs::create_symlink("LOOP.B", root + "LOOP.A");
+  fs::create_symlink("LOOP.A", root + "LOOP.B");
+
+  EXPECT_EQ(platform::Replace_Whole(root + "INFO.1", "one"), platform::Dos_Ok);
+  EXPECT_EQ(Read_File(root + "real/INFO.1"), "one");
+  EXPECT_EQ(platform::Replace_Whole(root + "chain.dat", "two"), platform::Dos_Ok);
+  EXPECT_EQ(Read_File(root + "real/INFO.1"), "two");
+  EXPECT_EQ(platform::Replace_Whole(root + "NEW.DAT", "three"), platform::Dos_Ok);
+  EXPECT_EQ(Read_File(root + "real/NEW.DAT"), "three");
+  EXPECT_EQ(platform::Replace_Whole(root + "LOOP.A", "x"), platform::Dos_Path_Not_Found);
+  for (const char* link : {"INFO.1", "CHAIN.DAT", "NEW.DAT", "LOOP.A", "LOOP.B"})
+    EXPECT_TRUE(fs::is_symlink(root + link)) << link;
+  EXPECT_EQ(Entries(), (std::set<std::string>{"real", "INFO.1", "CHAIN.DAT", "NEW.DAT", "LOOP.A", "LOOP.B"}));
+  EXPECT_EQ(Entries("real"), (std::set<std::string>{"INFO.1", "NEW.DAT"}));
 }
 
 TEST_F(Dos_File_Test, TextLinesAreReadTheDosWay) {
