@@ -287,11 +287,11 @@ void Fast_Exit() {
   host::Repair_Negative_Stats();
   host::Repair_Over_Range_Stats();
 
+  // Only VARN's dead flag and the visit's: Killed_Today means killed in the module today, and
+  // a player who came in with no hit points was not.
   if (host::Player_Record.Varn_Player.Hit_Points == 0) {
     host::Player_Record.Varn_Player.Dead = host::Player_Dead;
     Death.Player_Is_Dead = true;
-    // A death is kept in the module record too, so that the day's reports match.
-    data::Player_Db.Igm_Player.Killed_Today = true;
   }
 
   host::Restore_Test_Player(data::Config.Test_Board, Death.Player_Is_Dead);

@@ -418,8 +418,9 @@ TEST_F(Death_Test, FastExitOfALivingPlayerSavesEverythingAndSaysGoodbye) {
   EXPECT_NE(seen.find("You find your way back into Town."), std::string::npos);
 }
 
-// A player who leaves with no hit points is dead in both records.
-TEST_F(Death_Test, FastExitWithNoHitPointsRecordsTheDeathEverywhere) {
+// A player who leaves with no hit points is dead in VARN's record, but was not killed in the
+// module today: the module's record says so only for a death in the castle.
+TEST_F(Death_Test, FastExitWithNoHitPointsMarksThePlayerDeadButNotKilledToday) {
   Seat seat;
   seat.hit_points = 0;
   Seat_Player(seat);
@@ -429,7 +430,7 @@ TEST_F(Death_Test, FastExitWithNoHitPointsRecordsTheDeathEverywhere) {
 
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 5);
-  EXPECT_TRUE(s.igm.Killed_Today);
+  EXPECT_FALSE(s.igm.Killed_Today);
   EXPECT_TRUE(castle::Death.Player_Is_Dead);
   EXPECT_NE(Seen().find(Dead_Goodbye), std::string::npos);
 }
