@@ -1,6 +1,7 @@
 // The day stamp DREVTIME.DAT and the start of a new day: the first visit after the stored
-// date rebuilds DREVPLAY.DAT, so every player begins the day with a fresh record. The date
-// check and the rebuild run under the lock of DREVTIME.DAT as one step.
+// date rebuilds DREVPLAY.DAT holding only its own player, so every player begins the day
+// with a fresh record. The date check and the rebuild run under the lock of DREVTIME.DAT
+// as one step.
 #include "data/maintenance.h"
 
 #include <array>
@@ -82,12 +83,14 @@ void Start_New_Day() {
 void Start_New_Day_Held() {
   Maintenance.Stored_Day = Today();
 
+  // The new day's file holds the visiting player's own record from the start, put in place
+  // by one whole-file replace of yesterday's: whenever a node is killed, the file holds
+  // yesterday's records or today's, never a record that names nobody.
+  New_Player_Record();
+  Player_Db.Igm_Player.Visits_Today = 1;
   const std::string db_path = host::Player_Db_Path();
   platform::Lock_File(db_path);
-  if (platform::Path_Exists(db_path)) platform::Erase_File(db_path);  // a failure shows below
-  const auto record = Encode_Igm_Player(Player_Db.Igm_Player);
-  int rc = platform::Replace_Whole(db_path, std::string(record.begin(), record.end()));
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", db_path);
+  Replace_Database_With_Current();
   platform::Unlock_File(db_path);
 
   Write_Date(Maintenance.Stored_Day);

@@ -29,11 +29,11 @@ namespace {
 using display::Blank_Lines;
 using display::Print_Line;
 
-// Creates the file anew holding only the given record, in one replacement.
-void Replace_With_One_Record(const std::string& path, const Igm_Player_Rec& rec) {
-  const auto bytes = Encode_Igm_Player(rec);
-  int rc = platform::Replace_Whole(path, std::string(bytes.begin(), bytes.end()));
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", path);
+// Writes the current record at its place and remembers it as written.
+void Write_Current_Record(const std::string& path, long index) {
+  Write_Igm_Record(path, index, Player_Db.Igm_Player);
+  Player_Db.Igm_Record_No = index;
+  Player_Db.Written = Encode_Igm_Player(Player_Db.Igm_Player);
 }
 
 // The first record whose real name matches exactly (letter case counts), over every record.
@@ -125,12 +125,9 @@ void Find_Or_Add_Player() {
       Player_Db.Igm_Player.Visits_Today = 1;
       Player_Db.Igm_Record_No = count;
     }
-    if (!full) Write_Igm_Record(path, Player_Db.Igm_Record_No, Player_Db.Igm_Player);
-  } else {
-    New_Player_Record();
-    Player_Db.Igm_Player.Visits_Today = 1;
-    Replace_With_One_Record(path, Player_Db.Igm_Player);
-  }
+    if (!full) Write_Current_Record(path, Player_Db.Igm_Record_No);
+  }  // else the new day's rebuild has just made the file holding this player's record alone
+
   // Taken while DREVPLAY.DAT is still locked, so the copy never holds a half-done change.
   Renew_Backup();
   platform::Unlock_File(path);
@@ -158,25 +155,34 @@ void Find_Or_Add_Player() {
   platform::Delay_Ms(2500);
 }
 
+namespace {
+
+// Writes the current record back where it belongs (the caller holds the lock of DREVPLAY.DAT,
+// which exists): at its kept number while that still holds this player, else at the
+// player's record found by name, else appended. False when the day's file is full.
+bool Write_Back_Held(const std::string& path) {
+  const long count = Igm_Record_Count(path);
+  std::optional<long> at;
+  // The kept number is trusted only while it still holds this player: another node's
+  // rebuild of a new day may have emptied the file or given the place to someone else.
+  if (Player_Db.Igm_Record_No >= 0 && Player_Db.Igm_Record_No < count &&
+      Read_Igm_Record(path, Player_Db.Igm_Record_No).Real_Name == Player_Db.Igm_Player.Real_Name)
+    at = Player_Db.Igm_Record_No;
+  if (!at) at = Find_Record(path, count, Player_Db.Igm_Player.Real_Name, nullptr);
+  if (!at && count < Max_Player_Records) at = count;  // appended, never past the end
+  if (at) Write_Current_Record(path, *at);
+  return at.has_value();
+}
+
+}  // namespace
+
 void Save_Player_Record() {
   const std::string path = host::Player_Db_Path();
   platform::Lock_File(path);
   if (platform::Path_Exists(path)) {
-    const long count = Igm_Record_Count(path);
-    std::optional<long> at;
-    // The kept number is trusted only while it still holds this player: another node's
-    // rebuild of a new day may have emptied the file or given the place to someone else.
-    if (Player_Db.Igm_Record_No >= 0 && Player_Db.Igm_Record_No < count &&
-        Read_Igm_Record(path, Player_Db.Igm_Record_No).Real_Name == Player_Db.Igm_Player.Real_Name)
-      at = Player_Db.Igm_Record_No;
-    if (!at) at = Find_Record(path, count, Player_Db.Igm_Player.Real_Name, nullptr);
-    if (!at && count < Max_Player_Records) at = count;  // appended, never past the end
-    if (at) {
-      Write_Igm_Record(path, *at, Player_Db.Igm_Player);
-      Player_Db.Igm_Record_No = *at;
-    }
+    const bool written = Write_Back_Held(path);
     platform::Unlock_File(path);
-    if (!at) {
+    if (!written) {
       Blank_Lines(1);
       Print_Line("  `@NOTICE:  `!Today's `0Player Database `!is full; your record could not be updated.");
     }
@@ -186,6 +192,24 @@ void Save_Player_Record() {
   Blank_Lines(1);
   Print_Line("  `@ERROR:  `!Could not locate the Player Database File to update it.");
   Restore_Player_Database();
+}
+
+void Write_Player_Record_At_Exit() {
+  if (!Player_Db.Written || Encode_Igm_Player(Player_Db.Igm_Player) == *Player_Db.Written) return;
+  const std::string path = host::Player_Db_Path();
+  platform::Lock_File(path);
+  // A lost file is rebuilt by the next visit, which can tell the player so.
+  if (platform::Path_Exists(path)) Write_Back_Held(path);
+  platform::Unlock_File(path);
+}
+
+void Replace_Database_With_Current() {
+  const std::string path = host::Player_Db_Path();
+  const auto bytes = Encode_Igm_Player(Player_Db.Igm_Player);
+  int rc = platform::Replace_Whole(path, std::string(bytes.begin(), bytes.end()));
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", path);
+  Player_Db.Igm_Record_No = 0;
+  Player_Db.Written = bytes;
 }
 
 void CREATE_DATABASE_FILE() {
@@ -202,8 +226,7 @@ void CREATE_DATABASE_FILE() {
   Player_Db.Igm_Player.Visits_Today = 1;
 
   platform::Lock_File(path);
-  Player_Db.Igm_Record_No = 0;
-  Replace_With_One_Record(path, Player_Db.Igm_Player);
+  Replace_Database_With_Current();
   platform::Unlock_File(path);
   platform::Log_Event("player database recreated with this player's record only: " + path);
 

@@ -1,6 +1,11 @@
 // The module's player database DREVPLAY.DAT and its backup DREVBACK.DAT: finding or
-// adding the current player's record, saving it, and rebuilding a lost file.
+// adding the current player's record, saving it (at the end of a visit cut short too),
+// and rebuilding a lost file.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+
 #include "data/igm_record.h"
 
 namespace data {
@@ -9,6 +14,9 @@ struct Player_Db_State {
   Igm_Player_Rec Igm_Player;  // the current player's record
   long Igm_Record_No = 0;
   bool Database_Current = false;
+  // The current record as this run last wrote it to DREVPLAY.DAT; nothing until it was found
+  // or added. A visit that ends early writes the record once more where it differs.
+  std::optional<std::array<uint8_t, Igm_Record_Size>> Written;
 };
 extern Player_Db_State Player_Db;
 
@@ -21,5 +29,12 @@ void Save_Player_Record();
 void CREATE_DATABASE_FILE();
 void Restore_Player_Database();
 void New_Player_Record();
+// DREVPLAY.DAT made anew holding only the current record, as record 0, in one whole-file
+// replace; the caller holds its lock.
+void Replace_Database_With_Current();
+// An exit step of a visit that ends early (hang-up, time or idle limit, file error): the
+// current record is written back where it differs from what this run last wrote, so that
+// DREVPLAY.DAT agrees with VARN's files. Silent; nothing when DREVPLAY.DAT is gone.
+void Write_Player_Record_At_Exit();
 
 }  // namespace data

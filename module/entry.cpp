@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "data/player_db.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
 #include "host/node_info.h"
@@ -237,6 +238,9 @@ void Exit_Handler() {
   // keeps the write-back below from waiting out the stale time on our own lock.
   platform::Release_Held_Locks();
   if (host::Player_Record.Host_Record_Read) host::Write_Host_Player();
+  // A visit cut short (hang-up, time or idle limit, file error) may have changed the module's
+  // record since it was last saved: it goes back too, so that both files tell the same day.
+  data::Write_Player_Record_At_Exit();
   if (!door::Door_Started()) return;  // no connection to say goodbye on
   display::Blank_Lines(1);
   display::Print_Centred("   `0Returning to `@VARN.");

@@ -1,15 +1,21 @@
 // The day stamp and the new day: the number-by-number date comparison (a clock set back
 // included), a lost DREVTIME.DAT or DREVPLAY.DAT, and the rebuild that leaves only the
-// player who started the first visit of the day.
+// player who started the first visit of the day, however the node that made it ended.
 #include "data/maintenance.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "data/player_db.h"
 #include "host/node_info.h"
 #include "host/player_record.h"
+#include "platform/fault_injection.h"
 #include "support/test_support.h"
 
 namespace {
@@ -115,7 +121,7 @@ TEST_F(Maintenance, MissingDatabaseStartsANewDayWhateverTheStoredDate) {
   data::Daily_Maintenance();
   EXPECT_FALSE(data::Player_Db.Database_Current);
   EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
-  EXPECT_EQ(Read_File(db), std::string(100, '\0'));  // the empty record of a visit start
+  EXPECT_EQ(Read_File(db), Fresh_Jane());  // the visiting player's own record, never an empty one
 }
 
 TEST_F(Maintenance, SameDayLeavesEverythingAndMarksTheDatabaseCurrent) {
@@ -136,8 +142,45 @@ TEST_F(Maintenance, StartNewDayStoresTodayAndRebuilds) {
   data::Start_New_Day();
   EXPECT_FALSE(data::Player_Db.Database_Current);
   EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
-  EXPECT_EQ(Read_File(db), std::string(100, '\0'));
+  EXPECT_EQ(Read_File(db), Fresh_Jane());
   EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREVTIME.DAX"));
+}
+
+// A node killed at any file-changing call of the first visit of a new day leaves yesterday's
+// records (its day never began) or today's with its player in them, never a record for nobody.
+TEST_F(Maintenance, ANodeKilledAnywhereInTheFirstVisitOfADayLeavesNoRecordForNobody) {
+  const std::string yesterday = Record_Bytes("Other One", 3) + Record_Bytes("Jane Doe", 2);
+  auto prepare = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(Scratch_Module_Dir()))
+      std::filesystem::remove(e.path());
+    Write_File(stamp, Date_Bytes(2007, 11, 29));
+    Write_File(db, yesterday);
+    data::Player_Db = data::Player_Db_State{};  // as at a visit start
+  };
+  prepare();
+  platform::Faults.Mode = platform::Fault_Mode::Count;
+  ASSERT_EQ(test_support::Run_Until_End([] { data::Find_Or_Add_Player(); }), -1);
+  const long calls = platform::Faults.Calls;
+  platform::Faults = platform::Fault_State{};
+  ASSERT_GE(calls, 4);
+
+  for (long k = 1; k <= calls; ++k) {
+    prepare();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      platform::Faults.Mode = platform::Fault_Mode::Kill;
+      platform::Faults.At = k;
+      test_support::Run_Until_End([] { data::Find_Or_Add_Player(); });
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "kill@" << k;
+    if (!test_support::File_There(db)) continue;  // the next visit starts the day anew
+    const std::string after = Read_File(db);
+    EXPECT_TRUE(after == yesterday || after == Fresh_Jane()) << "kill@" << k << ": " << after.size() << " bytes";
+  }
 }
 
 }  // namespace

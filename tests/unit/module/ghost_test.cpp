@@ -9,7 +9,9 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "module/death.h"
+#include "module/entry.h"
 #include "module/ghost.h"
+#include "platform/exit_steps.h"
 #include "platform/random.h"
 #include "unit/module/ghost_world.h"
 
@@ -266,6 +268,49 @@ TEST_F(Ghost_Test, FirstFairyOfTheDayIsGrantedWithNews) {
   EXPECT_NE(Seen().find("You put the Fairy in your pocket, and leave."), std::string::npos);
   EXPECT_EQ(News(), Entry("  `@Aldric `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
                            "  `#Ghost, `!during the warrior's visit today to the `#Castle."));
+}
+
+// A caller who hangs up at the MORE right after a wish, before the event saves, keeps the gain
+// in VARN's files; the exit steps write the module's record too, so that the day's limits
+// (one fairy a day, the gold of the day) count it.
+TEST_F(Ghost_Test, AHangUpBeforeTheWishIsSavedStillCountsItInBothFiles) {
+  for (char key : {'A', 'G'}) {
+    SCOPED_TRACE(std::string("wish ") + key);
+    Begin_Case(1);
+    data::Player_Db.Written = data::Encode_Igm_Player(data::Player_Db.Igm_Player);  // found at the start
+    core::Entry.Door_Mode = true;
+    platform::Clear_Exit_Steps();
+    platform::Add_Exit_Step_Front(core::Exit_Handler);
+    Draws({1});
+    test_support::Add_Keys(std::string(" ") + key);  // the next MORE finds the line dead
+
+    EXPECT_EQ(test_support::Run_Until_End(castle::Castle_Ghost_Event), 0);
+    if (key == 'A') {
+      EXPECT_TRUE(host::Node_Info.Has_Fairy);
+      EXPECT_TRUE(Igm_File().Fairy_Granted_Today);
+    } else {
+      EXPECT_EQ(Host_File().Gold, 1000 + 750);
+      EXPECT_EQ(Igm_File().Gold_Today, 750);
+    }
+    EXPECT_FALSE(test_support::File_There(test_support::Scratch_Module_Dir() + "DREVPLAY.DAX"));
+  }
+}
+
+// The exit steps leave a record alone that this run never found or added (a day's file that was
+// full, or a run that ended before it got so far), and one that is already saved as it is.
+TEST_F(Ghost_Test, TheExitStepsWriteOnlyARecordOfThisRunThatChanged) {
+  core::Entry.Door_Mode = true;
+  platform::Clear_Exit_Steps();
+  platform::Add_Exit_Step_Front(core::Exit_Handler);
+  data::Player_Db.Igm_Player.Gold_Today = 99;
+  EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
+  EXPECT_EQ(Read_File(host::Player_Db_Path()), igm_before);
+
+  test_support::Write_File(host::Player_Db_Path(), "");  // a change would show as a record here
+  data::Player_Db.Written = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
+  platform::Add_Exit_Step_Front(core::Exit_Handler);
+  EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
+  EXPECT_EQ(Read_File(host::Player_Db_Path()), "");
 }
 
 TEST_F(Ghost_Test, GreedyFairyWishesEndTheVisit) {
