@@ -2,6 +2,7 @@
 // the header and notice of a new LOGNOW.TXT, and the lock given back afterwards.
 #include "host/news.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "host/paths.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/fault_injection.h"
 
 #include "support/test_support.h"
 
@@ -135,6 +137,34 @@ TEST_F(News_Test, EntriesOfSeveralNodesNeverInterleaveAndNoneIsLost) {
     EXPECT_EQ(lines[at + 3] + "\r\n", Closing_Rule);
   }
   for (int node = 0; node < Nodes; ++node) EXPECT_EQ(next[node], Entries) << node;
+}
+
+// The disk fills during an append: what got written is cut away again, so the file never ends
+// inside an entry (the next node's entry would be glued onto the half), and the file error
+// ends the program as before, with the lock given back.
+TEST_F(News_Test, AnEntryThatDoesNotFitLeavesTheNewsAsItWas) {
+  const std::string before = "`2  The Daily Happenings....\r\n \r\nAn earlier entry\r\n" + Closing_Rule;
+  auto entry = [] { host::Write_News_Entry(0, "A line long enough to fill the last free block", "Two", " ", " "); };
+  // Which call is the append's write: the calls of one entry, logged.
+  Write_File(News(), before);
+  const std::string log = test_support::Scratch_Module_Dir() + "calls.log";
+  platform::Faults.Log_Fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  ASSERT_EQ(test_support::Run_Until_End(entry), -1);
+  close(platform::Faults.Log_Fd);
+  platform::Faults = platform::Fault_State{};
+  std::vector<std::string> calls;
+  ASSERT_EQ(platform::Read_Text_Lines(log, calls), platform::Dos_Ok);
+  long write_call = 0;
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].find(" write ") != std::string::npos && calls[i].ends_with("LOGNOW.TXT")) write_call = long(i) + 1;
+  ASSERT_GT(write_call, 0);
+
+  Write_File(News(), before);
+  platform::Faults.Mode = platform::Fault_Mode::No_Space;
+  platform::Faults.At = write_call;
+  EXPECT_EQ(test_support::Run_Until_End(entry), platform::Dos_Write_Error);
+  EXPECT_EQ(Read_File(News()), before);
+  EXPECT_FALSE(test_support::File_There(test_support::Scratch_Varn_Dir() + "LOGNOW.TXX"));
 }
 
 }  // namespace
