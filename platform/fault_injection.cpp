@@ -1,6 +1,6 @@
 // Every call counts itself first; only then does the switch decide. The log is written with
-// plain system calls of its own, so it is never one of the calls it counts, and each line
-// goes out before the call it names, so that the line of a fatal call is there after a kill.
+// plain system calls of its own, so it is never one of the calls it counts; each line goes out
+// after its call with the outcome (0, the errno, or "killed" just before a kill).
 #include "platform/fault_injection.h"
 
 #include <fcntl.h>
@@ -58,16 +58,37 @@ void Log_Text(const std::string& text) {
   (void)!write(Faults.Log_Fd, text.data(), text.size());
 }
 
+// One file-changing call on its way through the switch.
+struct Call_Record {
+  long call = 0;  // 0: the switch is off and nothing is counted
+  uint64_t began_ms = 0;
+  Change change = Change::Write;
+  std::string path;
+};
+
+// Logs the call with its outcome (0 or the errno it failed with), errno kept.
+void Log_Call(const Call_Record& record, const char* outcome) {
+  if (record.call == 0 || Faults.Log_Fd < 0) return;
+  const int saved = errno;
+  Log_Text(std::to_string(record.call) + " " + std::to_string(record.began_ms) + " " + Name_Of(record.change) +
+           " " + record.path + " " + outcome + "\n");
+  errno = saved;
+}
+
+void Log_Call(const Call_Record& record, int error) { Log_Call(record, std::to_string(error).c_str()); }
+
 // Counts the call; gives 0 to make it or the errno it fails with. A kill ends the process here.
-int Before_Call(Change change, const char* path, int fd) {
+int Before_Call(Change change, const char* path, int fd, Call_Record& record) {
   if (Faults.Mode == Fault_Mode::Off && Faults.Log_Fd < 0) return 0;
-  const long call = ++Faults.Calls;
+  record.call = ++Faults.Calls;
+  record.change = change;
   if (Faults.Log_Fd >= 0) {
-    Log_Text(std::to_string(call) + " " + std::to_string(Monotonic_Now_Ms()) + " " + Name_Of(change) +
-             " " + (path != nullptr ? std::string(path) : Path_Of_Fd(fd)) + "\n");
+    record.began_ms = Monotonic_Now_Ms();
+    record.path = path != nullptr ? std::string(path) : Path_Of_Fd(fd);
   }
-  if (call != Faults.At) return 0;
+  if (record.call != Faults.At) return 0;
   if (Faults.Mode == Fault_Mode::Kill) {
+    Log_Call(record, "killed");
     kill(getpid(), SIGKILL);
     for (;;) pause();
   }
@@ -100,15 +121,26 @@ off_t Write_Offset(int fd) {
   return at < 0 ? 0 : at;
 }
 
-// Counts a write of size bytes at offset (or where offset_of puts it); on a full disk cuts
-// size to what fits. Gives 0 to make the write or the errno it fails with.
-int Before_Write(int fd, off_t (*offset_of)(int), off_t offset, size_t& size) {
-  if (int error = Before_Call(Change::Write, nullptr, fd)) return error;
-  if (!Disk_Full()) return 0;
-  size_t room = Room_For(fd, offset_of != nullptr ? offset_of(fd) : offset, size);
-  if (room == 0 && size > 0) return ENOSPC;
-  size = room;
-  return 0;
+// Ends a call through the switch: a forced error is set in errno, and the outcome is logged.
+template <typename Result>
+Result Finish(const Call_Record& record, int forced, Result result) {
+  if (forced != 0) errno = forced;
+  Log_Call(record, forced != 0 ? forced : result < 0 ? errno : 0);
+  return result;
+}
+
+// A write of size bytes at offset (or where offset_of puts it) through the switch; on a full
+// disk size is cut to what fits.
+ssize_t Switched_Write(int fd, const void* data, size_t size, off_t (*offset_of)(int), off_t offset) {
+  Call_Record record;
+  int error = Before_Call(Change::Write, nullptr, fd, record);
+  if (error == 0 && Disk_Full()) {
+    size_t room = Room_For(fd, offset_of != nullptr ? offset_of(fd) : offset, size);
+    if (room == 0 && size > 0) error = ENOSPC;
+    size = room;
+  }
+  if (error != 0) return Finish<ssize_t>(record, error, -1);
+  return Finish(record, 0, offset_of != nullptr ? write(fd, data, size) : pwrite(fd, data, size, offset));
 }
 
 bool Parse_Call_Number(std::string_view text, long& at) {
@@ -167,66 +199,45 @@ void Load_Fault_Settings() {
 }
 
 int Sys_Open(const char* path, int flags, mode_t mode) {
-  if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0) {
-    int error = Before_Call((flags & O_CREAT) != 0 ? Change::Create : Change::Open_Write, path, -1);
-    struct stat st {};
-    if (error == 0 && Disk_Full() && (flags & O_CREAT) != 0 && stat(path, &st) != 0) error = ENOSPC;
-    if (error != 0) {
-      errno = error;
-      return -1;
-    }
-  }
-  return open(path, flags, mode);
+  if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) == 0) return open(path, flags, mode);
+  Call_Record record;
+  int error = Before_Call((flags & O_CREAT) != 0 ? Change::Create : Change::Open_Write, path, -1, record);
+  struct stat st {};
+  if (error == 0 && Disk_Full() && (flags & O_CREAT) != 0 && stat(path, &st) != 0) error = ENOSPC;
+  if (error != 0) return Finish(record, error, -1);
+  return Finish(record, 0, open(path, flags, mode));
 }
 
-ssize_t Sys_Write(int fd, const void* data, size_t size) {
-  if (int error = Before_Write(fd, Write_Offset, 0, size)) {
-    errno = error;
-    return -1;
-  }
-  return write(fd, data, size);
-}
+ssize_t Sys_Write(int fd, const void* data, size_t size) { return Switched_Write(fd, data, size, Write_Offset, 0); }
 
 ssize_t Sys_Pwrite(int fd, const void* data, size_t size, off_t offset) {
-  if (int error = Before_Write(fd, nullptr, offset, size)) {
-    errno = error;
-    return -1;
-  }
-  return pwrite(fd, data, size, offset);
+  return Switched_Write(fd, data, size, nullptr, offset);
 }
 
 int Sys_Unlink(const char* path) {
-  if (int error = Before_Call(Change::Unlink, path, -1)) {
-    errno = error;
-    return -1;
-  }
-  return unlink(path);
+  Call_Record record;
+  if (int error = Before_Call(Change::Unlink, path, -1, record)) return Finish(record, error, -1);
+  return Finish(record, 0, unlink(path));
 }
 
 int Sys_Rename(const char* from, const char* to) {
-  if (int error = Before_Call(Change::Rename, to, -1)) {
-    errno = error;
-    return -1;
-  }
-  return rename(from, to);
+  Call_Record record;
+  if (int error = Before_Call(Change::Rename, to, -1, record)) return Finish(record, error, -1);
+  return Finish(record, 0, rename(from, to));
 }
 
 int Sys_Link(const char* from, const char* to) {
-  int error = Before_Call(Change::Link, to, -1);
+  Call_Record record;
+  int error = Before_Call(Change::Link, to, -1, record);
   if (error == 0 && Disk_Full()) error = ENOSPC;
-  if (error != 0) {
-    errno = error;
-    return -1;
-  }
-  return link(from, to);
+  if (error != 0) return Finish(record, error, -1);
+  return Finish(record, 0, link(from, to));
 }
 
 int Sys_Ftruncate(int fd, off_t length) {
-  if (int error = Before_Call(Change::Truncate, nullptr, fd)) {
-    errno = error;
-    return -1;
-  }
-  return ftruncate(fd, length);
+  Call_Record record;
+  if (int error = Before_Call(Change::Truncate, nullptr, fd, record)) return Finish(record, error, -1);
+  return Finish(record, 0, ftruncate(fd, length));
 }
 
 }  // namespace platform

@@ -21,7 +21,9 @@ struct Fault_State {
   Fault_Mode Mode = Fault_Mode::Off;
   long At = 0;     // the call, counted from 1, at which the fault strikes
   long Calls = 0;  // file-changing calls made so far in this run
-  int Log_Fd = -1;  // DREV_FAULT_LOG: one line a call, "<call> <monotonic ms> <kind> <path>"
+  // DREV_FAULT_LOG: one line a call, "<call> <monotonic ms at its start> <kind> <path> <outcome>",
+  // the outcome 0, the errno it failed with, or "killed".
+  int Log_Fd = -1;
   bool Half_Put = false;  // the full disk has let its one write put half its bytes down
 };
 extern Fault_State Faults;

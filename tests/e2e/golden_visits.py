@@ -9,6 +9,7 @@ compares with one made in another.
 
     record_all(drevmoor, out_dir)          writes out_dir/<scenario>/<n>-<run>/...
     compare(recorded_dir, golden_dir)      the differences, as a list of texts
+    drive(run, keys)                       answers one run's key waits until it ends
 """
 
 import os
@@ -123,9 +124,9 @@ def environment(seed):
     return {"DREV_SEED": str(seed), "DREV_CHARSET": "cp437", "DREV_AUTHOR": "", "DREV_DEV_DIRS": ""}
 
 
-def run_once(argv, seed, keys, timeout=60):
-    """The bytes the program wrote and its exit code, keys given at its key waits."""
-    run = harness.Run(argv, env=environment(seed), faketime=FAKETIME)
+def drive(run, keys, timeout=60):
+    """Answers the program's key waits until it ends: a blank at a MORE prompt, else the next
+    key of the script (blanks once it is done). Gives the keys it was never asked for."""
     deadline = time.monotonic() + timeout
     pending = list(keys)
     blanks = 0
@@ -141,7 +142,17 @@ def run_once(argv, seed, keys, timeout=60):
                 run.child.terminate(force=True)
                 raise AssertionError("the program still waits after the key script; screen:\n" + run.text())
             key = " "
-        run.send(key)
+        try:
+            run.send(key)
+        except OSError:
+            break  # it ended between the look and the key
+    return pending
+
+
+def run_once(argv, seed, keys, timeout=60):
+    """The bytes the program wrote and its exit code, keys given at its key waits."""
+    run = harness.Run(argv, env=environment(seed), faketime=FAKETIME)
+    pending = drive(run, keys, timeout)
     if pending:
         raise AssertionError("the program ended with keys left: %r" % "".join(pending))
     return run.raw, run.wait_exit(timeout)

@@ -1,12 +1,15 @@
 """A caller who hangs up in the middle of a door visit: the program ends with exit code 0
-through its exit steps (VARN's node file is written back) and writes nothing more to
-the dead line; the local status line and the remote caller's plain bytes on the way."""
+through its exit steps (VARN's node file is written back, and the module's record with it)
+and writes nothing more to the dead line; the local status line and the remote caller's
+plain bytes on the way."""
 
 import os
 import signal
 import subprocess
+import time
 import unittest
 
+import golden_visits
 import harness
 import make_sample_host
 
@@ -80,6 +83,25 @@ class Door_Hang_Up(unittest.TestCase):
         self.assertNotIn(b"Thanks for using", out)
         self.assertNotIn(b"\x1b[1;24r", out)
         self.assertTrue(written_back(inst))
+
+    def test_hang_up_at_the_more_after_a_fairy_wish_counts_the_fairy(self):
+        # The MORE right after the ghost grants the fairy comes before the event saves: the
+        # fairy reaches VARN's node file, so the day's one fairy must be in DREVPLAY.DAT too.
+        inst = prepare(port=0)
+        run = harness.Run(inst.door_argv(node=1))
+        keys = list("E1A")
+        deadline = time.monotonic() + 60
+        while golden_visits._next_wait(run, deadline):
+            more = golden_visits.MORE in golden_visits._cursor_line(run)
+            if more and "You put the Fairy in your pocket" in run.text():
+                break
+            run.send(" " if more or not keys else keys.pop(0))
+        self.assertEqual(keys, [])
+        run.hang_up()
+        self.assertEqual(run.wait_exit(timeout=20), 0)
+        self.assertEqual(make_sample_host.read_info(inst.varn, node=1)[3], "FAIRY YES")
+        mine = make_sample_host.read_igm_players(inst.module)
+        self.assertEqual([r["Fairy_Granted_Today"] for r in mine], [1])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 """DREVMOOR REPORT on the local console: the report file, the pager, and the clean-up of
-left-over lock files (a lock a node may hold right now is kept)."""
+left-over lock files (a lock a node may hold right now is kept) and of the temporary files
+killed nodes left (one a live node is still writing is kept)."""
 
+import fcntl
 import os
 import shutil
 import time
@@ -151,6 +153,26 @@ class Report_Mode(unittest.TestCase):
         self.assertEqual(run.wait_exit(), 0)
         with open(module + "DMDEBUG.TXT", "rb") as f:
             self.assertIn(b"REPORT: end: normal", f.read())
+
+    def test_removes_the_temporaries_of_killed_nodes_and_keeps_a_live_writers(self):
+        module, exe = module_copy()
+        varn = harness.temp_dir() + "/"
+        sample.write_config(module, varn, module)
+        with open(module + "DREVPLAY.DAT", "wb") as f:
+            f.write(sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+        orphans = [module + ".DREVBACK.DAT.4000001.3.tmp", varn + ".INFO.2.4000002.0.tmp"]
+        for path in orphans:
+            touch(path)
+        live = varn + ".LOGNOW.TXT.%d.0.tmp" % os.getpid()
+        with open(live, "wb") as writer:
+            fcntl.flock(writer, fcntl.LOCK_EX)  # a node filling it right now
+            run = harness.Run([exe, "REPORT"])
+            run.wait_for("<PAUSE>")
+            run.send(" ")
+            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual([p for p in orphans if os.path.exists(p)], [])
+            self.assertTrue(os.path.exists(live))
+        self.assertNotIn("Deleted", sent(run).decode("latin-1"))  # only lock files are counted
 
 
 if __name__ == "__main__":

@@ -156,7 +156,7 @@ TEST_F(News_Test, AnEntryThatDoesNotFitLeavesTheNewsAsItWas) {
   ASSERT_EQ(platform::Read_Text_Lines(log, calls), platform::Dos_Ok);
   long write_call = 0;
   for (size_t i = 0; i < calls.size(); ++i)
-    if (calls[i].find(" write ") != std::string::npos && calls[i].ends_with("LOGNOW.TXT")) write_call = long(i) + 1;
+    if (calls[i].find(" write ") != std::string::npos && calls[i].find("LOGNOW.TXT ") != std::string::npos) write_call = long(i) + 1;
   ASSERT_GT(write_call, 0);
 
   Write_File(News(), before);

@@ -271,6 +271,7 @@ TEST_F(Sweep_Test, TheSwitchIsSetFromTheEnvironmentAndLogsEveryCall) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(lines[i].rfind(std::to_string(before + 1 + static_cast<long>(i)) + " ", 0), 0u) << lines[i];
     EXPECT_NE(lines[i].find(kinds[i]), std::string::npos) << lines[i];
+    EXPECT_TRUE(lines[i].ends_with(" 0")) << lines[i];  // the outcome: it worked
   }
   EXPECT_NE(lines[2].find(root + "A.DAT"), std::string::npos) << lines[2];
 }

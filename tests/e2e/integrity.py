@@ -1,0 +1,160 @@
+"""What a board's files must show however its nodes ended (killed, out of disk, hung up):
+the checks of the kill sweep and of the node torture, each giving a list of problems.
+
+    mark_unowned(varn_dir)               fills every byte of PLAYER.DAT the module does not own
+                                         with a pattern; gives the file's bytes
+    player_dat_problems(varn_dir, before, visitors)
+    igm_problems(module_dir, bounds)     DREVPLAY.DAT (and DREVBACK.DAT): whole records, one a
+                                         player, none for nobody, visit counts within bounds
+    news_problems(varn_dir)              LOGNOW.TXT: the header, then whole entries only
+    leftovers(*dirs)                     lock files and temporaries still lying about
+    lock_waits(log)                      (lock, milliseconds) of each lock taken, from the file
+                                         layer's call log (DREV_FAULT_LOG)
+"""
+
+import errno
+import os
+import re
+
+import make_sample_host as sample
+
+RULE = ("     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=     "
+        "`@-`2=`@-`2=`@-`2=")
+TEMPORARY = re.compile(r"^\..+\.\d+\.\d+\.tmp$")
+_SIZES = {"text": None, "i8": 1, "u8": 1, "i16": 2, "i32": 4}
+
+
+def _owned_offsets():
+    owned = set()
+    for offset, kind, capacity in sample.PLAYER_FIELDS.values():
+        width = capacity + 1 if kind == "text" else _SIZES[kind]
+        owned.update(range(offset, offset + width))
+    return owned
+
+
+OWNED = _owned_offsets()
+UNOWNED = [i for i in range(sample.PLAYER_SIZE) if i not in OWNED]
+
+
+def _pattern(record, offset):
+    return (record * 31 + offset * 7 + 0x5A) & 0xFF
+
+
+def mark_unowned(varn_dir):
+    path = os.path.join(varn_dir, "PLAYER.DAT")
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    for record in range(len(data) // sample.PLAYER_SIZE):
+        for offset in UNOWNED:
+            data[record * sample.PLAYER_SIZE + offset] = _pattern(record, offset)
+    with open(path, "wb") as f:
+        f.write(data)
+    return bytes(data)
+
+
+def player_dat_problems(varn_dir, before, visitors):
+    """The pattern intact everywhere, the records of players who never visited intact whole,
+    and no byte added or lost. visitors: the record numbers that may have changed."""
+    with open(os.path.join(varn_dir, "PLAYER.DAT"), "rb") as f:
+        after = f.read()
+    if len(after) != len(before):
+        return ["PLAYER.DAT is %d bytes, was %d" % (len(after), len(before))]
+    problems = []
+    size = sample.PLAYER_SIZE
+    for record in range(len(before) // size):
+        a, b = after[record * size:(record + 1) * size], before[record * size:(record + 1) * size]
+        if record not in visitors:
+            if a != b:
+                problems.append("PLAYER.DAT record %d changed though its player never visited" % record)
+            continue
+        changed = [i for i in UNOWNED if a[i] != b[i]]
+        if changed:
+            problems.append("PLAYER.DAT record %d: bytes %s not the module's changed" % (record, changed[:8]))
+    return problems
+
+
+def igm_problems(module_dir, bounds, name="DREVPLAY.DAT", known=None):
+    """bounds: real name -> (fewest, most) visits counted today; a name the module may not have
+    (fewest 0) may be missing. known: the real names that may appear (defaults to bounds)."""
+    path = os.path.join(module_dir, name)
+    if not os.path.exists(path):
+        return ["%s is missing" % name]
+    with open(path, "rb") as f:
+        data = f.read()
+    problems = []
+    if len(data) % sample.IGM_SIZE:
+        problems.append("%s ends in a torn record (%d bytes)" % (name, len(data)))
+    records = sample.read_igm_players(module_dir, name)
+    names = [r["Real_Name"] for r in records]
+    known = set(bounds if known is None else known)
+    for r in records:
+        if not r["Real_Name"]:
+            problems.append("%s holds a record for nobody" % name)
+        elif r["Real_Name"] not in known:
+            problems.append("%s holds a record of %r, who did not visit today" % (name, r["Real_Name"]))
+    for real in set(names):
+        if names.count(real) > 1:
+            problems.append("%s holds %d records of %r" % (name, names.count(real), real))
+    for real, (fewest, most) in bounds.items():
+        found = [r for r in records if r["Real_Name"] == real]
+        visits = found[0]["Visits_Today"] if found else 0
+        if not fewest <= visits <= most:
+            problems.append("%s: %r counted %d visits, expected %d to %d" % (name, real, visits, fewest, most))
+    return problems
+
+
+def news_problems(varn_dir):
+    path = os.path.join(varn_dir, "LOGNOW.TXT")
+    if not os.path.exists(path):
+        return ["LOGNOW.TXT is missing"]
+    with open(path, "rb") as f:
+        data = f.read().decode("cp437")
+    if data and not data.endswith("\r\n"):
+        return ["LOGNOW.TXT ends inside a line: %r" % data[-60:]]
+    lines = data.split("\r\n")[:-1]
+    if lines[:2] != sample.news_header():
+        return ["LOGNOW.TXT starts with %r" % lines[:2]]
+    problems = []
+    entry = []
+    for line in lines[2:]:
+        entry.append(line)
+        if line == RULE:
+            if entry[0] != " " or not 4 <= len(entry) <= 7 or RULE in entry[:-1]:
+                problems.append("LOGNOW.TXT holds a torn entry: %r" % entry)
+            entry = []
+    if entry:
+        problems.append("LOGNOW.TXT ends inside an entry: %r" % entry)
+    return problems
+
+
+def leftovers(*dirs):
+    found = []
+    for directory in dirs:
+        for name in os.listdir(directory):
+            if name.upper().endswith((".DAX", ".TXX", ".CFX")) or TEMPORARY.match(name):
+                found.append(os.path.join(directory, name))
+    return found
+
+
+def lock_waits(log):
+    """Each lock taken in the run and how long it took: from the first attempt to create the lock
+    file that found it there (outcome EEXIST) to the one that worked."""
+    waits = []
+    waiting = {}
+    if not os.path.exists(log):
+        return waits
+    with open(log) as f:
+        for line in f:
+            parts = line.rstrip("\n").rsplit(" ", 1)
+            head = parts[0].split(" ", 3)
+            if len(parts) < 2 or len(head) < 4:
+                continue
+            _, ms, kind, path = head
+            outcome = parts[1]
+            if kind != "create" or not path.upper().endswith("X"):
+                continue
+            if outcome == str(errno.EEXIST):
+                waiting.setdefault(path, int(ms))
+            elif outcome == "0":
+                waits.append((path, int(ms) - waiting.pop(path, int(ms))))
+    return waits
