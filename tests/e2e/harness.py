@@ -218,9 +218,14 @@ def _faketime_library():
     raise unittest.SkipTest("libfaketime is not installed")
 
 
+def remove_temp_dirs():
+    for path in _temp_dirs:
+        shutil.rmtree(path, ignore_errors=True)
+    del _temp_dirs[:]
+
+
 def main():
     try:
         unittest.main(verbosity=2)
     finally:
-        for path in _temp_dirs:
-            shutil.rmtree(path, ignore_errors=True)
+        remove_temp_dirs()

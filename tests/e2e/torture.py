@@ -1,0 +1,320 @@
+"""Node torture: N real drevmoor processes on pseudo-terminals at once, local visits on a shared
+board, each caller pressing random keys; players move from node to node between visits (never
+on two nodes at once, as VARN sees to), REPORT runs meanwhile, and callers are killed (SIGKILL)
+or hang up at random moments, or are killed by the file layer's switch at a random write. The first visits start a new day. Afterwards one more visit, and
+then the files must be whole (see integrity.py): records whole, one a player, none for nobody,
+each player's visits counted between those that surely counted and those that began, the bytes
+of PLAYER.DAT the module does not own unchanged, the news made of whole entries, every node file
+whole, no lock or temporary file left, and no lock of the last visit kept waiting.
+
+    python3 tests/e2e/torture.py --nodes 32 --minutes 10     (or tools/torture)
+    run(drevmoor, nodes, seconds, seed) -> (problems, figures)  for the whole-program test
+"""
+
+import argparse
+import os
+import random
+import signal
+import struct
+import sys
+import threading
+import time
+
+import pexpect
+
+import golden_visits
+import harness
+import integrity
+import make_sample_host as sample
+
+TODAY = "@2007-11-30 10:00:00"
+MAX_VISITS = 6
+KEYS = "EEEE111111GGWWFACDSK2233445566QXLWVyynn  \r"
+LAST_KEYS = "VE1K6"  # the status screen (MARRAGE.DAT), a children wish (the news), home
+MOST_WAIT_MS = 3500
+LONGEST_VISIT_S = 40
+
+
+def _environment(seed, extra=None):
+    env = dict(os.environ)
+    env.update({"DREV_DELAY_SCALE": "0", "DREV_SEED": str(seed), "TERM": "ansi", "LANG": "C.UTF-8",
+                "DREV_CHARSET": "cp437", "FAKETIME": TODAY, "LD_PRELOAD": harness._faketime_library(),
+                "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+                "ASAN_OPTIONS": "verify_asan_link_order=0:" + os.environ.get("ASAN_OPTIONS", "")})
+    env.pop("LC_ALL", None)
+    env.update(extra or {})
+    return env
+
+
+class Node_Run:
+    """One run of the program on its own pseudo-terminal; what it writes is kept raw."""
+
+    def __init__(self, argv, env):
+        self.child = pexpect.spawn(argv[0], list(argv[1:]), env=env, dimensions=(25, 80), timeout=None)
+        self.raw = bytearray()
+        self.closed = False
+        self.code = None
+
+    def pump(self, timeout=0.0):
+        """Reads what is there; False once the program's side is gone."""
+        if self.closed:
+            return False
+        try:
+            while True:
+                self.raw += self.child.read_nonblocking(65536, timeout=timeout)
+                timeout = 0
+        except pexpect.TIMEOUT:
+            return True
+        except (pexpect.EOF, OSError, ValueError):
+            return False
+
+    def send(self, key):
+        try:
+            self.child.send(key)
+        except OSError:
+            pass
+
+    def hang_up(self):
+        self.pump()
+        self.child.ptyproc.fileobj.close()
+        self.closed = True
+
+    def kill(self):
+        try:
+            os.kill(self.child.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def ended(self):
+        if self.code is not None:
+            return True
+        try:
+            pid, status = os.waitpid(self.child.pid, os.WNOHANG)
+        except ChildProcessError:  # pexpect took its status while reading the end of its output
+            self.child.isalive()
+            signalled = self.child.signalstatus
+            self.code = -signalled if signalled else self.child.exitstatus
+            return True
+        if not pid:
+            return False
+        self.child.ptyproc.terminated = True
+        self.code = os.waitstatus_to_exitcode(status)
+        return True
+
+    def wait(self, timeout=60):
+        deadline = time.monotonic() + timeout
+        while not self.ended():
+            self.pump(0.05)
+            if time.monotonic() > deadline:
+                self.kill()
+        self.pump()
+        return self.code
+
+
+class Board:
+    def __init__(self, root, drevmoor, nodes, rng):
+        self.inst = sample.build(root, drevmoor=drevmoor, max_visits=MAX_VISITS)
+        self.players = nodes * 2 + 4
+        for index in range(self.players):
+            base = dict(sample.SAMPLE_PLAYERS[index]) if index < len(sample.SAMPLE_PLAYERS) else dict(sample.BASE_PLAYER)
+            base.update(Name="Hero%d" % index, Real_Name="Caller Number %d" % index,
+                        Level=rng.randint(1, 12), Sex=rng.choice((0, 5)), Married_To=-1)
+            sample.write_player(self.inst.varn, index, **base)
+        with open(os.path.join(self.inst.module, "DREVTIME.DAT"), "wb") as f:
+            f.write(struct.pack("<HHH", 2007, 11, 29))
+        with open(os.path.join(self.inst.module, "DREVPLAY.DAT"), "wb") as f:
+            f.write(b"".join(_named_record("Yesterday %d" % i) for i in range(3)))
+        self.player_dat = integrity.mark_unowned(self.inst.varn)
+
+    def real_name(self, record):
+        return "Caller Number %d" % record
+
+
+def _named_record(real_name):
+    raw = bytearray(sample.IGM_SIZE)
+    raw[0] = len(real_name)
+    raw[1:1 + len(real_name)] = real_name.encode("cp437")
+    raw[73] = 1
+    return bytes(raw)
+
+
+class Torture:
+    def __init__(self, drevmoor, nodes, seconds, seed, root):
+        self.rng = random.Random(seed)
+        self.board = Board(root, drevmoor, nodes, self.rng)
+        self.nodes = nodes
+        self.deadline = time.monotonic() + seconds
+        self.lock = threading.Lock()
+        self.free = list(range(self.board.players))
+        self.started = [0] * self.board.players   # visits begun
+        self.counted = [0] * self.board.players   # visits that surely counted
+        self.visited = set()
+        self.figures = {"visits": 0, "killed": 0, "killed at a file call": 0, "hung up": 0, "ended": 0,
+                        "reports": 0, "reports killed": 0}
+        self.failures = []
+
+    def _count(self, name):
+        with self.lock:
+            self.figures[name] += 1
+
+    def _take_player(self, rng):
+        with self.lock:
+            player = self.free.pop(rng.randrange(len(self.free)))
+            self.started[player] += 1
+            self.visited.add(player)
+            return player
+
+    def _give_back(self, player, counted):
+        with self.lock:
+            if counted:
+                self.counted[player] += 1
+            self.free.append(player)
+
+    def node(self, number, seed):
+        rng = random.Random(seed)
+        varn = self.board.inst.varn
+        while time.monotonic() < self.deadline:
+            player = self._take_player(rng)
+            sample.write_info(varn, node=number, record=player, fairy=rng.random() < 0.3,
+                              user_name=self.board.real_name(player))
+            # Killed at a random moment, hung up at one, killed by the file layer's switch at a random
+            # file-changing call (the moments a random signal seldom meets), or left to go home.
+            fate = rng.random()
+            stop_at = time.monotonic() + (rng.uniform(0.05, 3.0) if fate < 0.35 else LONGEST_VISIT_S)
+            stop_at = min(stop_at, self.deadline + 2)  # the callers still on go home soon after the end
+            extra = {"DREV_FAULT": "kill@%d" % rng.randint(1, 80)} if 0.35 <= fate < 0.5 else {}
+            run = Node_Run(self.board.inst.door_argv(node=number), _environment(rng.randrange(1 << 30), extra))
+            self._count("visits")
+            while not run.ended():
+                if time.monotonic() > stop_at:
+                    if fate < 0.18:
+                        run.kill()
+                        self._count("killed")
+                    else:
+                        run.hang_up()
+                        self._count("hung up")
+                    break
+                run.pump(rng.uniform(0.005, 0.04))
+                run.send(rng.choice(KEYS))
+            else:
+                self._count("ended")
+            code = run.wait()
+            if code == -9 and extra:
+                self._count("killed at a file call")
+            raw = bytes(run.raw)
+            at = raw.find(b"Running Daily Maintenance process.")
+            counted = at >= 0 and raw.find(b"MORE", at) >= 0
+            if code not in (0, -9):
+                with self.lock:
+                    self.failures.append("node %d: the visit of record %d ended with %s" % (number, player, code))
+            self._give_back(player, counted)
+
+    def reports(self, seed):
+        rng = random.Random(seed)
+        exe = self.board.inst.drevmoor
+        while time.monotonic() < self.deadline:
+            time.sleep(rng.uniform(0.5, 2.0))
+            run = Node_Run([exe, "REPORT"], _environment(1))
+            self._count("reports")
+            killed = rng.random() < 0.15
+            stop_at = time.monotonic() + rng.uniform(0.02, 1.0)
+            while not run.ended():
+                if killed and time.monotonic() > stop_at:
+                    run.kill()
+                    self._count("reports killed")
+                    break
+                run.pump(0.05)
+                run.send(" ")
+            code = run.wait()
+            if code not in (0, -9):
+                with self.lock:
+                    self.failures.append("REPORT ended with %s" % code)
+
+    def run(self):
+        threads = [threading.Thread(target=self.node, args=(n + 1, self.rng.randrange(1 << 30)))
+                   for n in range(self.nodes)]
+        threads.append(threading.Thread(target=self.reports, args=(self.rng.randrange(1 << 30),)))
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        return self.check()
+
+    def last_visit(self):
+        """One more visit on node 1 by a player with a spouse look-up to make: every lock the
+        others may have left is taken by it. Gives its problems and longest lock wait."""
+        inst = self.board.inst
+        # A man (his spouse is looked up in MARRAGE.DAT) the daily limit still lets in.
+        player = next(p for p in sorted(self.free)
+                      if sample.read_player(inst.varn, p)["Sex"] == 0 and self.started[p] < MAX_VISITS)
+        sample.write_info(inst.varn, node=1, record=player, user_name=self.board.real_name(player))
+        self.started[player] += 1
+        self.visited.add(player)
+        log = os.path.join(inst.root, "last-visit.log")
+        run = harness.Run(inst.door_argv(node=1), env=dict(golden_visits.environment(3), DREV_FAULT_LOG=log),
+                          faketime=TODAY)
+        pending = golden_visits.drive(run, LAST_KEYS, timeout=120)
+        code = run.wait_exit(timeout=60)
+        found = []
+        if code != 0 or pending:
+            found.append("the last visit ended with %s, keys left %r:\n%s" % (code, pending, run.text()))
+        else:
+            self.counted[player] += 1
+        waits = integrity.lock_waits(log)
+        longest = max(waits, key=lambda w: w[1]) if waits else ("", 0)
+        if longest[1] >= MOST_WAIT_MS:
+            found.append("the last visit waited %d ms for %s" % (longest[1], longest[0]))
+        return found, longest[1]
+
+    def check(self):
+        inst = self.board.inst
+        problems = list(self.failures)
+        more, longest = self.last_visit()
+        problems += more
+        self.figures["longest lock wait of the last visit (ms)"] = longest
+        bounds = {self.board.real_name(p): (self.counted[p], self.started[p]) for p in range(self.board.players)}
+        problems += integrity.igm_problems(inst.module, bounds)
+        backup = {name: (0, most) for name, (_, most) in bounds.items()}
+        problems += integrity.igm_problems(inst.module, backup, "DREVBACK.DAT")
+        problems += integrity.player_dat_problems(inst.varn, self.board.player_dat, self.visited)
+        problems += integrity.news_problems(inst.varn)
+        problems += ["left behind: " + p for p in integrity.leftovers(inst.module, inst.varn)]
+        for number in range(1, self.nodes + 1):
+            lines = sample.read_info(inst.varn, node=number)
+            if len(lines) != 14:
+                problems.append("INFO.%d holds %d lines" % (number, len(lines)))
+        return problems, self.figures
+
+
+def run(drevmoor, nodes=16, seconds=20, seed=1, root=None):
+    root = root or harness.temp_dir()
+    return Torture(drevmoor, nodes, seconds, seed, root).run()
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Many drevmoor nodes at once, killed and hung up at random.")
+    parser.add_argument("--nodes", type=int, default=32)
+    parser.add_argument("--minutes", type=float, default=10)
+    parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--dir", help="lay the board out here and keep it (default: a temporary directory)")
+    parser.add_argument("--drevmoor", default=harness.DREVMOOR)
+    args = parser.parse_args(argv)
+    if not 1 <= args.nodes <= 120:
+        parser.error("--nodes must be 1 to 120")
+    print("torture: %d nodes for %g minutes, seed %d" % (args.nodes, args.minutes, args.seed), flush=True)
+    try:
+        problems, figures = run(args.drevmoor, args.nodes, args.minutes * 60, args.seed,
+                                os.path.realpath(args.dir) if args.dir else None)
+    finally:
+        if not args.dir:
+            harness.remove_temp_dirs()
+    for name, value in figures.items():
+        print("  %s: %s" % (name, value))
+    for problem in problems:
+        print("PROBLEM: " + problem)
+    print("damage found: %d" % len(problems))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
