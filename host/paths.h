@@ -23,6 +23,9 @@ inline constexpr const char* Module_Lock_Names[] = {"DREVPLAY.DAX", "DREVBACK.DA
 inline constexpr char Player_File_Name[] = "PLAYER.DAT";
 inline constexpr char News_File_Name[] = "LOGNOW.TXT";
 inline constexpr char Node_File_Prefix[] = "INFO.";  // and the node number
+// VARN's files the module replaces whole: only their temporary copies are the module's to sweep
+// from VARN's directory.
+inline constexpr const char* Varn_Replaced_Names[] = {"INFO.*", "LOGNOW.TXT", "3RDPARTY.DAT"};
 
 struct Paths_State {
   std::string Igm_Dir;          // the module's directory, with its separator

@@ -77,7 +77,7 @@ void Report_Mode() {
   // Temporary copies of whole-file writes left by nodes killed before they put them in place.
   platform::Remove_Orphan_Temporaries(host::Paths.Igm_Dir);
   const std::string varn_dir = Configured_Varn_Dir();
-  if (!varn_dir.empty()) platform::Remove_Orphan_Temporaries(varn_dir);
+  if (!varn_dir.empty()) platform::Remove_Orphan_Temporaries(varn_dir, host::Varn_Replaced_Names);
   if (deleted > 0) {
     Line(" ");
     Line("  Deleted " + display::Int_To_Str(deleted) + " temporary or unused IGM data files. ");

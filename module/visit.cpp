@@ -67,7 +67,7 @@ void Prepare_Visit() {
   }
   // Temporary copies of whole-file writes left by nodes killed before they put them in place.
   platform::Remove_Orphan_Temporaries(host::Paths.Igm_Dir);
-  platform::Remove_Orphan_Temporaries(host::Paths.Varn_Dir);
+  platform::Remove_Orphan_Temporaries(host::Paths.Varn_Dir, host::Varn_Replaced_Names);
 
   Blank_Lines(1);
   host::Repair_Negative_Stats();

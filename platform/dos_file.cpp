@@ -164,16 +164,17 @@ bool All_Digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// True for a name Temporary_Beside makes.
-bool Is_Temporary_Name(std::string_view name) {
+// The name of the file a temporary was made for, when name is one Temporary_Beside makes.
+std::optional<std::string_view> Target_Of_Temporary(std::string_view name) {
   const std::string_view suffix = Temporary_Suffix;
-  if (name.size() <= suffix.size() + 1 || name[0] != '.' || !name.ends_with(suffix)) return false;
+  if (name.size() <= suffix.size() + 1 || name[0] != '.' || !name.ends_with(suffix)) return std::nullopt;
   name.remove_suffix(suffix.size());
   size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || !All_Digits(name.substr(dot + 1))) return false;
+  if (dot == std::string_view::npos || !All_Digits(name.substr(dot + 1))) return std::nullopt;
   name = name.substr(0, dot);
   dot = name.find_last_of('.');
-  return dot != std::string_view::npos && dot > 1 && All_Digits(name.substr(dot + 1));
+  if (dot == std::string_view::npos || dot <= 1 || !All_Digits(name.substr(dot + 1))) return std::nullopt;
+  return name.substr(1, dot - 1);
 }
 
 bool Same_Inode(const struct stat& a, const struct stat& b) {
@@ -646,13 +647,17 @@ int Copy_Whole(const std::string& source, const std::string& destination) {
   return code;
 }
 
-int Remove_Orphan_Temporaries(const std::string& directory) {
+int Remove_Orphan_Temporaries(const std::string& directory, std::span<const char* const> targets) {
   const std::string native_dir = directory.empty() ? std::string() : Native_Path(directory);
   std::string prefix = native_dir;
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   int removed = 0;
   for (const std::string& entry : Entries_Of(native_dir)) {
-    if (!Is_Temporary_Name(entry)) continue;
+    const auto target = Target_Of_Temporary(entry);
+    if (!target) continue;
+    if (!targets.empty() &&
+        std::none_of(targets.begin(), targets.end(), [&](const char* p) { return Wild_Match(p, *target); }))
+      continue;
     const std::string path = prefix + entry;
     int fd = -1;
     if (Open_Native(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, fd, Direction::reading) != Dos_Ok) continue;

@@ -84,8 +84,9 @@ int Append_Whole(const std::string& name, std::string_view bytes);
 int Copy_Whole(const std::string& source, const std::string& destination);
 // Removes the temporary files of whole-file writes in the directory whose writer has gone
 // (killed before it could put its file in place); one a live writer is still filling is never
-// touched. Gives their number.
-int Remove_Orphan_Temporaries(const std::string& directory);
+// touched. With targets (DOS wildcards), only the temporaries of files they match. Gives their
+// number.
+int Remove_Orphan_Temporaries(const std::string& directory, std::span<const char* const> targets = {});
 
 // Text files: CR LF or LF line ends read, at most longest characters of a line kept.
 int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines,

@@ -217,6 +217,14 @@ TEST_F(Sweep_Test, OnlyTemporariesWhoseWriterIsGoneAreRemoved) {
   EXPECT_FALSE(File_There(held));
   for (const char* name : others) EXPECT_EQ(Read_File(root + name), "keep") << name;
   EXPECT_EQ(platform::Remove_Orphan_Temporaries(root + "NODIR/"), 0);
+
+  // In another program's directory only the temporaries of the files the module writes go.
+  Write_File(root + ".INFO.3.999999.2.tmp", "");
+  Write_File(root + ".SCORES.DAT.999999.3.tmp", "");
+  const char* const ours[] = {"INFO.*", "LOGNOW.TXT"};
+  EXPECT_EQ(platform::Remove_Orphan_Temporaries(root, ours), 1);
+  EXPECT_FALSE(File_There(root + ".INFO.3.999999.2.tmp"));
+  EXPECT_TRUE(File_There(root + ".SCORES.DAT.999999.3.tmp"));
 }
 
 // On a full disk the node file still reaches VARN when its new text fits in the bytes it has;
