@@ -10,6 +10,9 @@ the checks of the kill sweep and of the node torture, each giving a list of prob
     leftovers(*dirs)                     lock files and temporaries still lying about
     lock_waits(log)                      (lock, milliseconds) of each lock taken, from the file
                                          layer's call log (DREV_FAULT_LOG)
+    board_problems(inst, player_dat, visitors, bounds, log)
+                                         all of them, after a last visit whose call log is log;
+                                         also gives that visit's longest lock wait
 """
 
 import errno
@@ -20,6 +23,7 @@ import make_sample_host as sample
 
 RULE = ("     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=     "
         "`@-`2=`@-`2=`@-`2=")
+MOST_WAIT_MS = 3500  # a lock waited for past the stale time (about 3 s) once, and no more
 TEMPORARY = re.compile(r"^\..+\.\d+\.\d+\.tmp$")
 _SIZES = {"text": None, "i8": 1, "u8": 1, "i16": 2, "i32": 4}
 
@@ -158,3 +162,20 @@ def lock_waits(log):
             elif outcome == "0":
                 waits.append((path, int(ms) - waiting.pop(path, int(ms))))
     return waits
+
+
+def board_problems(inst, player_dat, visitors, bounds, log):
+    """Everything wrong with a board's files (inst: a make_sample_host.Sample) after a last visit
+    whose call log is log: DREVPLAY.DAT within bounds, DREVBACK.DAT whole and of the same players,
+    PLAYER.DAT (visitors: the records that may have changed), the news, what was left behind and
+    the last visit's lock waits. Gives the problems and the longest wait."""
+    found = igm_problems(inst.module, bounds)
+    found += igm_problems(inst.module, {}, "DREVBACK.DAT", known=bounds)
+    found += player_dat_problems(inst.varn, player_dat, visitors)
+    found += news_problems(inst.varn)
+    found += ["left behind: " + p for p in leftovers(inst.module, inst.varn)]
+    waits = lock_waits(log)
+    lock, longest = max(waits, key=lambda w: w[1]) if waits else ("", 0)
+    if longest >= MOST_WAIT_MS:
+        found.append("the last visit waited %d ms for %s" % (longest, lock))
+    return found, longest

@@ -26,7 +26,6 @@ TODAY = "@2007-11-30 10:00:00"
 YESTERDAY = (2007, 11, 29)
 VISITOR = (1, 0, "E1G1K6")   # node, PLAYER.DAT record, keys: the gold and the children wish, home
 OTHER = (2, 1, "E1K6")       # the next node's visit, another player
-MOST_WAIT_MS = 3500
 # The runs mostly wait (on a stale lock, on the terminal), so more of them than processors.
 WORKERS = max(2, min(8, os.cpu_count() or 2))
 
@@ -83,16 +82,7 @@ class Board:
     def problems(self, visitor_bounds, log):
         """Everything wrong with the files after the other node's visit (whose call log is log)."""
         bounds = {_real_name(VISITOR[1]): visitor_bounds, _real_name(OTHER[1]): (1, 1)}
-        found = integrity.igm_problems(self.inst.module, bounds)
-        found += integrity.igm_problems(self.inst.module, {}, "DREVBACK.DAT", known=bounds)
-        found += integrity.player_dat_problems(self.inst.varn, self.player_dat, {VISITOR[1], OTHER[1]})
-        found += integrity.news_problems(self.inst.varn)
-        found += ["left behind: " + p for p in integrity.leftovers(self.inst.module, self.inst.varn)]
-        waits = integrity.lock_waits(log)
-        longest = max(waits, key=lambda w: w[1]) if waits else ("", 0)
-        if longest[1] >= MOST_WAIT_MS:
-            found.append("the next visit waited %d ms for %s" % (longest[1], longest[0]))
-        return found, longest[1]
+        return integrity.board_problems(self.inst, self.player_dat, {VISITOR[1], OTHER[1]}, bounds, log)
 
 
 def _calls(log):

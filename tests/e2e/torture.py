@@ -31,7 +31,6 @@ TODAY = "@2007-11-30 10:00:00"
 MAX_VISITS = 6
 KEYS = "EEEE111111GGWWFACDSK2233445566QXLWVyynn  \r"
 LAST_KEYS = "VE1K6"  # the status screen (MARRAGE.DAT), a children wish (the news), home
-MOST_WAIT_MS = 3500
 LONGEST_VISIT_S = 40
 
 
@@ -242,7 +241,7 @@ class Torture:
 
     def last_visit(self):
         """One more visit on node 1 by a player with a spouse look-up to make: every lock the
-        others may have left is taken by it. Gives its problems and longest lock wait."""
+        others may have left is taken by it. Gives its problems and its call log."""
         inst = self.board.inst
         # A man (his spouse is looked up in MARRAGE.DAT) the daily limit still lets in.
         player = next(p for p in sorted(self.free)
@@ -260,25 +259,16 @@ class Torture:
             found.append("the last visit ended with %s, keys left %r:\n%s" % (code, pending, run.text()))
         else:
             self.counted[player] += 1
-        waits = integrity.lock_waits(log)
-        longest = max(waits, key=lambda w: w[1]) if waits else ("", 0)
-        if longest[1] >= MOST_WAIT_MS:
-            found.append("the last visit waited %d ms for %s" % (longest[1], longest[0]))
-        return found, longest[1]
+        return found, log
 
     def check(self):
         inst = self.board.inst
         problems = list(self.failures)
-        more, longest = self.last_visit()
-        problems += more
-        self.figures["longest lock wait of the last visit (ms)"] = longest
+        more, log = self.last_visit()
         bounds = {self.board.real_name(p): (self.counted[p], self.started[p]) for p in range(self.board.players)}
-        problems += integrity.igm_problems(inst.module, bounds)
-        backup = {name: (0, most) for name, (_, most) in bounds.items()}
-        problems += integrity.igm_problems(inst.module, backup, "DREVBACK.DAT")
-        problems += integrity.player_dat_problems(inst.varn, self.board.player_dat, self.visited)
-        problems += integrity.news_problems(inst.varn)
-        problems += ["left behind: " + p for p in integrity.leftovers(inst.module, inst.varn)]
+        found, longest = integrity.board_problems(inst, self.board.player_dat, self.visited, bounds, log)
+        problems += more + found
+        self.figures["longest lock wait of the last visit (ms)"] = longest
         for number in range(1, self.nodes + 1):
             lines = sample.read_info(inst.varn, node=number)
             if len(lines) != 14:
