@@ -19,7 +19,6 @@
 #include "platform/dos_text.h"
 #include "platform/exit_steps.h"
 #include "platform/fault_injection.h"
-#include "platform/fault_points.h"
 #include "platform/holder_lock.h"
 #include "platform/run_log.h"
 
@@ -276,7 +275,6 @@ int Replace_Native(const std::string& native, std::string_view bytes, int& error
   Temporary_File temporary;
   int code = Write_Temporary(target, bytes, temporary, mode, error);
   if (code != Dos_Ok) return code;
-  Fault_Point(Kill_Before_Rename, target);
   if (Sys_Rename(temporary.name.c_str(), target.c_str()) != 0) {
     error = errno;
     Discard(temporary);

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_text.h"
+
 namespace platform {
 
 Fault_State Faults;
@@ -77,6 +79,12 @@ void Log_Call(const Call_Record& record, const char* outcome) {
 
 void Log_Call(const Call_Record& record, int error) { Log_Call(record, std::to_string(error).c_str()); }
 
+[[noreturn]] void Kill_Here(const Call_Record& record) {
+  Log_Call(record, "killed");
+  kill(getpid(), SIGKILL);
+  for (;;) pause();
+}
+
 // Counts the call; gives 0 to make it or the errno it fails with. A kill ends the process here.
 int Before_Call(Change change, const char* path, int fd, Call_Record& record) {
   if (Faults.Mode == Fault_Mode::Off && Faults.Log_Fd < 0) return 0;
@@ -87,11 +95,7 @@ int Before_Call(Change change, const char* path, int fd, Call_Record& record) {
     record.path = path != nullptr ? std::string(path) : Path_Of_Fd(fd);
   }
   if (record.call != Faults.At) return 0;
-  if (Faults.Mode == Fault_Mode::Kill) {
-    Log_Call(record, "killed");
-    kill(getpid(), SIGKILL);
-    for (;;) pause();
-  }
+  if (Faults.Mode == Fault_Mode::Kill) Kill_Here(record);
   if (Faults.Mode == Fault_Mode::Io_Error) return EIO;
   return 0;
 }
@@ -177,6 +181,7 @@ void Load_Fault_Settings() {
   }
   Faults.Mode = Fault_Mode::Off;
   Faults.At = 0;
+  Faults.Name.clear();
   Faults.Half_Put = false;
 
   const char* setting = std::getenv("DREV_FAULT");
@@ -187,6 +192,12 @@ void Load_Fault_Settings() {
     static bool registered = false;
     if (!registered) std::atexit(Report_Count);
     registered = true;
+    return;
+  }
+  constexpr std::string_view before_rename = "kill-before-rename:";
+  if (text.starts_with(before_rename) && text.size() > before_rename.size()) {
+    Faults.Mode = Fault_Mode::Kill_Before_Rename;
+    Faults.Name = std::string(text.substr(before_rename.size()));
     return;
   }
   const size_t at = text.find('@');
@@ -223,6 +234,12 @@ int Sys_Unlink(const char* path) {
 int Sys_Rename(const char* from, const char* to) {
   Call_Record record;
   if (int error = Before_Call(Change::Rename, to, -1, record)) return Finish(record, error, -1);
+  if (Faults.Mode == Fault_Mode::Kill_Before_Rename) {
+    const std::string_view target = to;
+    const size_t slash = target.find_last_of('/');
+    if (Same_Ignoring_Case(slash == std::string_view::npos ? target : target.substr(slash + 1), Faults.Name))
+      Kill_Here(record);
+  }
   return Finish(record, 0, rename(from, to));
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 namespace platform {
 
@@ -15,11 +16,15 @@ enum class Fault_Mode {
   Kill,      // "kill@K": the process ends by SIGKILL at call K, before making it
   No_Space,  // "enospc@K": the disk is full from call K on
   Io_Error,  // "eio@K": call K fails with EIO; the calls after it work again
+  // "kill-before-rename:NAME": SIGKILL when a flushed temporary is about to be renamed onto a
+  // file named NAME (letter case ignored), between a whole-file write and its end
+  Kill_Before_Rename,
 };
 
 struct Fault_State {
   Fault_Mode Mode = Fault_Mode::Off;
   long At = 0;     // the call, counted from 1, at which the fault strikes
+  std::string Name;  // Kill_Before_Rename: the file's name
   long Calls = 0;  // file-changing calls made so far in this run
   // DREV_FAULT_LOG: one line a call, "<call> <monotonic ms at its start> <kind> <path> <outcome>",
   // the outcome 0, the errno it failed with, or "killed".
@@ -28,8 +33,9 @@ struct Fault_State {
 };
 extern Fault_State Faults;
 
-// Reads DREV_FAULT ("count", "kill@K", "enospc@K", "eio@K") and DREV_FAULT_LOG (a file the
-// calls are logged to; in count mode their number is written there at the end too).
+// Reads DREV_FAULT ("count", "kill@K", "enospc@K", "eio@K", "kill-before-rename:NAME") and
+// DREV_FAULT_LOG (a file the calls are logged to; in count mode their number is written there
+// at the end too).
 void Load_Fault_Settings();
 
 // Each behaves as the system call of its name, errno included, unless the switch makes it

@@ -74,8 +74,6 @@ void Load_Settings() {
   Settings.Developer_Dirs = Parse_Dirs(Env("DREV_DEV_DIRS"));
   const char* author = Env("DREV_AUTHOR");
   Settings.Author_Setting = author != nullptr ? author : "";
-  const char* fault = Env("DREV_FAULT");
-  Settings.Fault_Setting = fault != nullptr ? fault : "";
   Settings.Run_Log_On = Parse_Switch(Env("DREV_LOG"));
   Load_Fault_Settings();
 }

@@ -1,7 +1,6 @@
 // Operator and test settings, read once from the environment at start-up:
 // the wait scale, the random seed, the character set, the developer directories,
-// the author text of the door status line, a test's crash point and whether the run log
-// is written.
+// the author text of the door status line and whether the run log is written.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -18,7 +17,6 @@ struct Settings_State {
   Charset Charset_Setting = Charset::automatic;  // DREV_CHARSET
   std::vector<std::string> Developer_Dirs;       // DREV_DEV_DIRS, ':'-separated; none by default
   std::string Author_Setting;                    // DREV_AUTHOR; the status line's author text
-  std::string Fault_Setting;                     // DREV_FAULT; a test's crash point (fault_points.h)
   bool Run_Log_On = true;                        // DREV_LOG; "off" (or "no", "0") turns it off
 };
 extern Settings_State Settings;

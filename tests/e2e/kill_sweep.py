@@ -34,15 +34,6 @@ def _real_name(record):
     return sample.SAMPLE_PLAYERS[record]["Real_Name"]
 
 
-def _yesterday_record(real_name):
-    raw = bytearray(sample.IGM_SIZE)
-    name = real_name.encode("cp437")
-    raw[0] = len(name)
-    raw[1:1 + len(name)] = name
-    raw[73] = 2
-    return bytes(raw)
-
-
 class Board:
     """One installation: yesterday's day with two players of its own, the two nodes' files, and
     PLAYER.DAT with every byte the module does not own marked."""
@@ -55,7 +46,8 @@ class Board:
             with open(os.path.join(self.inst.module, "DREVTIME.DAT"), "wb") as f:
                 f.write(struct.pack("<HHH", *YESTERDAY))
             with open(os.path.join(self.inst.module, "DREVPLAY.DAT"), "wb") as f:
-                f.write(_yesterday_record("Yesterday One") + _yesterday_record("Yesterday Two"))
+                f.write(sample.igm_record(Real_Name="Yesterday One", Visits_Today=2) +
+                        sample.igm_record(Real_Name="Yesterday Two", Visits_Today=2))
             self.player_dat = integrity.mark_unowned(self.inst.varn)
             return
         # A copy of another board; the program is linked, not copied.

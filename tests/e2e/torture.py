@@ -28,7 +28,7 @@ import integrity
 import make_sample_host as sample
 
 TODAY = "@2007-11-30 10:00:00"
-MAX_VISITS = 6
+MAX_VISITS = 10
 KEYS = "EEEE111111GGWWFACDSK2233445566QXLWVyynn  \r"
 LAST_KEYS = "VE1K6"  # the status screen (MARRAGE.DAT), a children wish (the news), home
 LONGEST_VISIT_S = 40
@@ -113,28 +113,22 @@ class Node_Run:
 class Board:
     def __init__(self, root, drevmoor, nodes, rng):
         self.inst = sample.build(root, drevmoor=drevmoor, max_visits=MAX_VISITS)
-        self.players = nodes * 2 + 4
+        self.players = nodes * 2 + 4  # the last of them is kept for the visit after the torture
         for index in range(self.players):
             base = dict(sample.SAMPLE_PLAYERS[index]) if index < len(sample.SAMPLE_PLAYERS) else dict(sample.BASE_PLAYER)
             base.update(Name="Hero%d" % index, Real_Name="Caller Number %d" % index,
                         Level=rng.randint(1, 12), Sex=rng.choice((0, 5)), Married_To=-1)
+            if index == self.players - 1:
+                base.update(Sex=0, Hit_Points=base["Hit_Max"], Dead=0)  # a man: MARRAGE.DAT is looked at
             sample.write_player(self.inst.varn, index, **base)
         with open(os.path.join(self.inst.module, "DREVTIME.DAT"), "wb") as f:
             f.write(struct.pack("<HHH", 2007, 11, 29))
         with open(os.path.join(self.inst.module, "DREVPLAY.DAT"), "wb") as f:
-            f.write(b"".join(_named_record("Yesterday %d" % i) for i in range(3)))
+            f.write(b"".join(sample.igm_record(Real_Name="Yesterday %d" % i, Visits_Today=1) for i in range(3)))
         self.player_dat = integrity.mark_unowned(self.inst.varn)
 
     def real_name(self, record):
         return "Caller Number %d" % record
-
-
-def _named_record(real_name):
-    raw = bytearray(sample.IGM_SIZE)
-    raw[0] = len(real_name)
-    raw[1:1 + len(real_name)] = real_name.encode("cp437")
-    raw[73] = 1
-    return bytes(raw)
 
 
 class Torture:
@@ -144,7 +138,7 @@ class Torture:
         self.nodes = nodes
         self.deadline = time.monotonic() + seconds
         self.lock = threading.Lock()
-        self.free = list(range(self.board.players))
+        self.free = list(range(self.board.players - 1))
         self.started = [0] * self.board.players   # visits begun
         self.counted = [0] * self.board.players   # visits that surely counted
         self.visited = set()
@@ -243,9 +237,7 @@ class Torture:
         """One more visit on node 1 by a player with a spouse look-up to make: every lock the
         others may have left is taken by it. Gives its problems and its call log."""
         inst = self.board.inst
-        # A man (his spouse is looked up in MARRAGE.DAT) the daily limit still lets in.
-        player = next(p for p in sorted(self.free)
-                      if sample.read_player(inst.varn, p)["Sex"] == 0 and self.started[p] < MAX_VISITS)
+        player = self.board.players - 1
         sample.write_info(inst.varn, node=1, record=player, user_name=self.board.real_name(player))
         self.started[player] += 1
         self.visited.add(player)

@@ -14,8 +14,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/exit_steps.h"
-#include "platform/fault_points.h"
-#include "platform/settings.h"
+#include "platform/fault_injection.h"
 #include "support/test_support.h"
 
 namespace {
@@ -360,7 +359,8 @@ TEST_F(Dos_File_Test, AKillBeforeTheRenameLeavesTheOldFileWhole) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    platform::Settings.Fault_Setting = std::string(platform::Kill_Before_Rename) + ":3RDPARTY.DAT";
+    setenv("DREV_FAULT", "kill-before-rename:3RDPARTY.DAT", 1);
+    platform::Load_Fault_Settings();
     (void)platform::Replace_Whole(root + "OTHER.DAT", "new other\r\n");  // not the named file
     (void)platform::Replace_Whole(root + "3RDPARTY.DAT", "new list\r\n");
     _exit(0);

@@ -253,13 +253,15 @@ TEST_F(Sweep_Test, TheSwitchIsSetFromTheEnvironmentAndLogsEveryCall) {
       {"eio@120", Fault_Mode::Io_Error, 120}, {"count", Fault_Mode::Count, 0},
       {"kill@0", Fault_Mode::Off, 0},         {"kill@", Fault_Mode::Off, 0},
       {"kill@-3", Fault_Mode::Off, 0},        {"boom@3", Fault_Mode::Off, 0},
-      {"", Fault_Mode::Off, 0},
+      {"", Fault_Mode::Off, 0},               {"kill-before-rename:3rdparty.dat", Fault_Mode::Kill_Before_Rename, 0},
+      {"kill-before-rename:", Fault_Mode::Off, 0},
   };
   for (const Case& c : cases) {
     setenv("DREV_FAULT", c.setting, 1);
     platform::Load_Fault_Settings();
     EXPECT_EQ(Faults.Mode, c.mode) << c.setting;
     EXPECT_EQ(Faults.At, c.at) << c.setting;
+    EXPECT_EQ(Faults.Name, c.mode == Fault_Mode::Kill_Before_Rename ? "3rdparty.dat" : "") << c.setting;
   }
   unsetenv("DREV_FAULT");
 
