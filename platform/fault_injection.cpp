@@ -243,12 +243,14 @@ int Sys_Rename(const char* from, const char* to) {
   return Finish(record, 0, rename(from, to));
 }
 
-int Sys_Link(const char* from, const char* to) {
+int Sys_Link(const char* from, const char* to) { return Sys_Linkat(AT_FDCWD, from, AT_FDCWD, to, 0); }
+
+int Sys_Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
   Call_Record record;
   int error = Before_Call(Change::Link, to, -1, record);
   if (error == 0 && Disk_Full()) error = ENOSPC;
   if (error != 0) return Finish(record, error, -1);
-  return Finish(record, 0, link(from, to));
+  return Finish(record, 0, linkat(from_dir, from, to_dir, to, flags));
 }
 
 int Sys_Ftruncate(int fd, off_t length) {

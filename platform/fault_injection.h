@@ -49,6 +49,7 @@ ssize_t Sys_Pwrite(int fd, const void* data, size_t size, off_t offset);
 int Sys_Unlink(const char* path);
 int Sys_Rename(const char* from, const char* to);
 int Sys_Link(const char* from, const char* to);
+int Sys_Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags);
 int Sys_Ftruncate(int fd, off_t length);
 
 }  // namespace platform

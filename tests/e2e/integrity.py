@@ -141,8 +141,9 @@ def leftovers(*dirs):
 
 
 def lock_waits(log):
-    """Each lock taken in the run and how long it took: from the first attempt to create the lock
-    file that found it there (outcome EEXIST) to the one that worked."""
+    """Each lock taken in the run and how long it took: from the first attempt to make the lock
+    file (created, or a finished file linked into place) that found it there (outcome EEXIST) to
+    the one that worked."""
     waits = []
     waiting = {}
     if not os.path.exists(log):
@@ -155,7 +156,7 @@ def lock_waits(log):
                 continue
             _, ms, kind, path = head
             outcome = parts[1]
-            if kind != "create" or not path.upper().endswith("X"):
+            if kind not in ("create", "link") or not path.upper().endswith("X"):
                 continue
             if outcome == str(errno.EEXIST):
                 waiting.setdefault(path, int(ms))
