@@ -469,7 +469,7 @@ std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
   const std::string directory = native_directory.empty() ? "." : native_directory;
   // An unnamed file first: nothing is left behind, whatever happens to this process.
   int fd = -1;
-  do fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  do fd = Sys_Open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
   std::string temporary;
   if (fd < 0) {
@@ -481,7 +481,7 @@ std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
   struct stat st {};
   const bool ok = fstat(fd, &st) == 0;
   Close(fd);
-  if (!temporary.empty()) unlink(temporary.c_str());
+  if (!temporary.empty()) Sys_Unlink(temporary.c_str());
   if (!ok) return std::nullopt;
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }

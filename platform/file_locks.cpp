@@ -34,6 +34,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/fault_injection.h"
 #include "platform/process_identity.h"
 #include "platform/run_log.h"
 
@@ -127,7 +128,7 @@ bool Write_Note(int fd) {
     noted = me;
   }
   ssize_t n;
-  do n = pwrite(fd, note.data(), note.size(), 0);
+  do n = Sys_Pwrite(fd, note.data(), note.size(), 0);
   while (n < 0 && errno == EINTR);
   return n == static_cast<ssize_t>(note.size());
 }
@@ -231,7 +232,7 @@ Create_Result Made(const Lock_Place& place, int fd, bool advisory, Held_Lock& he
 // names it. Nothing when this disk cannot do it.
 std::optional<Create_Result> Create_Whole(const Lock_Place& place, Held_Lock& held, int& code) {
   int fd;
-  do fd = open(place.directory.empty() ? "." : place.directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  do fd = Sys_Open(place.directory.empty() ? "." : place.directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
@@ -241,7 +242,7 @@ std::optional<Create_Result> Create_Whole(const Lock_Place& place, Held_Lock& he
   const bool advisory = Lock_Byte(fd, F_WRLCK, Hold_Byte, false) == Byte_Lock::taken;
   Write_Note(fd);  // on a full disk the lock still holds; peers then cannot judge it
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, place.native.c_str(), AT_SYMLINK_FOLLOW) == 0)
+  if (Sys_Linkat(AT_FDCWD, self.c_str(), AT_FDCWD, place.native.c_str(), AT_SYMLINK_FOLLOW) == 0)
     return Made(place, fd, advisory, held);
   const int error = errno;
   close(fd);
@@ -254,7 +255,7 @@ std::optional<Create_Result> Create_Whole(const Lock_Place& place, Held_Lock& he
 // a moment.
 Create_Result Create_Then_Fill(const Lock_Place& place, Held_Lock& held, int& code) {
   int fd;
-  do fd = open(place.native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  do fd = Sys_Open(place.native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == EEXIST) return Create_Result::exists;
@@ -412,7 +413,7 @@ int64_t Age_On_Disk_Ms(const Lock_Place& place, int64_t modified_ns) {
 // meanwhile; without (a file we cannot lock), only if the name still refers to it.
 bool Remove_Watched(const std::string& lock, const Lock_Place& place, const Watch& w) {
   if (!w.hold && !Names_File(place.native, w.device, w.inode)) return false;
-  if (unlink(place.native.c_str()) == 0) return true;
+  if (Sys_Unlink(place.native.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   Fail_File(Dos_Code_Of(errno, place.native, true), "delete", lock);
 }
@@ -536,7 +537,7 @@ void Wait_For_Lock(const std::string& lock, bool taken_now) {
 void Give_Back(const std::string& lock, Held_Lock& held, bool fail_on_error) {
   if (held.advisory && Someone_Waits(held.fd)) {
     ssize_t n;
-    do n = pwrite(held.fd, &Given_Back_Mark, 1, 0);
+    do n = Sys_Pwrite(held.fd, &Given_Back_Mark, 1, 0);
     while (n < 0 && errno == EINTR);
     if (n == 1) {
       close(held.fd);
@@ -545,7 +546,7 @@ void Give_Back(const std::string& lock, Held_Lock& held, bool fail_on_error) {
   }
   int error = 0;
   // Another program may have deleted it and taken the name: that file is not ours.
-  if (Names_File(held.native, held.device, held.inode) && unlink(held.native.c_str()) != 0 && errno != ENOENT)
+  if (Names_File(held.native, held.device, held.inode) && Sys_Unlink(held.native.c_str()) != 0 && errno != ENOENT)
     error = errno;
   close(held.fd);
   if (error != 0 && fail_on_error) Fail_File(Dos_Code_Of(error, held.native, true), "delete", lock);

@@ -12,7 +12,7 @@ the checks of the kill sweep and of the node torture, each giving a list of prob
                                          layer's call log (DREV_FAULT_LOG)
     board_problems(inst, player_dat, visitors, bounds, log)
                                          all of them, after a last visit whose call log is log;
-                                         also gives that visit's longest lock wait
+                                         also gives that visit's longest lock wait and its lock
 """
 
 import errno
@@ -169,7 +169,7 @@ def board_problems(inst, player_dat, visitors, bounds, log):
     """Everything wrong with a board's files (inst: a make_sample_host.Sample) after a last visit
     whose call log is log: DREVPLAY.DAT within bounds, DREVBACK.DAT whole and of the same players,
     PLAYER.DAT (visitors: the records that may have changed), the news, what was left behind and
-    the last visit's lock waits. Gives the problems and the longest wait."""
+    the last visit's lock waits. Gives the problems and the longest wait (milliseconds, lock)."""
     found = igm_problems(inst.module, bounds)
     found += igm_problems(inst.module, {}, "DREVBACK.DAT", known=bounds)
     found += player_dat_problems(inst.varn, player_dat, visitors)
@@ -179,4 +179,4 @@ def board_problems(inst, player_dat, visitors, bounds, log):
     lock, longest = max(waits, key=lambda w: w[1]) if waits else ("", 0)
     if longest >= MOST_WAIT_MS:
         found.append("the last visit waited %d ms for %s" % (longest, lock))
-    return found, longest
+    return found, (longest, os.path.basename(lock))

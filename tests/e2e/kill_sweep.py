@@ -148,7 +148,7 @@ class Sweep(unittest.TestCase):
         self.assertGreater(len(points), 10)
         kills = ["kill@%d" % k for k in points]
         others = ["%s@%d" % (kind, k) for kind in ("enospc", "eio") for k in points[::3]]
-        problems, longest = [], 0
+        problems, longest = [], (0, "")
         with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
             jobs = [pool.submit(self.one_case, f, visitor_bounds, calls) for f in kills + others]
             for job in jobs:
@@ -156,8 +156,8 @@ class Sweep(unittest.TestCase):
                 problems += found
                 longest = max(longest, waited)
         self.summary.append("%s visit: %d file-changing calls, %d kill points and %d full-disk or I/O-error "
-                            "points tried, damage found %d, the next visit's longest lock wait %d ms" %
-                            (self.STAGE, len(points), len(kills), len(others), len(problems), longest))
+                            "points tried, damage found %d, the next visit's longest lock wait %d ms (%s)" %
+                            ((self.STAGE, len(points), len(kills), len(others), len(problems)) + longest))
         for problem in problems:
             print(problem.replace(self.work + "/", ""))
         self.assertEqual(len(problems), 0, "damage found; the list is above")

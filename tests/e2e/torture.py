@@ -260,7 +260,7 @@ class Torture:
         bounds = {self.board.real_name(p): (self.counted[p], self.started[p]) for p in range(self.board.players)}
         found, longest = integrity.board_problems(inst, self.board.player_dat, self.visited, bounds, log)
         problems += more + found
-        self.figures["longest lock wait of the last visit (ms)"] = longest
+        self.figures["longest lock wait of the last visit"] = "%d ms (%s)" % longest
         for number in range(1, self.nodes + 1):
             lines = sample.read_info(inst.varn, node=number)
             if len(lines) != 14:
