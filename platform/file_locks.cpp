@@ -411,10 +411,11 @@ int64_t Age_On_Disk_Ms(const Lock_Place& place, int64_t modified_ns) {
 
 // Deletes the watched file: with its hold byte held, nobody else can delete or take it
 // meanwhile; without (a file we cannot lock), only if the name still refers to it.
-bool Remove_Watched(const std::string& lock, const Lock_Place& place, const Watch& w) {
+// A take that must not end the program (quiet) only gives up when it cannot delete.
+bool Remove_Watched(const std::string& lock, const Lock_Place& place, const Watch& w, bool quiet) {
   if (!w.hold && !Names_File(place.native, w.device, w.inode)) return false;
   if (Sys_Unlink(place.native.c_str()) == 0) return true;
-  if (errno == ENOENT) return false;
+  if (errno == ENOENT || quiet) return false;
   Fail_File(Dos_Code_Of(errno, place.native, true), "delete", lock);
 }
 
@@ -447,8 +448,8 @@ void Record_Break(const std::string& lock, const Lock_Place& place, int64_t modi
 
 // Deletes the watched file, closes the watch and keeps a note of the break.
 void Break_Watched(const std::string& lock, const Lock_Place& place, Watch& w, Break_Reason reason,
-                   const Process_Identity& holder, Breaker breaker, int* count = nullptr) {
-  const bool removed = Remove_Watched(lock, place, w);
+                   const Process_Identity& holder, Breaker breaker, int* count = nullptr, bool quiet = false) {
+  const bool removed = Remove_Watched(lock, place, w, quiet);
   const int64_t modified_ns = w.modified_ns;
   Close_Watch(w);
   if (!removed) return;
@@ -466,14 +467,27 @@ void Record_Wait(const std::string& lock, uint64_t began, bool waited) {
   if (Lock_Events.waited != nullptr) Lock_Events.waited(wait);
 }
 
+// How long a take may wait, and whether a failure ends the program: a take of the run log's
+// lock gives up and never ends the run over the log.
+struct Take_Limits {
+  int64_t give_up_ms = -1;  // -1: wait for as long as it takes
+  bool quiet = false;       // a lock file that cannot be made or deleted: give up
+};
+
 // taken_now: the lock was found taken already (else it may turn out free at the first look).
-void Wait_For_Lock(const std::string& lock, bool taken_now) {
+// False only for a limited take that gave up.
+bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& limits = {}) {
   const uint64_t began = Monotonic_Ms();
   bool waited = taken_now;
   Watch w;
   Process_Identity holder;
   int left_to_waiter = 0;
+  const bool bounded = limits.give_up_ms >= 0;
   for (;;) {
+    if (bounded && Monotonic_Ms() - began >= static_cast<uint64_t>(limits.give_up_ms)) {
+      Close_Watch(w);
+      return false;
+    }
     const bool there = Follow(w, Place_Of(lock), true);
     waited = waited || there;
     if (!there) {
@@ -484,15 +498,17 @@ void Wait_For_Lock(const std::string& lock, bool taken_now) {
         case Create_Result::taken:
           File_Locks.Held[lock] = held;
           Record_Wait(lock, began, waited);
-          return;
+          return true;
         case Create_Result::failed:
+          if (limits.quiet) return false;
           Fail_File(code, "create lock", lock);
         case Create_Result::exists:
           continue;
       }
     }
     const Lock_Place& place = Place_Of(lock);
-    switch (Judge(w, place, place.local_disk, holder)) {
+    // A bounded take cannot sleep in the kernel's queue: it looks again after a poll.
+    switch (Judge(w, place, place.local_disk && !bounded, holder)) {
       case Verdict::given_back:
         if (holder == This_Process() && left_to_waiter < Leave_To_Waiter_Rounds) {
           // We gave it to a waiter a moment ago, which has not come for it yet.
@@ -506,9 +522,9 @@ void Wait_For_Lock(const std::string& lock, bool taken_now) {
         File_Locks.Held[lock] = Held_Lock{place.native, w.fd, w.device, w.inode, true};
         w.fd = -1;
         Record_Wait(lock, began, true);
-        return;
+        return true;
       case Verdict::holder_gone:
-        Break_Watched(lock, place, w, Break_Reason::holder_gone, holder, Breaker::waiter);
+        Break_Watched(lock, place, w, Break_Reason::holder_gone, holder, Breaker::waiter, nullptr, limits.quiet);
         continue;
       case Verdict::changed:
         Close_Watch(w);
@@ -517,7 +533,7 @@ void Wait_For_Lock(const std::string& lock, bool taken_now) {
         const uint64_t stood = Monotonic_Ms() - w.since_ms;
         if (stood >= static_cast<uint64_t>(Stale_Lock_Ms)) {
           // Its holder stopped half-way (or keeps it far too long).
-          Break_Watched(lock, place, w, Break_Reason::stale_time, holder, Breaker::waiter);
+          Break_Watched(lock, place, w, Break_Reason::stale_time, holder, Breaker::waiter, nullptr, limits.quiet);
           continue;
         }
         Let_Go(w);
@@ -525,7 +541,8 @@ void Wait_For_Lock(const std::string& lock, bool taken_now) {
         continue;
       }
       case Verdict::live:
-        // Only where the hold byte could not be waited for.
+        // Only where the hold byte could not be waited for, or a bounded take.
+        Let_Go(w);
         Sleep_Unscaled_Ms(Poll_Ms);
         continue;
     }
@@ -560,42 +577,53 @@ std::string Lock_Name_Of(const std::string& name) {
   return lock;
 }
 
-void Lock_File(const std::string& name) {
-  const std::string lock = Lock_Name_Of(name);
+namespace {
+
+bool Take(const std::string& lock, const Take_Limits& limits) {
   auto held_already = File_Locks.Held.find(lock);
   if (held_already != File_Locks.Held.end()) {
     ++held_already->second.depth;  // taken inside its own hold (an observer's log line)
-    return;
+    return true;
   }
   // A lock we had to wait for last time is likely taken now too, and a failed try at
   // making our file costs a whole file: look first.
-  if (Place_Of(lock).contended) {
-    Wait_For_Lock(lock, false);
-    return;
-  }
+  if (Place_Of(lock).contended) return Wait_For_Lock(lock, false, limits);
   Held_Lock held;
   int code = 0;
   switch (Create_Lock_For(lock, held, code)) {
     case Create_Result::taken:
       File_Locks.Held[lock] = held;
-      return;
+      return true;
     case Create_Result::failed:
+      if (limits.quiet) return false;
       Fail_File(code, "create lock", lock);
     case Create_Result::exists:
-      Wait_For_Lock(lock, true);
-      return;
+      break;
   }
+  return Wait_For_Lock(lock, true, limits);
 }
 
-void Unlock_File(const std::string& name) {
+void Give_Back_Lock(const std::string& name, bool fail_on_error) {
   const std::string lock = Lock_Name_Of(name);
   auto it = File_Locks.Held.find(lock);
   if (it == File_Locks.Held.end()) return;
   if (--it->second.depth > 0) return;
   Held_Lock held = it->second;
   File_Locks.Held.erase(it);
-  Give_Back(lock, held, true);
+  Give_Back(lock, held, fail_on_error);
 }
+
+}  // namespace
+
+void Lock_File(const std::string& name) { Take(Lock_Name_Of(name), Take_Limits{}); }
+
+void Unlock_File(const std::string& name) { Give_Back_Lock(name, true); }
+
+bool Try_Lock_File(const std::string& name, int give_up_ms) {
+  return Take(Lock_Name_Of(name), Take_Limits{std::max(0, give_up_ms), true});
+}
+
+void Unlock_File_Quietly(const std::string& name) { Give_Back_Lock(name, false); }
 
 int Clear_Stale_Locks(const std::string& directory, std::span<const char* const> lock_names) {
   int count = 0;

@@ -20,6 +20,11 @@ std::string Lock_Name_Of(const std::string& name);
 // taken again at once, and given back when each take has been given back.
 void Lock_File(const std::string& name);
 void Unlock_File(const std::string& name);
+// The same take for a file whose lock is not worth ending the program over (the run log):
+// false when the lock could not be had within give_up_ms, or its file could not be made.
+bool Try_Lock_File(const std::string& name, int give_up_ms);
+// A give back that never ends the program.
+void Unlock_File_Quietly(const std::string& name);
 // Deletes the given lock files of the directory (which ends in its separator) that no live
 // holder keeps: those whose holder on this machine is gone, and those that cannot be judged
 // and have stood for the stale time by the disk's own clock; gives their number.

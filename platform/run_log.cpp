@@ -1,8 +1,9 @@
 // The run log's lines and how they reach the file. A line carries the local time, the node,
 // the process and the mode in front of its event; control bytes of names show as the same
-// stand-in the screen uses. The log's own lock is held for one append only, so a lock file
-// that stays for the stale time was left by a writer that died and is deleted. Nothing here
-// ever ends the program: a line that cannot be written is dropped.
+// stand-in the screen uses. The log's own lock is a lock file like the data files' (a
+// writer killed while it appends leaves a lock the next writer breaks at once), held for
+// one append only. Nothing here ever ends the program: a line that cannot be written, or
+// whose lock cannot be had within a few seconds, is dropped.
 #include "platform/run_log.h"
 
 #include <signal.h>
@@ -23,9 +24,8 @@ Run_Log_State Run_Log;
 
 namespace {
 
-constexpr int Log_Lock_Poll_Ms = 2;
 // Past this a line is dropped rather than keep a caller waiting on the log.
-constexpr uint64_t Log_Lock_Give_Up_Ms = 2 * Stale_Lock_Ms;
+constexpr int Log_Lock_Give_Up_Ms = 2 * Stale_Lock_Ms;
 
 std::string Time_Stamp() {
   const Date_Time t = Now();
@@ -43,34 +43,6 @@ std::string Line_Of(std::string_view event) {
   line = Terminal_Safe(line, false);
   line += "\r\n";
   return line;
-}
-
-// True once this program holds the log's lock. A lock file that is old by its time stamp,
-// or that stays the same file for the stale time while we look, is a dead writer's.
-bool Take_Log_Lock(const std::string& lock) {
-  const uint64_t began = Monotonic_Ms();
-  std::optional<Entry_Identity> watched;
-  uint64_t watched_since = began;
-  while (Monotonic_Ms() - began < Log_Lock_Give_Up_Ms) {
-    const int rc = Create_Exclusive(lock);
-    if (rc == Dos_Ok) return true;
-    if (rc != Dos_File_Exists) return false;
-    const auto seen = Identity_Of(lock);
-    const uint64_t now = Monotonic_Ms();
-    if (seen != watched) {
-      watched = seen;
-      watched_since = now;
-    }
-    const auto age = Age_Ms(lock);
-    const bool stale = (age && *age >= Stale_Lock_Ms) || now - watched_since >= Stale_Lock_Ms;
-    if (seen && stale && Identity_Of(lock) == seen) {
-      (void)Delete_File(lock);
-      watched.reset();
-      continue;
-    }
-    Sleep_Unscaled_Ms(Log_Lock_Poll_Ms);
-  }
-  return false;
 }
 
 // A failed append may have left part of the line: the file goes back to its old length,
@@ -101,12 +73,9 @@ void Append_Within_Limit(const std::string& line) {
 // Whole lines, in one append under the log's lock.
 void Write_Lines(const std::string& lines) {
   Run_Log.Writing = true;
-  const std::string lock = Lock_Name_Of(Run_Log.Log_Path);
-  if (Take_Log_Lock(lock)) {
-    const auto ours = Identity_Of(lock);
+  if (Try_Lock_File(Run_Log.Log_Path, Log_Lock_Give_Up_Ms)) {
     Append_Within_Limit(lines);
-    // Not a lock another writer took after breaking ours (we were stopped far too long).
-    if (ours && Identity_Of(lock) == ours) (void)Delete_File(lock);
+    Unlock_File_Quietly(Run_Log.Log_Path);
   }
   Run_Log.Writing = false;
 }

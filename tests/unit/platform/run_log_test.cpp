@@ -4,6 +4,7 @@
 #include "platform/run_log.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -170,13 +171,20 @@ TEST_F(Run_Log_Test, PastTheSizeLimitTheOlderHalfGoesAndTheNewestWholeLinesStay)
   for (const std::string& line : Lines()) EXPECT_EQ(line.substr(0, 5), "2007-") << "a whole line";
 }
 
-TEST_F(Run_Log_Test, StaleLogLockIsBrokenAndAFreshOneWaitedOut) {
-  Write_File(Module("DMDEBUG.TXX"), "");
-  std::filesystem::last_write_time(Module("DMDEBUG.TXX"),
-                                   std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+// The log's lock is a lock file like the others: a writer killed while it appends leaves a
+// lock the next writer breaks at once; an empty one (nobody to ask) waits out the stale time.
+TEST_F(Run_Log_Test, DeadWritersLogLockIsBrokenAtOnceAndAnEmptyOneWaitedOut) {
+  const pid_t writer = fork();
+  if (writer == 0) {
+    platform::Lock_File(Log());
+    _exit(0);  // killed while it appends: no exit steps give the lock back
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(File_There(Module("DMDEBUG.TXX")));
   platform::Log_Event("after a dead writer");
-  EXPECT_EQ(Fake_Monotonic_Ms(), 0u) << "an old lock goes at once";
-  Write_File(Module("DMDEBUG.TXX"), "");  // a writer that dies right now
+  EXPECT_EQ(Fake_Monotonic_Ms(), 0u) << "a dead writer's lock goes at once";
+  Write_File(Module("DMDEBUG.TXX"), "");  // an older program's, naming nobody
   platform::Log_Event("after the stale time");
   EXPECT_GE(Fake_Monotonic_Ms(), static_cast<uint64_t>(platform::Stale_Lock_Ms));
   EXPECT_EQ(Events(), (std::vector<std::string>{"after a dead writer", "after the stale time"}));
