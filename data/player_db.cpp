@@ -49,10 +49,13 @@ std::optional<long> Find_Record(const std::string& path, long count, const std::
   return std::nullopt;
 }
 
+// The backup is replaced whole by the database's bytes, never deleted first: there is no
+// moment without a backup, and a backup that is a link keeps pointing where it did. A copy
+// that cannot be made leaves the old backup, as a failed copy always has.
 void Renew_Backup() {
-  const std::string backup = host::Backup_Db_Path();
-  platform::Delete_If_Exists(backup);
-  platform::Copy_Data_File(host::Player_Db_Path(), backup);
+  std::string bytes;
+  if (platform::Read_Whole(host::Player_Db_Path(), bytes) == platform::Dos_Ok)
+    (void)platform::Replace_Whole(host::Backup_Db_Path(), bytes);
 }
 
 [[noreturn]] void Refuse_Full_Database() {

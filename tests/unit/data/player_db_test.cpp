@@ -101,6 +101,19 @@ TEST_F(Player_Db, FirstVisitAppendsAFreshRecordAndRenewsTheBackup) {
   EXPECT_EQ(Read_File(backup), Read_File(db));
 }
 
+// The backup is renewed by one whole-file replace: a backup kept elsewhere through a link
+// stays a link, and its file gets the copy.
+TEST_F(Player_Db, BackupThatIsALinkIsRenewedThroughIt) {
+  namespace fs = std::filesystem;
+  fs::create_directory(Scratch_Module_Dir() + "keep");
+  Write_File(Scratch_Module_Dir() + "keep/DREVBACK.DAT", "stale backup");
+  fs::create_symlink("keep/DREVBACK.DAT", backup);
+  Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 2)}));
+  EXPECT_EQ(Find_Or_Add(), -1);
+  EXPECT_TRUE(fs::is_symlink(backup));
+  EXPECT_EQ(Read_File(Scratch_Module_Dir() + "keep/DREVBACK.DAT"), Read_File(db));
+}
+
 TEST_F(Player_Db, SecondVisitCountsOnTheSameRecordAndChangesNothingElse) {
   Igm_Player_Rec mine = Rec("Jane Doe", "Knight", 4, 1);
   mine.Gold_Today = 1234;
