@@ -31,11 +31,11 @@ bool Lstat_Ok(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// Names of a directory's entries, without "." and "..". Empty when it cannot be read.
-std::vector<std::string> Entries_Of(const std::string& directory) {
-  std::vector<std::string> names;
+// Names of a directory's entries, without "." and ".."; nothing when it cannot be read.
+std::optional<std::vector<std::string>> Listing_Of(const std::string& directory) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
   while (struct dirent* entry = readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     names.emplace_back(entry->d_name);
@@ -45,8 +45,71 @@ std::vector<std::string> Entries_Of(const std::string& directory) {
   return names;
 }
 
-// Absolute prefixes resolved by a directory scan, by the prefix as given.
-std::map<std::string, std::string> resolved_prefixes;
+// Empty when the directory cannot be read.
+std::vector<std::string> Entries_Of(const std::string& directory) {
+  return Listing_Of(directory).value_or(std::vector<std::string>());
+}
+
+// The native form of every absolute directory resolved in this run, by its name as given
+// (components joined by "/", with the trailing "/"). Directories stay where they are while
+// the nodes run, so each is resolved once; a file's existence is never kept, because
+// another node may create or delete it at any moment. A remembered directory that has
+// gone shows when a name in it is looked up, and is resolved again then.
+std::map<std::string, std::string> native_directories;
+
+struct Resolved_Directory {
+  std::string native;     // with its trailing "/"; empty: the current directory
+  bool missing = false;   // a component matches nothing: the rest is as given
+  bool from_cache = false;
+};
+
+// The directory of the first count components, resolved one component at a time: a
+// component that does not exist as given is matched ignoring letter case.
+Resolved_Directory Resolve_Directory(bool absolute, const std::vector<std::string>& components, size_t count,
+                                     bool use_cache) {
+  Resolved_Directory dir;
+  std::string given = absolute ? "/" : "";
+  for (size_t i = 0; i < count; ++i) given += components[i] + "/";
+  // Only absolute directories are kept: a relative one depends on the current directory.
+  if (absolute && use_cache) {
+    auto cached = native_directories.find(given);
+    if (cached != native_directories.end()) {
+      dir.native = cached->second;
+      dir.from_cache = true;
+      return dir;
+    }
+  }
+  if (absolute) native_directories.erase(given);
+  dir.native = absolute ? "/" : "";
+  std::string given_prefix = dir.native;
+  bool keep = absolute;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& component = components[i];
+    given_prefix += component + "/";
+    std::string chosen = dir.native + component;
+    if (!dir.missing && component != "." && component != "..") {
+      struct stat st {};
+      bool found = lstat(chosen.c_str(), &st) == 0;
+      if (!found) {
+        if (const auto entries = Listing_Of(dir.native)) {
+          for (const std::string& entry : *entries) {
+            if (Same_Ignoring_Case(entry, component)) {
+              chosen = dir.native + entry;
+              found = lstat(chosen.c_str(), &st) == 0;
+              break;
+            }
+          }
+        }
+      }
+      if (!found) dir.missing = true;  // nothing can exist below a missing component
+      // Kept only for a real directory (or a link, which may name one).
+      if (!found || !(S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))) keep = false;
+    }
+    dir.native = chosen + "/";
+    if (keep) native_directories[given_prefix] = dir.native;
+  }
+  return dir;
+}
 
 struct Split_Name {
   std::string directory;  // native, with its trailing "/" (empty: current directory)
@@ -335,8 +398,8 @@ bool Wild_Match(std::string_view pattern, std::string_view name) {
 std::string Native_Path(const std::string& name) {
   std::string given = Slashed(name);
   if (given.empty()) return given;
-  bool absolute = given[0] == '/';
-  bool trailing = given.back() == '/';
+  const bool absolute = given[0] == '/';
+  const bool trailing = given.back() == '/';
   std::vector<std::string> components;
   for (size_t pos = 0; pos <= given.size();) {
     size_t slash = given.find('/', pos);
@@ -344,48 +407,24 @@ std::string Native_Path(const std::string& name) {
     if (slash > pos) components.push_back(given.substr(pos, slash - pos));
     pos = slash + 1;
   }
-  std::string result = absolute ? "/" : "";
-  std::string given_prefix = result;
-  bool missing = false;
-  for (size_t i = 0; i < components.size(); ++i) {
-    const std::string& component = components[i];
-    given_prefix += component;
-    std::string chosen = result + component;
-    if (!missing && component != "." && component != ".." && !Lstat_Ok(chosen)) {
-      bool found = false;
-      // Only absolute prefixes are cached: a relative one depends on the current directory.
-      if (absolute) {
-        auto cached = resolved_prefixes.find(given_prefix);
-        if (cached != resolved_prefixes.end()) {
-          if (Lstat_Ok(cached->second)) {
-            chosen = cached->second;
-            found = true;
-          } else {
-            resolved_prefixes.erase(cached);
-          }
-        }
-      }
-      if (!found) {
-        for (const std::string& entry : Entries_Of(result)) {
-          if (Same_Ignoring_Case(entry, component)) {
-            chosen = result + entry;
-            found = true;
-            if (absolute) resolved_prefixes[given_prefix] = chosen;
-            break;
-          }
-        }
-      }
-      // Nothing can exist below a missing component: the rest stays as given.
-      if (!found) missing = true;
-    }
-    result = chosen;
-    if (i + 1 < components.size()) {
-      result += '/';
-      given_prefix += '/';
-    }
+  if (components.empty()) return absolute ? "/" : "";
+  const size_t directories = trailing ? components.size() : components.size() - 1;
+  for (bool use_cache : {true, false}) {
+    const Resolved_Directory dir = Resolve_Directory(absolute, components, directories, use_cache);
+    if (trailing) return dir.native;
+    const std::string& last = components.back();
+    // Nothing can exist below a missing directory: the name stays as given.
+    if (dir.missing || last == "." || last == ".." || Lstat_Ok(dir.native + last)) return dir.native + last;
+    const std::optional<std::vector<std::string>> entries = Listing_Of(dir.native);
+    // A remembered directory that cannot be read any more was renamed or removed: resolve
+    // it again from the root.
+    if (!entries && dir.from_cache) continue;
+    if (entries)
+      for (const std::string& entry : *entries)
+        if (Same_Ignoring_Case(entry, last)) return dir.native + entry;
+    return dir.native + last;
   }
-  if (trailing && result.back() != '/') result += '/';
-  return result;
+  return given;  // not reached: the second round resolves without the cache
 }
 
 std::string Full_Native_Path(const std::string& name) {
