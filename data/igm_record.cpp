@@ -3,6 +3,8 @@
 // past each text's length go back to the file unchanged.
 #include "data/igm_record.h"
 
+#include <cstring>
+
 #include "platform/dos_file.h"
 #include "platform/record_fields.h"
 
@@ -76,6 +78,24 @@ void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec&
   const auto bytes = Encode_Igm_Player(rec);
   const int rc = platform::Write_Record(path, index, bytes);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
+}
+
+std::vector<Igm_Player_Rec> Decode_Igm_Records(std::string_view bytes) {
+  std::vector<Igm_Player_Rec> records;
+  records.reserve(bytes.size() / Igm_Record_Size);
+  std::array<uint8_t, Igm_Record_Size> record{};
+  for (size_t at = 0; at + Igm_Record_Size <= bytes.size(); at += Igm_Record_Size) {
+    std::memcpy(record.data(), bytes.data() + at, Igm_Record_Size);
+    records.push_back(Decode_Igm_Player(record));
+  }
+  return records;
+}
+
+std::vector<Igm_Player_Rec> Read_Igm_File(const std::string& path) {
+  std::string bytes;
+  const int rc = platform::Read_Whole(path, bytes);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+  return Decode_Igm_Records(bytes);
 }
 
 }  // namespace data

@@ -1,10 +1,12 @@
 // The 100-byte record of DREVPLAY.DAT and DREVBACK.DAT, decoded and encoded at its
-// offsets, and the file's records counted, read and written one at a time: the format
-// both programs share.
+// offsets, and the file's records counted, read and written one at a time or read all at
+// once: the format both programs share.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace data {
 
@@ -41,5 +43,10 @@ uint8_t Stored_Flag_Byte(const Igm_Player_Rec& rec, bool Igm_Player_Rec::*flag);
 long Igm_Record_Count(const std::string& path);
 Igm_Player_Rec Read_Igm_Record(const std::string& path, long index);
 void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec& rec);
+
+// Every whole record in the bytes of a file, in file order (a torn tail is not counted).
+std::vector<Igm_Player_Rec> Decode_Igm_Records(std::string_view bytes);
+// Every whole record of the file, read in one read; a file error ends the program.
+std::vector<Igm_Player_Rec> Read_Igm_File(const std::string& path);
 
 }  // namespace data

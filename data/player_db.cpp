@@ -29,33 +29,58 @@ namespace {
 using display::Blank_Lines;
 using display::Print_Line;
 
-// Writes the current record at its place and remembers it as written.
-void Write_Current_Record(const std::string& path, long index) {
-  Write_Igm_Record(path, index, Player_Db.Igm_Player);
-  Player_Db.Igm_Record_No = index;
-  Player_Db.Written = Encode_Igm_Player(Player_Db.Igm_Player);
-}
-
 // The first record whose real name matches exactly (letter case counts), over every record.
-std::optional<long> Find_Record(const std::string& path, long count, const std::string& real_name,
-                                Igm_Player_Rec* found) {
-  for (long i = 0; i < count; ++i) {
-    Igm_Player_Rec rec = Read_Igm_Record(path, i);
-    if (rec.Real_Name == real_name) {
-      if (found) *found = rec;
-      return i;
-    }
-  }
+std::optional<long> Find_Record(const std::vector<Igm_Player_Rec>& records, const std::string& real_name) {
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].Real_Name == real_name) return static_cast<long>(i);
   return std::nullopt;
 }
 
-// The backup is replaced whole by the database's bytes, never deleted first: there is no
-// moment without a backup, and a backup that is a link keeps pointing where it did. A copy
-// that cannot be made leaves the old backup, as a failed copy always has.
-void Renew_Backup() {
-  std::string bytes;
-  if (platform::Read_Whole(host::Player_Db_Path(), bytes) == platform::Dos_Ok)
-    (void)platform::Replace_Whole(host::Backup_Db_Path(), bytes);
+// DREVPLAY.DAT opened for one operation under its lock; a file error ends the program.
+platform::Record_File Open_Database(const std::string& path) {
+  platform::Record_File file;
+  const int rc = platform::Open_Record_File(path, true, file);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "open", path);
+  return file;
+}
+
+// The whole open file: its bytes and its records.
+std::vector<Igm_Player_Rec> Read_Database(const platform::Record_File& file, const std::string& path,
+                                          std::string& bytes) {
+  const int rc = platform::Read_Whole_File(file, bytes);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+  return Decode_Igm_Records(bytes);
+}
+
+// Writes the current record at its place in the open file and remembers it as written; when
+// given, the bytes of the file as read are changed with it and then hold what the file holds.
+void Write_Current_Record(platform::Record_File& file, const std::string& path, long index,
+                          std::string* bytes) {
+  const auto record = Encode_Igm_Player(Player_Db.Igm_Player);
+  const int rc = platform::Write_Record_At(file, index, record);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
+  Player_Db.Igm_Record_No = index;
+  Player_Db.Written = record;
+  if (bytes == nullptr) return;
+  const size_t at = static_cast<size_t>(index) * Igm_Record_Size;
+  if (bytes->size() < at + Igm_Record_Size) bytes->resize(at + Igm_Record_Size);
+  bytes->replace(at, Igm_Record_Size, reinterpret_cast<const char*>(record.data()), Igm_Record_Size);
+}
+
+void Close_Database(platform::Record_File& file, const std::string& path) {
+  const int rc = platform::Close_Record_File(file);
+  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
+}
+
+// The backup is replaced whole by the database's bytes, which the caller has in hand while it
+// holds the lock of DREVPLAY.DAT; never deleted first: there is no moment without a backup,
+// and a backup that is a link keeps pointing where it did. A backup that cannot be written
+// keeps the one before, and the visit goes on.
+void Renew_Backup(std::string_view database_bytes) {
+  const std::string backup = host::Backup_Db_Path();
+  const int rc = platform::Replace_Whole(backup, database_bytes);
+  if (rc != platform::Dos_Ok)
+    platform::Log_Event("player database backup not renewed (error " + std::to_string(rc) + "): " + backup);
 }
 
 [[noreturn]] void Refuse_Full_Database() {
@@ -102,13 +127,14 @@ void Find_Or_Add_Player() {
   const std::string path = host::Player_Db_Path();
   bool name_changed = false, number_changed = false, full = false;
   platform::Lock_File(path);
+  std::string bytes;  // what DREVPLAY.DAT holds once the player's record is written
   if (Player_Db.Database_Current) {
-    const long count = Igm_Record_Count(path);
-    Igm_Player_Rec found;
-    std::optional<long> at =
-        Find_Record(path, count, host::Player_Record.Varn_Player.Real_Name, &found);
+    platform::Record_File file = Open_Database(path);
+    const std::vector<Igm_Player_Rec> records = Read_Database(file, path, bytes);
+    const long count = static_cast<long>(records.size());
+    std::optional<long> at = Find_Record(records, host::Player_Record.Varn_Player.Real_Name);
     if (at) {
-      Player_Db.Igm_Player = found;
+      Player_Db.Igm_Player = records[static_cast<size_t>(*at)];
       Player_Db.Igm_Record_No = *at;
       // Held at 255 rather than wrapping, which would let a refused player in again.
       if (Player_Db.Igm_Player.Visits_Today < 255) ++Player_Db.Igm_Player.Visits_Today;
@@ -128,11 +154,16 @@ void Find_Or_Add_Player() {
       Player_Db.Igm_Player.Visits_Today = 1;
       Player_Db.Igm_Record_No = count;
     }
-    if (!full) Write_Current_Record(path, Player_Db.Igm_Record_No);
-  }  // else the new day's rebuild has just made the file holding this player's record alone
+    if (!full) Write_Current_Record(file, path, Player_Db.Igm_Record_No, &bytes);
+    Close_Database(file, path);
+  } else {
+    // The new day's rebuild has just made the file holding this player's record; another
+    // node's departure may have added its own since, so the backup copies what is there.
+    if (platform::Read_Whole(path, bytes) != platform::Dos_Ok) bytes.clear();
+  }
 
   // Taken while DREVPLAY.DAT is still locked, so the copy never holds a half-done change.
-  Renew_Backup();
+  if (!bytes.empty()) Renew_Backup(bytes);
   platform::Unlock_File(path);
   platform::Unlock_File(time_path);
 
@@ -164,16 +195,24 @@ namespace {
 // which exists): at its kept number while that still holds this player, else at the
 // player's record found by name, else appended. False when the day's file is full.
 bool Write_Back_Held(const std::string& path) {
-  const long count = Igm_Record_Count(path);
+  platform::Record_File file = Open_Database(path);
+  const long count = platform::Whole_Records(file, Igm_Record_Size);
   std::optional<long> at;
   // The kept number is trusted only while it still holds this player: another node's
   // rebuild of a new day may have emptied the file or given the place to someone else.
-  if (Player_Db.Igm_Record_No >= 0 && Player_Db.Igm_Record_No < count &&
-      Read_Igm_Record(path, Player_Db.Igm_Record_No).Real_Name == Player_Db.Igm_Player.Real_Name)
-    at = Player_Db.Igm_Record_No;
-  if (!at) at = Find_Record(path, count, Player_Db.Igm_Player.Real_Name, nullptr);
+  if (Player_Db.Igm_Record_No >= 0 && Player_Db.Igm_Record_No < count) {
+    std::array<uint8_t, Igm_Record_Size> kept{};
+    const int rc = platform::Read_Record_At(file, Player_Db.Igm_Record_No, kept);
+    if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+    if (Decode_Igm_Player(kept).Real_Name == Player_Db.Igm_Player.Real_Name) at = Player_Db.Igm_Record_No;
+  }
+  if (!at) {
+    std::string bytes;
+    at = Find_Record(Read_Database(file, path, bytes), Player_Db.Igm_Player.Real_Name);
+  }
   if (!at && count < Max_Player_Records) at = count;  // appended, never past the end
-  if (at) Write_Current_Record(path, *at);
+  if (at) Write_Current_Record(file, path, *at, nullptr);
+  Close_Database(file, path);
   return at.has_value();
 }
 

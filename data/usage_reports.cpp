@@ -3,7 +3,6 @@
 // sees half of it) and the colour-coded screen version for the caller, 15 players a page.
 #include "data/usage_reports.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,22 +31,6 @@ using display::Pad_Right;
 std::string Left(const std::string& text, int width) { return Pad_Right(text, width, ' '); }
 
 std::string Equals(int n) { return std::string(static_cast<size_t>(n), '=') + " "; }
-
-// Every record of the database in file order; file errors end the program.
-std::vector<Igm_Player_Rec> Read_All_Records(const std::string& path) {
-  long count = 0;
-  int code = platform::Record_Count(path, Igm_Record_Size, count);
-  if (code != platform::Dos_Ok) platform::Fail_File(code, "read", path);
-  std::vector<Igm_Player_Rec> records;
-  records.reserve(static_cast<size_t>(count));
-  std::array<uint8_t, Igm_Record_Size> bytes{};
-  for (long i = 0; i < count; ++i) {
-    code = platform::Read_Record(path, i, bytes);
-    if (code != platform::Dos_Ok) platform::Fail_File(code, "read", path);
-    records.push_back(Decode_Igm_Player(bytes));
-  }
-  return records;
-}
 
 // Names come from what players typed; a byte a terminal would obey never reaches the
 // sysop's terminal when the file is shown.
@@ -203,7 +186,7 @@ void Write_Usage_Report_File() {
   const std::string database = host::Player_Db_Path();
   platform::Lock_File(report);
   platform::Lock_File(database);
-  const std::vector<Igm_Player_Rec> records = Read_All_Records(database);
+  const std::vector<Igm_Player_Rec> records = Read_Igm_File(database);
   std::vector<std::string> lines;
   Report_1(lines, records);
   lines.push_back(" ");
@@ -237,7 +220,7 @@ void Show_Usage_Reports() {
   // Read once under the lock, which is given back before the first page waits for a key: a
   // lock its holder still holds is never broken, so other nodes would wait for this reader.
   platform::Lock_File(database);
-  const std::vector<Igm_Player_Rec> records = Read_All_Records(database);
+  const std::vector<Igm_Player_Rec> records = Read_Igm_File(database);
   platform::Unlock_File(database);
   Show_Report(1, records);
   Announce_Next("2nd");

@@ -196,17 +196,26 @@ bool Write_All(int fd, const char* data, size_t size) {
   return true;
 }
 
+// Reads the file from where fd stands to its end. A regular file's size is known, so one
+// read takes all of it; a file that grows meanwhile or a short read is read on.
 int Read_All(int fd, std::string& bytes) {
   bytes.clear();
-  char buffer[65536];
+  struct stat st {};
+  const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  size_t ask = std::max<size_t>(expected + 1, 4096);
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    const size_t done = bytes.size();
+    bytes.resize(done + ask);
+    ssize_t n = read(fd, bytes.data() + done, ask);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno == EISDIR ? Dos_Access_Denied : Dos_Read_Error;
+      const int error = errno;
+      bytes.resize(done);
+      if (error == EINTR) continue;
+      return error == EISDIR ? Dos_Access_Denied : Dos_Read_Error;
     }
-    if (n == 0) return Dos_Ok;
-    bytes.append(buffer, static_cast<size_t>(n));
+    bytes.resize(done + static_cast<size_t>(n));
+    if (n == 0 || (static_cast<size_t>(n) < ask && bytes.size() == expected)) return Dos_Ok;
+    ask = std::max<size_t>(ask, 65536);
   }
 }
 
@@ -395,26 +404,43 @@ bool Wild_Match(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-std::string Native_Path(const std::string& name) {
-  std::string given = Slashed(name);
-  if (given.empty()) return given;
-  const bool absolute = given[0] == '/';
-  const bool trailing = given.back() == '/';
+namespace {
+
+struct Name_Parts {
+  bool absolute = false;
+  bool trailing = false;  // the name ends in a separator: it names a directory
   std::vector<std::string> components;
+};
+
+Name_Parts Parts_Of(const std::string& given) {
+  Name_Parts parts;
+  parts.absolute = given[0] == '/';
+  parts.trailing = given.back() == '/';
   for (size_t pos = 0; pos <= given.size();) {
     size_t slash = given.find('/', pos);
     if (slash == std::string::npos) slash = given.size();
-    if (slash > pos) components.push_back(given.substr(pos, slash - pos));
+    if (slash > pos) parts.components.push_back(given.substr(pos, slash - pos));
     pos = slash + 1;
   }
-  if (components.empty()) return absolute ? "/" : "";
-  const size_t directories = trailing ? components.size() : components.size() - 1;
+  return parts;
+}
+
+// The native path; with look_at_last false, the last component stays as given whether or not
+// it exists: the name to try first, before the directory is searched for another case.
+std::string Resolve_Name(const std::string& name, bool look_at_last) {
+  std::string given = Slashed(name);
+  if (given.empty()) return given;
+  const Name_Parts parts = Parts_Of(given);
+  const auto& components = parts.components;
+  if (components.empty()) return parts.absolute ? "/" : "";
+  const size_t directories = parts.trailing ? components.size() : components.size() - 1;
   for (bool use_cache : {true, false}) {
-    const Resolved_Directory dir = Resolve_Directory(absolute, components, directories, use_cache);
-    if (trailing) return dir.native;
+    const Resolved_Directory dir = Resolve_Directory(parts.absolute, components, directories, use_cache);
+    if (parts.trailing) return dir.native;
     const std::string& last = components.back();
     // Nothing can exist below a missing directory: the name stays as given.
-    if (dir.missing || last == "." || last == ".." || Lstat_Ok(dir.native + last)) return dir.native + last;
+    if (!look_at_last || dir.missing || last == "." || last == ".." || Lstat_Ok(dir.native + last))
+      return dir.native + last;
     const std::optional<std::vector<std::string>> entries = Listing_Of(dir.native);
     // A remembered directory that cannot be read any more was renamed or removed: resolve
     // it again from the root.
@@ -426,6 +452,28 @@ std::string Native_Path(const std::string& name) {
   }
   return given;  // not reached: the second round resolves without the cache
 }
+
+// Opens an existing file by its DOS-style name: the name as given first, which is the one
+// call an existing file costs; only a name that is not there is matched ignoring case.
+int Open_Name(const std::string& name, int flags, int& fd, std::string& native, Direction direction) {
+  native = Resolve_Name(name, false);
+  do fd = open(native.c_str(), flags | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return Dos_Ok;
+  const int error = errno;
+  if (error == ENOENT) {
+    std::string matched = Resolve_Name(name, true);
+    if (matched != native) {
+      native = matched;
+      return Open_Native(native, flags, fd, direction);
+    }
+  }
+  return Dos_Error(error, native, direction);
+}
+
+}  // namespace
+
+std::string Native_Path(const std::string& name) { return Resolve_Name(name, true); }
 
 std::string Full_Native_Path(const std::string& name) {
   std::string native = Native_Path(name);
@@ -450,8 +498,8 @@ bool Entry_Exists(const std::string& name) {
 
 bool Can_Read(const std::string& name) {
   int fd = -1;
-  if (Open_Native(Native_Path(name), O_RDONLY | O_NONBLOCK, fd, Direction::reading) != Dos_Ok)
-    return false;
+  std::string native;
+  if (Open_Name(name, O_RDONLY | O_NONBLOCK, fd, native, Direction::reading) != Dos_Ok) return false;
   struct stat st {};
   bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
   Close(fd);
@@ -525,69 +573,100 @@ std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-int Record_Count(const std::string& name, size_t record_size, long& count) {
-  count = 0;
-  std::string native = Native_Path(name);
-  int fd = -1;
-  int code = Open_Native(native, O_RDONLY, fd, Direction::reading);
+int Open_Record_File(const std::string& name, bool writing, Record_File& file) {
+  file = Record_File{};
+  const Direction direction = writing ? Direction::writing : Direction::reading;
+  int code = Open_Name(name, writing ? O_RDWR : O_RDONLY, file.fd, file.native, direction);
   if (code != Dos_Ok) return code;
   struct stat st {};
-  int result = Dos_Ok;
-  if (fstat(fd, &st) != 0)
-    result = Dos_Read_Error;
-  else if (S_ISDIR(st.st_mode))
-    result = Dos_Access_Denied;
-  else if (record_size > 0)
-    count = static_cast<long>(static_cast<uint64_t>(st.st_size) / record_size);
-  Close(fd);
-  return result;
+  if (fstat(file.fd, &st) != 0) {
+    code = Dos_Error(errno, file.native, direction);
+  } else if (S_ISDIR(st.st_mode)) {
+    code = Dos_Access_Denied;
+  } else {
+    file.size = static_cast<int64_t>(st.st_size);
+    return Dos_Ok;
+  }
+  Close(file.fd);
+  file.fd = -1;
+  return code;
+}
+
+long Whole_Records(const Record_File& file, size_t record_size) {
+  return record_size == 0 ? 0 : static_cast<long>(static_cast<uint64_t>(file.size) / record_size);
+}
+
+int Read_Record_At(const Record_File& file, long index, std::span<uint8_t> record) {
+  if (index < 0) return Dos_Read_Error;
+  const off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record.size());
+  size_t done = 0;
+  while (done < record.size()) {
+    ssize_t n = pread(file.fd, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EISDIR ? Dos_Access_Denied : Dos_Read_Error;
+    if (n == 0) return Dos_Read_Error;  // past the end, or a record cut short
+    done += static_cast<size_t>(n);
+  }
+  return Dos_Ok;
+}
+
+int Read_Whole_File(const Record_File& file, std::string& bytes) {
+  if (lseek(file.fd, 0, SEEK_SET) != 0) return Dos_Read_Error;
+  const int code = Read_All(file.fd, bytes);
+  if (code != Dos_Ok) bytes.clear();
+  return code;
+}
+
+int Write_Record_At(Record_File& file, long index, std::span<const uint8_t> record) {
+  if (index < 0) return Dos_Write_Error;
+  const off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record.size());
+  // A record beyond the one after the last would leave a gap of zero bytes that reads
+  // back as records nobody wrote.
+  if (record.size() > 0 && index > static_cast<long>(file.size / static_cast<int64_t>(record.size())))
+    return Dos_Write_Error;
+  if (!Pwrite_All(file.fd, record.data(), record.size(), offset)) {
+    Cut_Back(file.fd, static_cast<off_t>(file.size));
+    return Dos_Write_Error;
+  }
+  file.size = std::max<int64_t>(file.size, static_cast<int64_t>(offset) + static_cast<int64_t>(record.size()));
+  return Dos_Ok;
+}
+
+int Close_Record_File(Record_File& file) {
+  const int fd = file.fd;
+  file.fd = -1;
+  if (fd < 0) return Dos_Ok;
+  return close(fd) == 0 ? Dos_Ok : Dos_Write_Error;
+}
+
+int Record_Count(const std::string& name, size_t record_size, long& count) {
+  count = 0;
+  Record_File file;
+  const int code = Open_Record_File(name, false, file);
+  if (code != Dos_Ok) return code;
+  count = Whole_Records(file, record_size);
+  Close_Record_File(file);
+  return Dos_Ok;
 }
 
 int Read_Record(const std::string& name, long index, std::span<uint8_t> record) {
   if (index < 0) return Dos_Read_Error;
-  std::string native = Native_Path(name);
-  int fd = -1;
-  int code = Open_Native(native, O_RDONLY, fd, Direction::reading);
+  Record_File file;
+  int code = Open_Record_File(name, false, file);
   if (code != Dos_Ok) return code;
-  off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record.size());
-  size_t done = 0;
-  int result = Dos_Ok;
-  while (done < record.size()) {
-    ssize_t n = pread(fd, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result = errno == EISDIR ? Dos_Access_Denied : Dos_Read_Error;
-      break;
-    }
-    if (n == 0) {
-      result = Dos_Read_Error;  // past the end, or a record cut short
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  Close(fd);
-  return result;
+  code = Read_Record_At(file, index, record);
+  Close_Record_File(file);
+  return code;
 }
 
 int Write_Record(const std::string& name, long index, std::span<const uint8_t> record) {
   if (index < 0) return Dos_Write_Error;
-  std::string native = Native_Path(name);
-  int fd = -1;
-  int code = Open_Native(native, O_WRONLY, fd, Direction::writing);
+  Record_File file;
+  int code = Open_Record_File(name, true, file);
   if (code != Dos_Ok) return code;
-  int result = Dos_Ok;
-  struct stat st {};
-  off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record.size());
-  // A record beyond the one after the last would leave a gap of zero bytes that reads
-  // back as records nobody wrote.
-  if (fstat(fd, &st) != 0 || (record.size() > 0 && index > st.st_size / static_cast<off_t>(record.size()))) {
-    result = Dos_Write_Error;
-  } else if (!Pwrite_All(fd, record.data(), record.size(), offset)) {
-    result = Dos_Write_Error;
-    Cut_Back(fd, st.st_size);
-  }
-  if (close(fd) != 0 && result == Dos_Ok) result = Dos_Write_Error;
-  return result;
+  code = Write_Record_At(file, index, record);
+  const int closed = Close_Record_File(file);
+  return code != Dos_Ok ? code : closed;
 }
 
 int Create_Empty(const std::string& name) {
@@ -600,9 +679,9 @@ int Create_Empty(const std::string& name) {
 
 int Read_Whole(const std::string& name, std::string& bytes) {
   bytes.clear();
-  std::string native = Native_Path(name);
+  std::string native;
   int fd = -1;
-  int code = Open_Native(native, O_RDONLY, fd, Direction::reading);
+  int code = Open_Name(name, O_RDONLY, fd, native, Direction::reading);
   if (code != Dos_Ok) return code;
   code = Read_All(fd, bytes);
   Close(fd);

@@ -114,6 +114,16 @@ TEST_F(Player_Db, BackupThatIsALinkIsRenewedThroughIt) {
   EXPECT_EQ(Read_File(Scratch_Module_Dir() + "keep/DREVBACK.DAT"), Read_File(db));
 }
 
+TEST_F(Player_Db, ANewRecordTakesTheTornTailsPlaceAndTheBackupMatchesTheFile) {
+  Write_File(db, Bytes_Of({Rec("Other One", "Bard", 1, 2)}) + std::string(40, 'z'));
+  EXPECT_EQ(Find_Or_Add(), -1);
+  const std::string after = Read_File(db);
+  ASSERT_EQ(after.size(), 200u);
+  EXPECT_EQ(Records_In(db)[1].Real_Name, "Jane Doe");
+  EXPECT_EQ(data::Player_Db.Igm_Record_No, 1);
+  EXPECT_EQ(Read_File(backup), after);
+}
+
 TEST_F(Player_Db, SecondVisitCountsOnTheSameRecordAndChangesNothingElse) {
   Igm_Player_Rec mine = Rec("Jane Doe", "Knight", 4, 1);
   mine.Gold_Today = 1234;

@@ -195,6 +195,46 @@ TEST_F(Dos_File_Test, RecordsAreReadAndWrittenInPlace) {
   EXPECT_EQ(count, 3);
 }
 
+TEST_F(Dos_File_Test, ARecordFileKeptOpenReadsAndWritesOnOneDescriptor) {
+  std::string name = root + "Recs.dat";
+  Write_File(name, std::string(6, 'a'));  // one record of 4 and a torn tail
+  platform::Record_File file;
+  ASSERT_EQ(platform::Open_Record_File(root + "RECS.DAT", true, file), platform::Dos_Ok);
+  EXPECT_EQ(platform::Whole_Records(file, 4), 1);
+  uint8_t record[4] = {1, 2, 3, 4};
+  // Appended one after the other on the same descriptor; a gap is refused.
+  EXPECT_EQ(platform::Write_Record_At(file, 1, record), platform::Dos_Ok);
+  EXPECT_EQ(platform::Write_Record_At(file, 2, record), platform::Dos_Ok);
+  EXPECT_EQ(platform::Write_Record_At(file, 4, record), platform::Dos_Write_Error);
+  EXPECT_EQ(platform::Whole_Records(file, 4), 3);
+  std::string bytes;
+  EXPECT_EQ(platform::Read_Whole_File(file, bytes), platform::Dos_Ok);
+  EXPECT_EQ(bytes, "aaaa\x01\x02\x03\x04\x01\x02\x03\x04");
+  uint8_t read[4] = {};
+  EXPECT_EQ(platform::Read_Record_At(file, 2, read), platform::Dos_Ok);
+  EXPECT_EQ(platform::Read_Record_At(file, 3, read), platform::Dos_Read_Error);
+  EXPECT_EQ(platform::Close_Record_File(file), platform::Dos_Ok);
+  EXPECT_EQ(Read_File(name), bytes);
+
+  EXPECT_EQ(platform::Open_Record_File(root + "MISSING.DAT", true, file), platform::Dos_File_Not_Found);
+  fs::create_directories(root + "Dir");
+  EXPECT_EQ(platform::Open_Record_File(root + "DIR", false, file), platform::Dos_Access_Denied);
+  EXPECT_EQ(file.fd, -1);
+}
+
+TEST_F(Dos_File_Test, ReadWholeTakesEveryByteOfLargeAndSizelessFiles) {
+  std::string big(200000, 'x');
+  for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  Write_File(root + "BIG.DAT", big);
+  std::string bytes;
+  ASSERT_EQ(platform::Read_Whole(root + "big.dat", bytes), platform::Dos_Ok);
+  EXPECT_EQ(bytes, big);
+  // A file of the system that gives no size still reads to its end.
+  ASSERT_EQ(platform::Read_Whole("/proc/self/status", bytes), platform::Dos_Ok);
+  EXPECT_NE(bytes.find("Name:"), std::string::npos);
+  EXPECT_EQ(bytes.back(), '\n');
+}
+
 TEST_F(Dos_File_Test, ReplaceWholeSwapsTheFileAndLeavesNoTemporary) {
   Write_File(root + "Config.dat", "old");
   fs::permissions(root + "Config.dat", fs::perms(0640));
