@@ -3,7 +3,7 @@
 // past each text's length go back to the file unchanged.
 #include "data/igm_record.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/dos_file.h"
 #include "platform/record_fields.h"
@@ -80,14 +80,42 @@ void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec&
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
 }
 
+namespace {
+
+constexpr const platform::Record_Field<R>& Real_Name_Field() {
+  for (const auto& field : Igm_Fields)
+    if (const auto* member = std::get_if<std::string R::*>(&field.member); member && *member == &R::Real_Name)
+      return field;
+  return Igm_Fields[0];
+}
+
+std::span<const uint8_t> Record_Bytes(std::string_view bytes, size_t index) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()) + index * Igm_Record_Size, Igm_Record_Size};
+}
+
+}  // namespace
+
+std::optional<long> Find_Igm_Record(std::string_view bytes, std::string_view real_name) {
+  const auto& field = Real_Name_Field();
+  const size_t count = bytes.size() / Igm_Record_Size;
+  for (size_t i = 0; i < count; ++i)
+    if (platform::Text_View(Record_Bytes(bytes, i), field.offset, field.capacity) == real_name)
+      return static_cast<long>(i);
+  return std::nullopt;
+}
+
+Igm_Player_Rec Igm_Record_In(std::string_view bytes, long index) {
+  std::array<uint8_t, Igm_Record_Size> record{};
+  const auto from = Record_Bytes(bytes, static_cast<size_t>(index));
+  std::copy(from.begin(), from.end(), record.begin());
+  return Decode_Igm_Player(record);
+}
+
 std::vector<Igm_Player_Rec> Decode_Igm_Records(std::string_view bytes) {
   std::vector<Igm_Player_Rec> records;
   records.reserve(bytes.size() / Igm_Record_Size);
-  std::array<uint8_t, Igm_Record_Size> record{};
-  for (size_t at = 0; at + Igm_Record_Size <= bytes.size(); at += Igm_Record_Size) {
-    std::memcpy(record.data(), bytes.data() + at, Igm_Record_Size);
-    records.push_back(Decode_Igm_Player(record));
-  }
+  for (size_t i = 0; i < bytes.size() / Igm_Record_Size; ++i)
+    records.push_back(Igm_Record_In(bytes, static_cast<long>(i)));
   return records;
 }
 

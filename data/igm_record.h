@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,11 @@ long Igm_Record_Count(const std::string& path);
 Igm_Player_Rec Read_Igm_Record(const std::string& path, long index);
 void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec& rec);
 
+// The first whole record in the bytes of a file whose real name is exactly real_name (letter
+// case counts); only the names are looked at.
+std::optional<long> Find_Igm_Record(std::string_view bytes, std::string_view real_name);
+// Record index of the bytes of a file, decoded; it must be whole.
+Igm_Player_Rec Igm_Record_In(std::string_view bytes, long index);
 // Every whole record in the bytes of a file, in file order (a torn tail is not counted).
 std::vector<Igm_Player_Rec> Decode_Igm_Records(std::string_view bytes);
 // Every whole record of the file, read in one read; a file error ends the program.

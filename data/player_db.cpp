@@ -29,13 +29,6 @@ namespace {
 using display::Blank_Lines;
 using display::Print_Line;
 
-// The first record whose real name matches exactly (letter case counts), over every record.
-std::optional<long> Find_Record(const std::vector<Igm_Player_Rec>& records, const std::string& real_name) {
-  for (size_t i = 0; i < records.size(); ++i)
-    if (records[i].Real_Name == real_name) return static_cast<long>(i);
-  return std::nullopt;
-}
-
 // DREVPLAY.DAT opened for one operation under its lock; a file error ends the program.
 platform::Record_File Open_Database(const std::string& path) {
   platform::Record_File file;
@@ -44,12 +37,12 @@ platform::Record_File Open_Database(const std::string& path) {
   return file;
 }
 
-// The whole open file: its bytes and its records.
-std::vector<Igm_Player_Rec> Read_Database(const platform::Record_File& file, const std::string& path,
-                                          std::string& bytes) {
+// The bytes of the whole open file.
+std::string Read_Database(const platform::Record_File& file, const std::string& path) {
+  std::string bytes;
   const int rc = platform::Read_Whole_File(file, bytes);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
-  return Decode_Igm_Records(bytes);
+  return bytes;
 }
 
 // Writes the current record at its place in the open file and remembers it as written; when
@@ -130,11 +123,11 @@ void Find_Or_Add_Player() {
   std::string bytes;  // what DREVPLAY.DAT holds once the player's record is written
   if (Player_Db.Database_Current) {
     platform::Record_File file = Open_Database(path);
-    const std::vector<Igm_Player_Rec> records = Read_Database(file, path, bytes);
-    const long count = static_cast<long>(records.size());
-    std::optional<long> at = Find_Record(records, host::Player_Record.Varn_Player.Real_Name);
+    bytes = Read_Database(file, path);
+    const long count = static_cast<long>(bytes.size() / Igm_Record_Size);
+    std::optional<long> at = Find_Igm_Record(bytes, host::Player_Record.Varn_Player.Real_Name);
     if (at) {
-      Player_Db.Igm_Player = records[static_cast<size_t>(*at)];
+      Player_Db.Igm_Player = Igm_Record_In(bytes, *at);
       Player_Db.Igm_Record_No = *at;
       // Held at 255 rather than wrapping, which would let a refused player in again.
       if (Player_Db.Igm_Player.Visits_Today < 255) ++Player_Db.Igm_Player.Visits_Today;
@@ -206,10 +199,7 @@ bool Write_Back_Held(const std::string& path) {
     if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
     if (Decode_Igm_Player(kept).Real_Name == Player_Db.Igm_Player.Real_Name) at = Player_Db.Igm_Record_No;
   }
-  if (!at) {
-    std::string bytes;
-    at = Find_Record(Read_Database(file, path, bytes), Player_Db.Igm_Player.Real_Name);
-  }
+  if (!at) at = Find_Igm_Record(Read_Database(file, path), Player_Db.Igm_Player.Real_Name);
   if (!at && count < Max_Player_Records) at = count;  // appended, never past the end
   if (at) Write_Current_Record(file, path, *at, nullptr);
   Close_Database(file, path);

@@ -74,10 +74,13 @@ const std::string& Player_File() {
 int Read_Varn_Record(long index, Bytes& bytes) {
   const std::string& path = Player_File();
   platform::Lock_File(path);
-  long count = 0;
-  int rc = platform::Record_Count(path, Varn_Record_Size, count);
-  if (rc == platform::Dos_Ok && (index < 0 || index >= count)) rc = platform::Dos_Read_Error;
-  if (rc == platform::Dos_Ok) rc = platform::Read_Record(path, index, bytes);
+  platform::Record_File file;
+  int rc = platform::Open_Record_File(path, false, file);
+  if (rc == platform::Dos_Ok) {
+    if (index < 0 || index >= platform::Whole_Records(file, Varn_Record_Size)) rc = platform::Dos_Read_Error;
+    else rc = platform::Read_Record_At(file, index, bytes);
+    platform::Close_Record_File(file);
+  }
   platform::Unlock_File(path);
   return rc;
 }

@@ -305,7 +305,7 @@ int Write_Temporary(const std::string& target, std::string_view bytes, Temporary
     return code;
   }
   if (mode != 0) fchmod(temporary.fd, mode);
-  if (!Write_All(temporary.fd, bytes.data(), bytes.size()) || fsync(temporary.fd) != 0) {
+  if (!Write_All(temporary.fd, bytes.data(), bytes.size()) || fdatasync(temporary.fd) != 0) {
     error = errno;
     Discard(temporary);
     return Dos_Error(error, target, Direction::writing);
@@ -474,6 +474,35 @@ int Open_Name(const std::string& name, int flags, int& fd, std::string& native, 
 }  // namespace
 
 std::string Native_Path(const std::string& name) { return Resolve_Name(name, true); }
+
+std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names) {
+  const std::string given = Slashed(directory);
+  const Name_Parts parts = given.empty() ? Name_Parts{} : Parts_Of(given);
+  std::string native;
+  std::optional<std::vector<std::string>> entries;
+  for (bool use_cache : {true, false}) {
+    const Resolved_Directory dir =
+        Resolve_Directory(parts.absolute, parts.components, parts.components.size(), use_cache);
+    native = dir.native;
+    entries = dir.missing ? std::nullopt : Listing_Of(native);
+    // A remembered directory that cannot be read any more is resolved again from the root.
+    if (entries || !dir.from_cache) break;
+  }
+  std::vector<std::string> paths;
+  for (const char* name : names) {
+    std::string chosen = name;
+    if (entries && !std::binary_search(entries->begin(), entries->end(), chosen)) {
+      for (const std::string& entry : *entries) {
+        if (Same_Ignoring_Case(entry, chosen)) {
+          chosen = entry;
+          break;
+        }
+      }
+    }
+    paths.push_back(native + chosen);
+  }
+  return paths;
+}
 
 std::string Full_Native_Path(const std::string& name) {
   std::string native = Native_Path(name);
@@ -651,8 +680,9 @@ int Record_Count(const std::string& name, size_t record_size, long& count) {
 
 int Read_Record(const std::string& name, long index, std::span<uint8_t> record) {
   if (index < 0) return Dos_Read_Error;
+  // No size needed: a read past the end comes back short, a directory's with EISDIR.
   Record_File file;
-  int code = Open_Record_File(name, false, file);
+  int code = Open_Name(name, O_RDONLY, file.fd, file.native, Direction::reading);
   if (code != Dos_Ok) return code;
   code = Read_Record_At(file, index, record);
   Close_Record_File(file);

@@ -30,6 +30,9 @@ enum Dos_Code : int {
 // component that does not exist as given is matched ignoring letter case. A name that
 // matches nothing keeps its last component as given (so a new file gets that name).
 std::string Native_Path(const std::string& name);
+// Native_Path of each name in one directory (DOS style, ending in its separator), from one
+// look at the directory's entries.
+std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names);
 // Native_Path made absolute (from the current directory): the file a name stands for, as a
 // message names it.
 std::string Full_Native_Path(const std::string& name);

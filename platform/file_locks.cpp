@@ -203,14 +203,20 @@ bool Is_Local_Disk(const std::string& directory) {
   }
 }
 
-Lock_Place& Place_Of(const std::string& lock) {
+// Where the lock file lies, resolved once for the run; native: its native name when the
+// caller has resolved it already.
+Lock_Place& Place_Of(const std::string& lock, const std::string* native = nullptr) {
   auto it = File_Locks.Places.find(lock);
   if (it != File_Locks.Places.end()) return it->second;
   Lock_Place place;
-  place.native = Native_Path(lock);
+  place.native = native != nullptr ? *native : Native_Path(lock);
   size_t slash = place.native.find_last_of('/');
   place.directory = slash == std::string::npos ? "" : place.native.substr(0, slash + 1);
-  place.local_disk = Is_Local_Disk(place.directory);
+  // The kind of disk is the directory's: asked once for each directory.
+  auto same_directory = std::find_if(File_Locks.Places.begin(), File_Locks.Places.end(),
+                                     [&](const auto& known) { return known.second.directory == place.directory; });
+  place.local_disk = same_directory != File_Locks.Places.end() ? same_directory->second.local_disk
+                                                               : Is_Local_Disk(place.directory);
   return File_Locks.Places.emplace(lock, std::move(place)).first->second;
 }
 
@@ -627,10 +633,12 @@ void Unlock_File_Quietly(const std::string& name) { Give_Back_Lock(name, false);
 
 int Clear_Stale_Locks(const std::string& directory, std::span<const char* const> lock_names) {
   int count = 0;
-  for (const char* name : lock_names) {
-    const std::string lock = directory + name;
+  // Every name resolved from one look at the directory.
+  const std::vector<std::string> natives = Native_Paths_In(directory, lock_names);
+  for (size_t i = 0; i < lock_names.size(); ++i) {
+    const std::string lock = directory + lock_names[i];
     if (File_Locks.Held.count(lock)) continue;
-    const Lock_Place& place = Place_Of(lock);
+    const Lock_Place& place = Place_Of(lock, &natives[i]);
     Watch w;
     if (!Follow(w, place, false)) continue;
     Process_Identity holder;

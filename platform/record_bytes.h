@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -35,6 +36,12 @@ inline void Put_32(std::span<uint8_t> b, size_t at, int32_t value) {
 inline std::string Get_Text(std::span<const uint8_t> b, size_t at, size_t capacity) {
   const size_t length = std::min<size_t>(b[at], capacity);
   return std::string(reinterpret_cast<const char*>(b.data()) + at + 1, length);
+}
+
+// The text of a field, looked at in place: no copy is made.
+inline std::string_view Text_View(std::span<const uint8_t> b, size_t at, size_t capacity) {
+  const size_t length = std::min<size_t>(b[at], capacity);
+  return std::string_view(reinterpret_cast<const char*>(b.data()) + at + 1, length);
 }
 
 // The characters past the new length keep the bytes they had.

@@ -68,6 +68,17 @@ TEST_F(Dos_File_Test, NativePathMatchesEntriesIgnoringCase) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::Native_Path(c.given), c.expected) << c.given;
+
+  // Several names of one directory at once, as each alone; the name as given wins over
+  // another case of it.
+  Write_File(root + "exact/A.txt", "w");
+  const char* names[] = {"lognow.txt", "NEW.DAT", "DATA"};
+  EXPECT_EQ(platform::Native_Paths_In(dos_root + "VARN\\", names),
+            (std::vector<std::string>{root + "Varn/LOGNOW.TXT", root + "Varn/NEW.DAT", root + "Varn/Data"}));
+  const char* exact[] = {"a.txt", "A.TXT"};
+  EXPECT_EQ(platform::Native_Paths_In(root + "EXACT/", exact),
+            (std::vector<std::string>{root + "exact/a.txt", platform::Native_Path(root + "EXACT/A.TXT")}));
+  EXPECT_EQ(platform::Native_Paths_In(root + "NODIR/", names)[1], root + "NODIR/NEW.DAT");
 }
 
 TEST_F(Dos_File_Test, NativePathResolvesRelativeNamesAndDropsStaleResolutions) {
