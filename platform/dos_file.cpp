@@ -68,22 +68,26 @@ struct Resolved_Directory {
 Resolved_Directory Resolve_Directory(bool absolute, const std::vector<std::string>& components, size_t count,
                                      bool use_cache) {
   Resolved_Directory dir;
-  std::string given = absolute ? "/" : "";
-  for (size_t i = 0; i < count; ++i) given += components[i] + "/";
-  // Only absolute directories are kept: a relative one depends on the current directory.
-  if (absolute && use_cache) {
-    auto cached = native_directories.find(given);
-    if (cached != native_directories.end()) {
-      dir.native = cached->second;
-      dir.from_cache = true;
-      return dir;
-    }
-  }
-  if (absolute) native_directories.erase(given);
   dir.native = absolute ? "/" : "";
   std::string given_prefix = dir.native;
+  size_t first = 0;  // the first component not resolved yet
+  // Only absolute directories are kept: a relative one depends on the current directory.
+  if (absolute && use_cache) {
+    // The longest directory of the name resolved before.
+    std::vector<std::string> prefixes{given_prefix};
+    for (size_t i = 0; i < count; ++i) prefixes.push_back(prefixes.back() + components[i] + "/");
+    for (size_t i = count; i > 0; --i) {
+      auto cached = native_directories.find(prefixes[i]);
+      if (cached == native_directories.end()) continue;
+      dir.native = cached->second;
+      dir.from_cache = true;
+      given_prefix = prefixes[i];
+      first = i;
+      break;
+    }
+  }
   bool keep = absolute;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = first; i < count; ++i) {
     const std::string& component = components[i];
     given_prefix += component + "/";
     std::string chosen = dir.native + component;
@@ -106,7 +110,10 @@ Resolved_Directory Resolve_Directory(bool absolute, const std::vector<std::strin
       if (!found || !(S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))) keep = false;
     }
     dir.native = chosen + "/";
-    if (keep) native_directories[given_prefix] = dir.native;
+    if (keep)
+      native_directories[given_prefix] = dir.native;
+    else if (absolute)
+      native_directories.erase(given_prefix);  // resolved before, gone now
   }
   return dir;
 }
@@ -743,9 +750,11 @@ int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {
 }
 
 int Append_Whole(const std::string& name, std::string_view bytes) {
-  std::string native = Native_Path(name);
+  std::string native;
   int fd = -1;
-  int code = Open_Native(native, O_WRONLY | O_APPEND | O_CREAT, fd, Direction::writing);
+  // The file is there as a rule; only a missing one is created, under the name resolved.
+  int code = Open_Name(name, O_WRONLY | O_APPEND, fd, native, Direction::writing);
+  if (code == Dos_File_Not_Found) code = Open_Native(native, O_WRONLY | O_APPEND | O_CREAT, fd, Direction::writing);
   if (code != Dos_Ok) return code;
   struct stat before {};
   const bool sized = fstat(fd, &before) == 0;
