@@ -3,6 +3,8 @@
 // DREVMOOR, the local screen in DREVEDIT). The sinks show control bytes as stand-ins.
 #include "display/colour_text.h"
 
+#include <algorithm>
+
 #include "display/screen_sink.h"
 #include "display/text_utils.h"
 #include "platform/dos_text.h"
@@ -87,36 +89,53 @@ size_t Run_Tilde_Command(const std::string& text, size_t pos) {
 
 }  // namespace
 
-std::string Convert_Colour_Codes(const std::string& text) {
-  std::string s = text;
-  size_t from = 0;
-  while (true) {
-    const size_t at = s.find('`', from);
-    if (at == std::string::npos) break;
-    const char next = at + 1 < s.size() ? Upper_Char(s[at + 1]) : '\0';
-    const std::string command = Backtick_Command(next);
-    if (!command.empty()) {
-      s.replace(at, 2, command);
-    } else if (next == 'B') {
-      s.erase(at, 2);
-    } else {
-      s.erase(at, 1);
+namespace {
+
+// One pass: a backtick code becomes its command, "`B" goes, and any other backtick goes
+// alone, the character after it then taken as it comes (so a doubled backtick before a
+// code character leaves that code's command).
+std::string Converted(std::string_view text) {
+  std::string s;
+  s.reserve(std::min<size_t>(text.size() + text.size() / 2, platform::Max_Text + 4));
+  for (size_t i = 0; i < text.size() && s.size() < platform::Max_Text;) {
+    if (text[i] != '`') {
+      s += text[i++];
+      continue;
     }
-    // Nothing before at can hold a backtick any more, and the inserted commands hold none.
-    from = at;
+    const char next = i + 1 < text.size() ? Upper_Char(text[i + 1]) : '\0';
+    const char* command = Backtick_Command(next);
+    if (*command != '\0') {
+      s += command;
+      i += 2;
+    } else {
+      i += next == 'B' ? 2 : 1;
+    }
   }
   return Cut_255(s);
 }
 
+// A text as it is carried out: at most 255 characters, its backtick codes converted while
+// they are on.
+std::string Text_To_Carry_Out(const std::string& text) {
+  const std::string_view cut = std::string_view(text).substr(0, platform::Max_Text);
+  return Colour_Text.Colour_Codes_On ? Converted(cut) : std::string(cut);
+}
+
+}  // namespace
+
+std::string Convert_Colour_Codes(const std::string& text) { return Converted(text); }
+
 std::string Expand_Tilde_Codes(const std::string& text) {
-  std::string s = Cut_255(text);
-  if (Colour_Text.Colour_Codes_On) s = Convert_Colour_Codes(s);
+  std::string s = Text_To_Carry_Out(text);
   if (s.find('~') == std::string::npos) return s;
+  // The visible characters between two commands go out together.
   size_t pos = 0;
   while (pos < s.size()) {
     if (s[pos] != '~') {
-      sink::Write(std::string_view(&s[pos], 1));
-      ++pos;
+      size_t end = s.find('~', pos);
+      if (end == std::string::npos) end = s.size();
+      sink::Write(std::string_view(s).substr(pos, end - pos));
+      pos = end;
     } else {
       pos += Run_Tilde_Command(s, pos);
     }
@@ -125,8 +144,7 @@ std::string Expand_Tilde_Codes(const std::string& text) {
 }
 
 std::string Plain_Text(const std::string& text) {
-  std::string s = Cut_255(text);
-  if (Colour_Text.Colour_Codes_On) s = Convert_Colour_Codes(s);
+  const std::string s = Text_To_Carry_Out(text);
   std::string result;
   size_t pos = 0;
   while (pos < s.size()) {

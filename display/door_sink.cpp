@@ -3,14 +3,14 @@
 // bytes inside texts as stand-ins.
 #include "display/screen_sink.h"
 
-#include "platform/charset.h"
 #include "platform/door_kit.h"
 
 namespace display::sink {
 
-void Write(std::string_view text) { door::Door_Write(platform::Terminal_Safe(text, false)); }
+// The kit shows control bytes as stand-ins itself.
+void Write(std::string_view text) { door::Door_Write(text); }
 
-void Write_Line(std::string_view text) { door::Door_Write_Line(platform::Terminal_Safe(text, false)); }
+void Write_Line(std::string_view text) { door::Door_Write_Line(text); }
 
 void New_Lines(int n) {
   if (n == 1)

@@ -69,14 +69,16 @@ void Sleep_Raw(int ms) {
 }  // namespace
 
 void Delay_Ms(int ms) {
-  Screen_Flush();  // what the sysop's screen shows must be there during the wait
-  if (Before_Wait != nullptr) Before_Wait();
   // A wait is there for the caller to read; after a hang-up nobody is left to read.
-  double scaled = ms > 0 && !Hang_Up_Seen() ? static_cast<double>(ms) * Settings.Delay_Scale : 0;
-  if (scaled > 0) {
-    // A wait of more than a day is a mistake in a setting; cap it rather than overflow.
-    const double longest = 24.0 * 3600 * 1000;
-    int wait = static_cast<int>(scaled < longest ? scaled + 0.5 : longest);
+  const double scaled = ms > 0 && !Hang_Up_Seen() ? static_cast<double>(ms) * Settings.Delay_Scale : 0;
+  // A wait of more than a day is a mistake in a setting; cap it rather than overflow.
+  const double longest = 24.0 * 3600 * 1000;
+  const int wait = scaled > 0 ? static_cast<int>(scaled < longest ? scaled + 0.5 : longest) : 0;
+  // Only a wait that really waits shows what was written first: one scaled to nothing
+  // leaves the output gathered for the next write.
+  if (wait > 0) {
+    Screen_Flush();  // what the sysop's screen shows must be there during the wait
+    if (Before_Wait != nullptr) Before_Wait();
     Sleep_Raw(wait);
   }
   if (After_Wait != nullptr) After_Wait();

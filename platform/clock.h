@@ -21,8 +21,10 @@ extern Clock_Sources Clock;  // the system's by default
 
 Date_Time Now();
 uint64_t Monotonic_Ms();
-// A plain wait, multiplied by Delay_Scale. Runs Before_Wait first (the door kit
-// flushes its output there) and After_Wait afterwards (it checks for a hang-up).
+// A plain wait, multiplied by Delay_Scale. A wait that really waits runs Before_Wait first
+// (the door kit flushes its output there; before a wait scaled to nothing the output stays
+// gathered for the next write); every wait runs After_Wait afterwards (it checks for a
+// hang-up).
 void Delay_Ms(int ms);
 // A wait that is not a plain wait (lock polling): never scaled.
 void Sleep_Unscaled_Ms(int ms);

@@ -60,33 +60,26 @@ void Start_Row(int origin) {
   k.row_sent = detail::Row_Sent{std::string(), k.foreground, k.shown_background, origin};
 }
 
-// The bytes for a text: control bytes become the stand-in, DOS characters stay bytes
-// or become UTF-8 on a local UTF-8 terminal. The cursor moves one column per character.
-std::string Text_Bytes(std::string_view text) {
+// The bytes for a text, appended to out: control bytes become the stand-in, DOS characters
+// stay bytes or become UTF-8 on a local UTF-8 terminal. The cursor moves one column per
+// character, and the cursor's row keeps what was sent on it.
+void Append_Text_Bytes(std::string_view text, std::string& out) {
   auto& k = detail::kit;
   // On a telnet line the byte 255 starts a command; as a character it goes doubled.
-  bool telnet = text.find('\xff') != std::string_view::npos && Current_Line.is_socket &&
-                Current_Line.is_socket();
-  std::string bytes;
-  bytes.reserve(text.size());
+  const bool telnet = text.find('\xff') != std::string_view::npos && Current_Line.is_socket &&
+                      Current_Line.is_socket();
   for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    const size_t start = bytes.size();
-    if (c < 32 || c == 127) {
-      bytes += '?';
-    } else if (c >= 128 && k.local_utf8) {
-      bytes += platform::Cp437_Glyph(c);
-    } else if (c == 255 && telnet) {
-      bytes += "\xff\xff";
-    } else {
-      bytes += ch;
-    }
+    const unsigned char c = static_cast<unsigned char>(ch);
+    std::string_view bytes(&ch, 1);
+    if (c < 32 || c == 127) bytes = "?";
+    else if (c >= 128 && k.local_utf8) bytes = platform::Cp437_Glyph(c);
+    else if (c == 255 && telnet) bytes = "\xff\xff";
+    out.append(bytes);
     const bool next_row = k.wrap_pending;
     Advance_Column();
     if (next_row) Start_Row(1);
-    k.row_sent.bytes.append(bytes, start, std::string::npos);
+    k.row_sent.bytes.append(bytes);
   }
-  return bytes;
 }
 
 std::string Line_End_Bytes() {
@@ -98,6 +91,7 @@ std::string Line_End_Bytes() {
   return "\r\n";
 }
 
+// Output goes out before a wait that waits.
 void Kit_Before_Wait() {
   if (previous_before_wait) previous_before_wait();
   Door_Flush();
@@ -306,21 +300,29 @@ void Door_Flush() {
   if (!alive) detail::Line_Died();
 }
 
-void Door_Write(std::string_view text) {
-  if (text.empty()) return;
-  std::string bytes = Text_Bytes(text);
-  if (detail::kit.hung_up) return;
-  detail::Emit(bytes);
-  if (Session.Door_Write_Observer) Session.Door_Write_Observer(bytes);
+namespace {
+
+// A text (and a line end) straight into the gathered output, in one pass.
+void Write_Text(std::string_view text, bool line_end) {
+  auto& k = detail::kit;
+  const size_t start = k.pending.size();
+  Append_Text_Bytes(text, k.pending);
+  if (line_end) k.pending += Line_End_Bytes();
+  if (k.hung_up) {
+    k.pending.resize(start);
+    return;
+  }
+  if (Session.Door_Write_Observer) Session.Door_Write_Observer(std::string_view(k.pending).substr(start));
+  if (k.pending.size() >= detail::Flush_Threshold) Door_Flush();
 }
 
-void Door_Write_Line(std::string_view text) {
-  std::string bytes = Text_Bytes(text);
-  bytes += Line_End_Bytes();
-  if (detail::kit.hung_up) return;
-  detail::Emit(bytes);
-  if (Session.Door_Write_Observer) Session.Door_Write_Observer(bytes);
+}  // namespace
+
+void Door_Write(std::string_view text) {
+  if (!text.empty()) Write_Text(text, false);
 }
+
+void Door_Write_Line(std::string_view text) { Write_Text(text, true); }
 
 void Door_New_Line() { detail::Emit(Line_End_Bytes()); }
 

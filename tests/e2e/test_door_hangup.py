@@ -71,9 +71,10 @@ class Door_Hang_Up(unittest.TestCase):
 
     def test_end_of_input_ends_the_visit_without_another_write(self):
         # Standard input and output as plain pipes: the input ends before the first key
-        # wait, and everything the program writes can still be read afterwards.
+        # wait, and everything the program writes can still be read afterwards. The plain
+        # waits wait a little, so that what comes before them is written.
         inst = prepare(port=1)
-        env = dict(os.environ, DREV_DELAY_SCALE="0", DREV_SEED="1", LANG="C.UTF-8")
+        env = dict(os.environ, DREV_DELAY_SCALE="0.01", DREV_SEED="1", LANG="C.UTF-8")
         done = subprocess.run(inst.door_argv(node=1), stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)

@@ -85,16 +85,11 @@ TEST_F(Colour_Text_Test, TextWithoutCodesGoesOutInOneWrite) {
   EXPECT_EQ(Door_Output(), "Hello there");
 }
 
-TEST_F(Colour_Text_Test, LightCyanCodeGivesItsSequencesThenLettersOneAtATime) {
-  Print_Text("`!Word");
-  EXPECT_EQ(Door_Output(), ESC + "[;1;36m" + ESC + "[40mWord");
-  std::vector<std::string> letters(Door_Writes().begin(), Door_Writes().end());
-  // Each visible character is its own write; the empty remainder follows.
-  ASSERT_GE(letters.size(), 4u);
-  EXPECT_EQ(letters[0], "W");
-  EXPECT_EQ(letters[1], "o");
-  EXPECT_EQ(letters[2], "r");
-  EXPECT_EQ(letters[3], "d");
+TEST_F(Colour_Text_Test, LightCyanCodeGivesItsSequencesThenTheLettersInOneWrite) {
+  Print_Text("`!Word~C0Eup");
+  EXPECT_EQ(Door_Output(), ESC + "[;1;36m" + ESC + "[40mWord" + ESC + "[;1;33m" + ESC + "[40mup");
+  // The visible characters between two commands go out together; nothing is left over.
+  EXPECT_EQ(Door_Writes(), (std::vector<std::string>{"Word", "up"}));
 }
 
 TEST_F(Colour_Text_Test, LightGreyCodeResetsTheAttributes) {

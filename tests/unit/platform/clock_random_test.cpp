@@ -58,7 +58,8 @@ TEST_F(Clock_Test, DelayIsScaledAndRunsTheHooksAroundIt) {
     platform::Settings.Delay_Scale = c.scale;
     platform::Delay_Ms(c.ms);
     EXPECT_EQ(slept, c.slept) << c.scale << " x " << c.ms;
-    EXPECT_EQ(hooks, c.slept.empty() ? "ba" : "bsa");
+    // Only a wait that really waits flushes first; every one looks for a hang-up after.
+    EXPECT_EQ(hooks, c.slept.empty() ? "a" : "bsa");
   }
 }
 

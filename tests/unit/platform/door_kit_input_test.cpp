@@ -231,6 +231,7 @@ TEST_F(Door_Kit_Input, DeadLineDuringOutputEndsAtOnce) {
 }
 
 TEST_F(Door_Kit_Input, DeadLineFoundByAWaitEndsTheRun) {
+  platform::Settings.Delay_Scale = 1;  // a wait that waits sends what was written first
   door::Current_Line.send = [](std::string_view) { return false; };
   door::Door_Write("text");
   bool returned = false;

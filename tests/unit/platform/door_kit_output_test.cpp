@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/door_kit.h"
-#include "platform/exit_steps.h"
 #include "platform/dos_file.h"
+#include "platform/exit_steps.h"
+#include "platform/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -232,8 +233,12 @@ TEST_F(Door_Kit_Output, OutputIsGatheredUntilAFlushPoint) {
   EXPECT_EQ(line.sends[0], expected);
   door::Door_Write_Line("after");
   door::Door_Delay(500);
-  ASSERT_EQ(line.sends.size(), 2u) << "a plain wait flushes";
-  EXPECT_EQ(line.sends[1], "after\r\n");
+  EXPECT_EQ(line.sends.size(), 1u) << "a wait scaled to nothing does not flush";
+  platform::Settings.Delay_Scale = 1;
+  door::Door_Write_Line("wait");
+  door::Door_Delay(500);
+  ASSERT_EQ(line.sends.size(), 2u) << "a plain wait that waits flushes";
+  EXPECT_EQ(line.sends[1], "after\r\nwait\r\n");
   door::Door_Write("z");
   door::Door_Flush();
   door::Door_Flush();
