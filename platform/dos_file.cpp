@@ -464,7 +464,7 @@ std::string Resolve_Name(const std::string& name, bool look_at_last) {
 // call an existing file costs; only a name that is not there is matched ignoring case.
 int Open_Name(const std::string& name, int flags, int& fd, std::string& native, Direction direction) {
   native = Resolve_Name(name, false);
-  do fd = open(native.c_str(), flags | O_CLOEXEC, 0666);
+  do fd = Sys_Open(native.c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd >= 0) return Dos_Ok;
   const int error = errno;
