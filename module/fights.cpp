@@ -29,9 +29,16 @@ using display::Int_To_Str;
 using display::Print_Line;
 using display::Print_Text;
 
-// An exact half rounds away from zero.
+// An exact half rounds away from zero. Taken apart by hand rather than with lround, which
+// alone would tie the program to the maths library: the whole part of a share is exact, so
+// the fraction left is too.
 int32_t Rounded_Share(int32_t value, double factor) {
-  return static_cast<int32_t>(std::lround(static_cast<double>(value) * factor));
+  const double share = static_cast<double>(value) * factor;
+  const double whole = static_cast<double>(static_cast<int64_t>(share));
+  const double fraction = share - whole;
+  if (fraction >= 0.5) return static_cast<int32_t>(whole + 1);
+  if (fraction <= -0.5) return static_cast<int32_t>(whole - 1);
+  return static_cast<int32_t>(whole);
 }
 
 int32_t Bounded_Loss(int32_t value, double factor, int32_t cap) {

@@ -479,9 +479,11 @@ void Door_Start(int argc, char** argv) {
   k.raw_mode = true;
   k.local_utf8 = Session.Door_Local && Use_Utf8(true);
   if (Session.Door_Local) Open_Local_Screen();
-  Door_Flush();
+  // The opening screen goes out with the first text, at the first wait.
 }
 
+// The last text goes out before the exit steps write their files: a caller sent away for
+// time or idleness reads why at once.
 void Door_End(int exit_code) {
   Door_Flush();
   platform::End_Program(exit_code);
