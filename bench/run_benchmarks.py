@@ -158,6 +158,10 @@ def rows_of(bench, locks, recovery, visits):
         add("1 visit", "System calls per visit, %d record%s" % (n, "s" if n > 1 else ""), str(calls),
             "/bin/true %d" % visits["bare_syscalls"], _x(_ratio(calls, visits["bare_syscalls"])),
             "≤ 300", _met(calls <= 300))
+    if "syscalls_moved" in visits:
+        calls = visits["syscalls_moved"]["total"]
+        add("1 visit", "System calls of a copy's first visit (DREVMOOR.DAT rewritten, backup and log made), 1 record",
+            str(calls), "/bin/true %d" % visits["bare_syscalls"], _x(_ratio(calls, visits["bare_syscalls"])), "—", "")
 
     # 2. Writes to the caller.
     w = visits["write_calls"]
@@ -258,7 +262,10 @@ def write_table(path, settings, info, rows, bench, locks, recovery, visits, comm
         info["cpu"], info["cores"], info["kernel"], info["compiler"], info["load"]), ""]
     lines += ["Each figure is set against a floor measured in the same run (ratio = figure / floor); "
               "the target is the one the performance issue sets. Whole visits: medians of %d visits "
-              "(%d under /usr/bin/time), waits scaled away, seed 1, on a pseudo-terminal; in-process "
+              "(%d under /usr/bin/time), waits scaled away, seed 1, on a pseudo-terminal, each in a copy of a "
+              "board in use (its DREVMOOR.DAT naming the copy, the backup and the run log there; "
+              "runs before commit ce09301 measured a moved copy's first visit, which the row of that "
+              "name still gives); in-process "
               "figures: median of %s; locks: %d updates a process." % (
                   settings.visits, settings.traced_visits,
                   "one run" if settings.brief else "5 repetitions", settings.lock_updates), ""]

@@ -55,9 +55,14 @@ def _igm_record(**fields):
 
 
 class Installation:
-    """A laid-out sample installation kept as a template; each visit gets a fresh copy."""
+    """A laid-out sample installation kept as a template; each visit gets a fresh copy.
 
-    def __init__(self, drevmoor, records, work):
+    A settled installation is a board in use: its DREVMOOR.DAT names the copy's own
+    directories as the module writes them, and the backup and the run log are there. An
+    unsettled one is a copy moved from elsewhere, whose visit first rewrites DREVMOOR.DAT and
+    makes the backup and the run log."""
+
+    def __init__(self, drevmoor, records, work, settled=True):
         self.template = os.path.join(work, "template-%d" % records)
         inst = sample.build(self.template, drevmoor=drevmoor, drevedit=None)
         visitor = sample.SAMPLE_PLAYERS[0]
@@ -74,12 +79,27 @@ class Installation:
         self.work = work
         self.records = records
         self.count = 0
+        self.settled = {}
+        if settled:
+            # One visit in a copy shows the files a board in use has; the copy's own root in
+            # them stands for each later copy's.
+            run = visit(self)
+            module = os.path.join(run["root"], "module")
+            for name in ("DREVMOOR.DAT", "DMDEBUG.TXT"):
+                with open(os.path.join(module, name), "rb") as f:
+                    self.settled[name] = f.read().replace(run["root"].encode(), b"@ROOT@")
+            with open(os.path.join(self.template, "module", "DREVPLAY.DAT"), "rb") as f:
+                self.settled["DREVBACK.DAT"] = f.read()
+            _remove(run["root"])
 
     def fresh(self):
         """A copy of the template; gives (module program, VARN directory, root to remove)."""
         self.count += 1
         root = os.path.join(self.work, "visit-%d-%d" % (self.records, self.count))
         shutil.copytree(self.template, root, symlinks=True)
+        for name, data in self.settled.items():
+            with open(os.path.join(root, "module", name), "wb") as f:
+                f.write(data.replace(b"@ROOT@", root.encode()))
         return os.path.join(root, "module", "drevmoor"), os.path.join(root, "varn") + "/", root
 
 
@@ -267,6 +287,7 @@ def measure(drevmoor, work, repetitions, trace_repetitions):
         "peak_kib": med(memory),
         "bare_peak_kib": med(bare_memory),
         "syscalls": {n: syscalls(installs[n], work) for n in (1, 255)},
+        "syscalls_moved": syscalls(Installation(drevmoor, 1, work, settled=False), work),
         "bare_syscalls": bare_syscalls(work),
         "write_calls": write_calls(installs[1], work),
         "samples": {"cpu_ms_1": [x * 1e3 for x in cpu[1]], "cpu_ms_255": [x * 1e3 for x in cpu[255]],

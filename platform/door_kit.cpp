@@ -479,7 +479,9 @@ void Door_Start(int argc, char** argv) {
   k.raw_mode = true;
   k.local_utf8 = Session.Door_Local && Use_Utf8(true);
   if (Session.Door_Local) Open_Local_Screen();
-  // The opening screen goes out with the first text, at the first wait.
+  // The opening screen goes out at once: the caller sees the door has started while the
+  // visit's files are read.
+  Door_Flush();
 }
 
 // The last text goes out before the exit steps write their files: a caller sent away for

@@ -203,17 +203,17 @@ bool Write_All(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Reads the file from where fd stands to its end. A regular file's size is known, so one
-// read takes all of it; a file that grows meanwhile or a short read is read on.
-int Read_All(int fd, std::string& bytes) {
+// Reads the file to its end, from its start (from_start) or from where fd stands. With the
+// size of a regular file known, one read takes all of it; a file that grows meanwhile or a
+// short read is read on.
+int Read_On(int fd, std::string& bytes, size_t expected, bool from_start) {
   bytes.clear();
-  struct stat st {};
-  const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
   size_t ask = std::max<size_t>(expected + 1, 4096);
   for (;;) {
     const size_t done = bytes.size();
     bytes.resize(done + ask);
-    ssize_t n = read(fd, bytes.data() + done, ask);
+    ssize_t n = from_start ? pread(fd, bytes.data() + done, ask, static_cast<off_t>(done))
+                           : read(fd, bytes.data() + done, ask);
     if (n < 0) {
       const int error = errno;
       bytes.resize(done);
@@ -224,6 +224,12 @@ int Read_All(int fd, std::string& bytes) {
     if (n == 0 || (static_cast<size_t>(n) < ask && bytes.size() == expected)) return Dos_Ok;
     ask = std::max<size_t>(ask, 65536);
   }
+}
+
+int Read_All(int fd, std::string& bytes) {
+  struct stat st {};
+  const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  return Read_On(fd, bytes, expected, false);
 }
 
 std::atomic<unsigned> temporary_counter{0};
@@ -482,29 +488,36 @@ int Open_Name(const std::string& name, int flags, int& fd, std::string& native, 
 
 std::string Native_Path(const std::string& name) { return Resolve_Name(name, true); }
 
-std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names) {
+std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
+                                         std::vector<bool>* present) {
   const std::string given = Slashed(directory);
   const Name_Parts parts = given.empty() ? Name_Parts{} : Parts_Of(given);
   std::string native;
   std::optional<std::vector<std::string>> entries;
+  bool missing = false;
   for (bool use_cache : {true, false}) {
     const Resolved_Directory dir =
         Resolve_Directory(parts.absolute, parts.components, parts.components.size(), use_cache);
     native = dir.native;
+    missing = dir.missing;
     entries = dir.missing ? std::nullopt : Listing_Of(native);
     // A remembered directory that cannot be read any more is resolved again from the root.
     if (entries || !dir.from_cache) break;
   }
   std::vector<std::string> paths;
-  for (const char* name : names) {
-    std::string chosen = name;
+  if (present) present->assign(names.size(), !missing);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string chosen = names[i];
     if (entries && !std::binary_search(entries->begin(), entries->end(), chosen)) {
+      bool found = false;
       for (const std::string& entry : *entries) {
         if (Same_Ignoring_Case(entry, chosen)) {
           chosen = entry;
+          found = true;
           break;
         }
       }
+      if (present) (*present)[i] = found;
     }
     paths.push_back(native + chosen);
   }
@@ -522,10 +535,19 @@ std::string Full_Native_Path(const std::string& name) {
   return native.empty() || native == "." ? full : full + native;
 }
 
+// The test on the name as given first; only when it fails is the name looked for in other
+// letter cases, so that a name that is there as given costs one call.
+bool Test_Name(const std::string& name, bool (*test)(const std::string& native)) {
+  const std::string as_given = Resolve_Name(name, false);
+  if (test(as_given)) return true;
+  const std::string matched = Resolve_Name(name, true);
+  return matched != as_given && test(matched);
+}
+
 bool Entry_Exists(const std::string& name) {
   std::string given = Slashed(name);
   Split_Name split = Split_Native(given);
-  if (split.last.find_first_of("*?") == std::string::npos) return Lstat_Ok(Native_Path(given));
+  if (split.last.find_first_of("*?") == std::string::npos) return Test_Name(given, Lstat_Ok);
   std::string directory = split.directory.empty() ? "" : Native_Path(split.directory);
   for (const std::string& entry : Entries_Of(directory))
     if (Wild_Match(split.last, entry)) return true;
@@ -543,8 +565,10 @@ bool Can_Read(const std::string& name) {
 }
 
 bool Is_Directory(const std::string& name) {
-  struct stat st {};
-  return stat(Native_Path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return Test_Name(name, [](const std::string& native) {
+    struct stat st {};
+    return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  });
 }
 
 int Delete_File(const std::string& name) {
@@ -647,8 +671,7 @@ int Read_Record_At(const Record_File& file, long index, std::span<uint8_t> recor
 }
 
 int Read_Whole_File(const Record_File& file, std::string& bytes) {
-  if (lseek(file.fd, 0, SEEK_SET) != 0) return Dos_Read_Error;
-  const int code = Read_All(file.fd, bytes);
+  const int code = Read_On(file.fd, bytes, static_cast<size_t>(file.size), true);
   if (code != Dos_Ok) bytes.clear();
   return code;
 }

@@ -31,8 +31,10 @@ enum Dos_Code : int {
 // matches nothing keeps its last component as given (so a new file gets that name).
 std::string Native_Path(const std::string& name);
 // Native_Path of each name in one directory (DOS style, ending in its separator), from one
-// look at the directory's entries.
-std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names);
+// look at the directory's entries; present, when given, tells for each name whether that
+// look found it (an unreadable directory counts every name as present).
+std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
+                                         std::vector<bool>* present = nullptr);
 // Native_Path made absolute (from the current directory): the file a name stands for, as a
 // message names it.
 std::string Full_Native_Path(const std::string& name);

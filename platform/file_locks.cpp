@@ -633,11 +633,13 @@ void Unlock_File_Quietly(const std::string& name) { Give_Back_Lock(name, false);
 
 int Clear_Stale_Locks(const std::string& directory, std::span<const char* const> lock_names) {
   int count = 0;
-  // Every name resolved from one look at the directory.
-  const std::vector<std::string> natives = Native_Paths_In(directory, lock_names);
+  // Every name resolved from one look at the directory. A lock that look did not find was
+  // not there to be left over; one made since is a live node's.
+  std::vector<bool> present;
+  const std::vector<std::string> natives = Native_Paths_In(directory, lock_names, &present);
   for (size_t i = 0; i < lock_names.size(); ++i) {
     const std::string lock = directory + lock_names[i];
-    if (File_Locks.Held.count(lock)) continue;
+    if (!present[i] || File_Locks.Held.count(lock)) continue;
     const Lock_Place& place = Place_Of(lock, &natives[i]);
     Watch w;
     if (!Follow(w, place, false)) continue;

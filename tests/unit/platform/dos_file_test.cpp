@@ -79,6 +79,12 @@ TEST_F(Dos_File_Test, NativePathMatchesEntriesIgnoringCase) {
   EXPECT_EQ(platform::Native_Paths_In(root + "EXACT/", exact),
             (std::vector<std::string>{root + "exact/a.txt", platform::Native_Path(root + "EXACT/A.TXT")}));
   EXPECT_EQ(platform::Native_Paths_In(root + "NODIR/", names)[1], root + "NODIR/NEW.DAT");
+  // Which names the look found, whatever their case.
+  std::vector<bool> present;
+  platform::Native_Paths_In(dos_root + "VARN\\", names, &present);
+  EXPECT_EQ(present, (std::vector<bool>{true, false, true}));
+  platform::Native_Paths_In(root + "NODIR/", names, &present);
+  EXPECT_EQ(present, (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(Dos_File_Test, NativePathResolvesRelativeNamesAndDropsStaleResolutions) {
