@@ -51,6 +51,18 @@ bool File_There(const std::string& path);
 std::vector<std::string> Render_Screen(const std::string& bytes, int rows = 25, int columns = 80);
 // The bytes without any ESC [ ... sequence: the visible text and line ends.
 std::string Strip_Ansi(const std::string& bytes);
+// Empty when every piece stands in text in the order given (each at or after the one before);
+// else the first piece that does not.
+template <class Pieces>
+std::string First_Out_Of_Order(const std::string& text, const Pieces& pieces) {
+  size_t last = 0;
+  for (const auto& piece : pieces) {
+    const size_t at = text.find(piece, last);
+    if (at == std::string::npos) return std::string(piece);
+    last = at;
+  }
+  return "";
+}
 // How often part occurs in text (overlapping occurrences count).
 size_t Count(const std::string& text, const std::string& part);
 

@@ -104,12 +104,7 @@ TEST_F(Config, AFileFromAnotherInstallationGetsBothNoticesOneRewriteOneMore) {
       "  VARN Path reset to:  " + host::Paths.Varn_Dir,
       "  IGM Config File rewritten to use corrected VARN Path.",
   };
-  size_t last = 0;
-  for (const std::string& line : lines) {
-    size_t at = text.find(line, last);
-    ASSERT_NE(at, std::string::npos) << line;
-    last = at;
-  }
+  EXPECT_EQ(test_support::First_Out_Of_Order(text, lines), "");
   EXPECT_EQ(Count(text, "MORE"), 1u);
   EXPECT_FALSE(data::Config.Config_Changed);
 }
@@ -183,12 +178,7 @@ TEST_F(Config, MissingFileEndsTheVisitWithItsMessages) {
       "    Please notify your sysop that the IGM needs to be re-installed.",
       "  Returning you to VARN's Other Places Menu now.",
   };
-  size_t last = 0;
-  for (const std::string& line : lines) {
-    size_t at = text.find(line, last);
-    ASSERT_NE(at, std::string::npos) << line;
-    last = at;
-  }
+  EXPECT_EQ(test_support::First_Out_Of_Order(text, lines), "");
 }
 
 TEST_F(Config, TestBoardAndSysopSwitches) {

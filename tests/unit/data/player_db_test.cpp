@@ -303,12 +303,7 @@ TEST_F(Player_Db, LostDatabaseIsRestoredFromTheBackupWithTheSuccessLines) {
       "  The DREVPLAY.DAT file was recreated from its backup.",
       "  Resuming normal IGM execution process after pause.",
   };
-  size_t last = 0;
-  for (const char* line : lines) {
-    size_t at = text.find(line, last);
-    ASSERT_NE(at, std::string::npos) << line;
-    last = at;
-  }
+  EXPECT_EQ(test_support::First_Out_Of_Order(text, lines), "");
   EXPECT_NE(text.find("MORE"), std::string::npos);
 }
 
@@ -344,12 +339,7 @@ TEST_F(Player_Db, BothFilesLostGivesANewFileWithOnlyThisPlayer) {
       "  Finished recreating the new IGM Player Database files.",
       "  Resuming normal IGM execution process after pause.",
   };
-  size_t last = 0;
-  for (const char* line : lines) {
-    size_t at = text.find(line, last);
-    ASSERT_NE(at, std::string::npos) << line;
-    last = at;
-  }
+  EXPECT_EQ(test_support::First_Out_Of_Order(text, lines), "");
 }
 
 TEST_F(Player_Db, SaveIntoAFullDaysFileWritesNothingAndSaysSo) {
@@ -388,12 +378,7 @@ TEST_F(Player_Db, ABackupThatCannotBeCopiedLeadsToANewFile) {
       "  The new database file only covers YOUR current visit's stats.",
       "  Resuming normal IGM execution process after pause.",
   };
-  size_t last = 0;
-  for (const char* line : lines) {
-    size_t at = text.find(line, last);
-    ASSERT_NE(at, std::string::npos) << line;
-    last = at;
-  }
+  EXPECT_EQ(test_support::First_Out_Of_Order(text, lines), "");
 }
 
 }  // namespace

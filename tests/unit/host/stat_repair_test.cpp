@@ -245,12 +245,7 @@ TEST_F(Stat_Repair, SummariesOfBothPasses) {
       "  100 points, as of Dec. 11, 2006. \r\n",
       "  Returning to normal IGM operations in 3 seconds.\r\n",
   };
-  size_t last = 0;
-  for (const char* line : lines) {
-    size_t at = text.find(line, last);
-    ASSERT_NE(at, std::string::npos) << line;
-    last = at;
-  }
+  EXPECT_EQ(test_support::First_Out_Of_Order(text, lines), "");
 }
 
 // Waits are plain waits on the fake clock: with the scale at 1 they move it by their length.

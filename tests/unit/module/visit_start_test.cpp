@@ -161,12 +161,7 @@ TEST_F(Visit_Start, StepsRunInTheirOrder) {
       "  Running Daily Maintenance process.  Stand by ... ",
       "MORE",
   };
-  size_t last = 0;
-  for (const char* step : steps) {
-    size_t at = text.find(step, last);
-    ASSERT_NE(at, std::string::npos) << step;
-    last = at;
-  }
+  EXPECT_EQ(test_support::First_Out_Of_Order(text, steps), "");
   EXPECT_EQ(host::Player_Record.Varn_Player.Gold, 600);
   EXPECT_FALSE(core::Visit.Female);
   EXPECT_EQ(data::Player_Db.Igm_Player.Real_Name, "Jane Doe");
