@@ -3,7 +3,9 @@
 // sees half of it) and the colour-coded screen version for the caller, 15 players a page.
 #include "data/usage_reports.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "data/igm_record.h"
@@ -26,57 +28,85 @@ namespace {
 
 using display::Int_To_Comma_Str;
 using display::Int_To_Str;
-using display::Pad_Right;
-
-std::string Left(const std::string& text, int width) { return Pad_Right(text, width, ' '); }
 
 std::string Equals(int n) { return std::string(static_cast<size_t>(n), '=') + " "; }
 
-// Names come from what players typed; a byte a terminal would obey never reaches the
-// sysop's terminal when the file is shown.
-std::string File_Name(const Igm_Player_Rec& rec) { return platform::Terminal_Safe(rec.Varn_Name, false); }
-
 std::string Flag(bool on, const char* yes, const char* no) { return on ? yes : no; }
 
-void Report_1(std::vector<std::string>& out, const std::vector<Igm_Player_Rec>& records) {
-  out.push_back("          The Drevmoor Castle:   Warriors Usage Report #1:    ");
-  out.push_back(Equals(69));
-  out.push_back("                      Max     Str.    Def.    Charm           Forest  ");
-  out.push_back("VARN Name             HPs.    Pts.    Pts.    Pts.    Gems    Fights  ");
-  out.push_back(Equals(69));
-  for (const Igm_Player_Rec& r : records) {
-    out.push_back(Left(File_Name(r), 22) + Left(Int_To_Comma_Str(r.HitMax_Today), 8) +
-                  Left(Int_To_Comma_Str(r.Strength_Today), 8) +
-                  Left(Int_To_Comma_Str(r.Defense_Today), 8) + Left(Int_To_Comma_Str(r.Charm_Today), 8) +
-                  Left(Int_To_Comma_Str(r.Gems_Today), 8) + Left(Int_To_Comma_Str(r.Forest_Today), 6));
+// The report file is built in one string, line by line, each cell left-aligned in its width
+// and cut to it.
+void Line(std::string& out, std::string_view text) {
+  out += text;
+  out += "\r\n";
+}
+
+void Cell(std::string& out, std::string_view text, size_t width) {
+  const size_t n = std::min(width, text.size());
+  out.append(text.data(), n);
+  out.append(width - n, ' ');
+}
+
+void Count_Cell(std::string& out, int32_t value, size_t width) { Cell(out, Int_To_Comma_Str(value), width); }
+
+// Names come from what players typed; a byte a terminal would obey never reaches the
+// sysop's terminal when the file is shown.
+std::vector<std::string> File_Names(const std::vector<Igm_Player_Rec>& records) {
+  std::vector<std::string> names;
+  names.reserve(records.size());
+  for (const Igm_Player_Rec& r : records) names.push_back(platform::Terminal_Safe(r.Varn_Name, false));
+  return names;
+}
+
+void Report_1(std::string& out, const std::vector<Igm_Player_Rec>& records, const std::vector<std::string>& names) {
+  Line(out, "          The Drevmoor Castle:   Warriors Usage Report #1:    ");
+  Line(out, Equals(69));
+  Line(out, "                      Max     Str.    Def.    Charm           Forest  ");
+  Line(out, "VARN Name             HPs.    Pts.    Pts.    Pts.    Gems    Fights  ");
+  Line(out, Equals(69));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const Igm_Player_Rec& r = records[i];
+    Cell(out, names[i], 22);
+    Count_Cell(out, r.HitMax_Today, 8);
+    Count_Cell(out, r.Strength_Today, 8);
+    Count_Cell(out, r.Defense_Today, 8);
+    Count_Cell(out, r.Charm_Today, 8);
+    Count_Cell(out, r.Gems_Today, 8);
+    Count_Cell(out, r.Forest_Today, 6);
+    Line(out, "");
   }
 }
 
-void Report_2(std::vector<std::string>& out, const std::vector<Igm_Player_Rec>& records) {
-  out.push_back("          The Drevmoor Castle:  Warriors Usage Report #2: ");
-  out.push_back(Equals(55));
-  out.push_back("                       Wisdom        Visits   Kids      ");
-  out.push_back("VARN Name              Points        Today    Adopted   ");
-  out.push_back(Equals(55));
-  for (const Igm_Player_Rec& r : records) {
-    out.push_back(Left(File_Name(r), 23) + Left(Int_To_Comma_Str(r.Exp_Today), 14) +
-                  Left(Int_To_Str(r.Visits_Today), 9) + Left(Int_To_Str(r.Adoptions_Today), 10));
+void Report_2(std::string& out, const std::vector<Igm_Player_Rec>& records, const std::vector<std::string>& names) {
+  Line(out, "          The Drevmoor Castle:  Warriors Usage Report #2: ");
+  Line(out, Equals(55));
+  Line(out, "                       Wisdom        Visits   Kids      ");
+  Line(out, "VARN Name              Points        Today    Adopted   ");
+  Line(out, Equals(55));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const Igm_Player_Rec& r = records[i];
+    Cell(out, names[i], 23);
+    Count_Cell(out, r.Exp_Today, 14);
+    Cell(out, Int_To_Str(r.Visits_Today), 9);
+    Cell(out, Int_To_Str(r.Adoptions_Today), 10);
+    Line(out, "");
   }
 }
 
-void Report_3(std::vector<std::string>& out, const std::vector<Igm_Player_Rec>& records) {
-  out.push_back("          The Drevmoor Castle:  Warriors Usage Report #3: ");
-  out.push_back(Equals(69));
-  out.push_back("                       Gold          Got     Fairy   Angel            ");
-  out.push_back("                       Coins         Fairy   Rescue  Rescue  Killed   ");
-  out.push_back("VARN Name              Found         Today   Used?   Used?   Today?   ");
-  out.push_back(Equals(69));
-  for (const Igm_Player_Rec& r : records) {
-    out.push_back(Left(File_Name(r), 23) + Left(Int_To_Comma_Str(r.Gold_Today), 14) +
-                  Flag(r.Fairy_Granted_Today, "YES     ", "Nope    ") +
-                  Flag(r.Fairy_Rescue_Today, "YES     ", "Nope    ") +
-                  Flag(r.Angel_Rescue_Today, "YES     ", "Nope    ") +
-                  Flag(r.Killed_Today, "YES   ", "Nope  "));
+void Report_3(std::string& out, const std::vector<Igm_Player_Rec>& records, const std::vector<std::string>& names) {
+  Line(out, "          The Drevmoor Castle:  Warriors Usage Report #3: ");
+  Line(out, Equals(69));
+  Line(out, "                       Gold          Got     Fairy   Angel            ");
+  Line(out, "                       Coins         Fairy   Rescue  Rescue  Killed   ");
+  Line(out, "VARN Name              Found         Today   Used?   Used?   Today?   ");
+  Line(out, Equals(69));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const Igm_Player_Rec& r = records[i];
+    Cell(out, names[i], 23);
+    Count_Cell(out, r.Gold_Today, 14);
+    out += r.Fairy_Granted_Today ? "YES     " : "Nope    ";
+    out += r.Fairy_Rescue_Today ? "YES     " : "Nope    ";
+    out += r.Angel_Rescue_Today ? "YES     " : "Nope    ";
+    Line(out, r.Killed_Today ? "YES   " : "Nope  ");
   }
 }
 
@@ -187,17 +217,19 @@ void Write_Usage_Report_File() {
   platform::Lock_File(report);
   platform::Lock_File(database);
   const std::vector<Igm_Player_Rec> records = Read_Igm_File(database);
-  std::vector<std::string> lines;
-  Report_1(lines, records);
-  lines.push_back(" ");
-  Report_2(lines, records);
-  lines.push_back(" ");
-  Report_3(lines, records);
-  lines.push_back(" ");
-  lines.push_back("   DREVMOOR.EXE:  Completed file update at:  " + display::Time_Text() + " ");
-  lines.push_back("   on " + display::Date_Text() + ".");
-  lines.push_back(" ");
-  const int code = platform::Replace_Whole(report, platform::Dos_Lines(lines));
+  const std::vector<std::string> names = File_Names(records);
+  std::string text;
+  text.reserve(512 + records.size() * 3 * 72);
+  Report_1(text, records, names);
+  Line(text, " ");
+  Report_2(text, records, names);
+  Line(text, " ");
+  Report_3(text, records, names);
+  Line(text, " ");
+  Line(text, "   DREVMOOR.EXE:  Completed file update at:  " + display::Time_Text() + " ");
+  Line(text, "   on " + display::Date_Text() + ".");
+  Line(text, " ");
+  const int code = platform::Replace_Whole(report, text);
   if (code != platform::Dos_Ok) platform::Fail_File(code, "write", report);
   platform::Unlock_File(database);
   platform::Unlock_File(report);
