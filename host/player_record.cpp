@@ -120,17 +120,21 @@ void Read_Host_Player() {
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", Player_File());
   Player_Record.Varn_Player = Decode_Varn_Player(bytes);
   Player_Record.Host_Record_Read = true;
+  Player_Record.Stored = bytes;
 }
 
 void Write_Host_Player() {
   // A record never read would overwrite the player's stored one with blanks.
   if (!Player_Record.Host_Record_Read) return;
   const Bytes bytes = Encode_Varn_Player(Player_Record.Varn_Player);
+  // Unchanged since this run read or wrote it: the file holds it already.
+  if (Player_Record.Stored == bytes) return;
   const std::string& path = Player_File();
   platform::Lock_File(path);
   int rc = platform::Write_Record(path, Node_Info.Player_Record_No, bytes);
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "write", path);
+  Player_Record.Stored = bytes;
 }
 
 void Save_Host_Player() {

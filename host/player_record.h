@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -66,6 +67,7 @@ struct Player_Record_State {
   Varn_Player_Rec Varn_Player;
   bool Host_Record_Read = false;
   std::string Spouse_Name = " ";  // one blank: no spouse
+  std::optional<std::array<uint8_t, Varn_Record_Size>> Stored;  // as this run last read or wrote it
 };
 extern Player_Record_State Player_Record;
 

@@ -127,6 +127,26 @@ TEST_F(Player_Record_Test, RecordOfRandomBytesSurvivesAReadAndAWriteUnchanged) {
   EXPECT_FALSE(test_support::File_There(test_support::Scratch_Varn_Dir() + "PLAYER.DAX"));
 }
 
+// A record unchanged since this run last read or wrote it is not written again: a change
+// made to the file meanwhile (a sysop's editor) stays, and no lock is taken for nothing.
+TEST_F(Player_Record_Test, UnchangedRecordIsNotWrittenAgain) {
+  Write_Players({Random_Bytes(21), Random_Bytes(22)});
+  host::Node_Info.Player_Record_No = 1;
+  host::Read_Host_Player();
+  const std::string changed_outside = As_Text(Random_Bytes(21)) + As_Text(Random_Bytes(23));
+  test_support::Write_File(Player_Dat(), changed_outside);
+  host::Write_Host_Player();
+  EXPECT_EQ(Read_File(Player_Dat()), changed_outside);
+
+  host::Player_Record.Varn_Player.Gold = 7;
+  host::Write_Host_Player();
+  const std::string written = Read_File(Player_Dat());
+  EXPECT_NE(written, changed_outside);
+  test_support::Write_File(Player_Dat(), changed_outside);
+  host::Write_Host_Player();  // the same bytes as the last write
+  EXPECT_EQ(Read_File(Player_Dat()), changed_outside);
+}
+
 TEST_F(Player_Record_Test, SaveBeforeAnyReadReadsTheRecordFirstAndSetsOnNow) {
   Bytes stored = Random_Bytes(5);
   stored[170] = 0;

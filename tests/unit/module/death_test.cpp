@@ -87,6 +87,7 @@ void Seat_Player(const Seat& seat) {
   const auto b = host::Encode_Varn_Player(host::Player_Record.Varn_Player);
   test_support::Write_File(host::Paths.Player_Dat_Path,
                            Bytes(a.data(), a.size()) + Bytes(b.data(), b.size()));
+  host::Player_Record.Stored = b;  // as if read from the file
 
   const auto other_igm = Igm_Record("Oswin", other, 0);
   data::Player_Db.Igm_Player = Igm_Record(name, seat, 1);

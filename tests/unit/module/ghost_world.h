@@ -90,6 +90,7 @@ class Castle_Test : public test_support::Door_Test {
     const auto host_bytes = host::Encode_Varn_Player(host::Player_Record.Varn_Player);
     test_support::Write_File(host::Paths.Player_Dat_Path,
                              std::string(host_bytes.begin(), host_bytes.end()));
+    host::Player_Record.Stored = host_bytes;  // as if read from the file
     const auto igm_bytes = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
     test_support::Write_File(host::Player_Db_Path(),
                              std::string(igm_bytes.begin(), igm_bytes.end()));
