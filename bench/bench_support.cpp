@@ -52,6 +52,8 @@ void Report_Calls(benchmark::State& state, const Call_Counts& calls) {
   state.counters["writes"] = per_iteration(calls.writes);
   state.counters["stats"] = per_iteration(calls.stats);
   state.counters["fs_calls"] = per_iteration(calls.total);
+  state.counters["database_reads"] = per_iteration(calls.database_reads);
+  state.counters["database_writes"] = per_iteration(calls.database_writes);
 }
 
 void Make_Scratch_Install() {

@@ -18,6 +18,8 @@ struct Call_Counts {
   uint64_t writes = 0;  // write and pwrite
   uint64_t stats = 0;   // stat, lstat, fstat
   uint64_t total = 0;   // every wrapped call, the ones above included
+  uint64_t database_reads = 0;   // the reads and writes above made on DREVPLAY.DAT itself
+  uint64_t database_writes = 0;
 };
 Call_Counts Calls_So_Far();
 Call_Counts operator-(const Call_Counts& after, const Call_Counts& before);

@@ -6,13 +6,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cstdarg>
+#include <cstring>
 
 #include "bench/bench_support.h"
 
 namespace {
 
 bench::Call_Counts counts;
+
+// The descriptors open on the player database, whose reads and writes are counted apart
+// from those of the lock files, the backup and the rest.
+constexpr int Tracked_Descriptors = 4096;
+std::bitset<Tracked_Descriptors> on_database;
+
+bool Names_Database(const char* path) {
+  const char* name = std::strrchr(path, '/');
+  return std::strcmp(name ? name + 1 : path, "DREVPLAY.DAT") == 0;
+}
+
+void Count_Read(int fd) {
+  ++counts.reads;
+  ++counts.total;
+  if (fd >= 0 && fd < Tracked_Descriptors && on_database[static_cast<size_t>(fd)]) ++counts.database_reads;
+}
+
+void Count_Write(int fd) {
+  ++counts.writes;
+  ++counts.total;
+  if (fd >= 0 && fd < Tracked_Descriptors && on_database[static_cast<size_t>(fd)]) ++counts.database_writes;
+}
 
 }  // namespace
 
@@ -45,31 +69,30 @@ int __wrap_open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
-  return __real_open(path, flags, mode);
+  const int fd = __real_open(path, flags, mode);
+  if (fd >= 0 && fd < Tracked_Descriptors) on_database[static_cast<size_t>(fd)] = Names_Database(path);
+  return fd;
 }
 int __wrap_close(int fd) {
   ++counts.closes;
   ++counts.total;
+  if (fd >= 0 && fd < Tracked_Descriptors) on_database[static_cast<size_t>(fd)] = false;
   return __real_close(fd);
 }
 ssize_t __wrap_read(int fd, void* buffer, size_t size) {
-  ++counts.reads;
-  ++counts.total;
+  Count_Read(fd);
   return __real_read(fd, buffer, size);
 }
 ssize_t __wrap_pread(int fd, void* buffer, size_t size, off_t offset) {
-  ++counts.reads;
-  ++counts.total;
+  Count_Read(fd);
   return __real_pread(fd, buffer, size, offset);
 }
 ssize_t __wrap_write(int fd, const void* buffer, size_t size) {
-  ++counts.writes;
-  ++counts.total;
+  Count_Write(fd);
   return __real_write(fd, buffer, size);
 }
 ssize_t __wrap_pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-  ++counts.writes;
-  ++counts.total;
+  Count_Write(fd);
   return __real_pwrite(fd, buffer, size, offset);
 }
 int __wrap_stat(const char* path, struct stat* st) {
@@ -129,7 +152,8 @@ Call_Counts Calls_So_Far() { return counts; }
 
 Call_Counts operator-(const Call_Counts& after, const Call_Counts& before) {
   return {after.opens - before.opens, after.closes - before.closes, after.reads - before.reads,
-          after.writes - before.writes, after.stats - before.stats, after.total - before.total};
+          after.writes - before.writes, after.stats - before.stats, after.total - before.total,
+          after.database_reads - before.database_reads, after.database_writes - before.database_writes};
 }
 
 }  // namespace bench

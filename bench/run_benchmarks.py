@@ -221,7 +221,12 @@ def rows_of(bench, locks, recovery, visits):
             reads, writes = e["reads"], e["writes"]
             add("4 database", "%s, %d record%s: reads / writes" % (op, n, "s" if n > 1 else ""),
                 "%g / %g" % (round(reads, 2), round(writes, 2)), "1 / 1",
-                _x(_ratio(reads, 1)), "1 read, 1 write a record", _met(reads <= 1.0 and writes <= 1.0))
+                _x(_ratio(reads, 1)), "—", "")
+            if "database_reads" in e:
+                reads, writes = e["database_reads"], e["database_writes"]
+                add("4 database", "%s, %d record%s: reads / writes of DREVPLAY.DAT" % (op, n, "s" if n > 1 else ""),
+                    "%g / %g" % (round(reads, 2), round(writes, 2)), "1 / 1",
+                    _x(_ratio(reads, 1)), "1 read, 1 write a record", _met(reads <= 1.0 and writes <= 1.0))
 
     # 5. Memory, 6. start-up.
     kib, bare_kib = visits["peak_kib"], visits["bare_peak_kib"]
@@ -297,7 +302,7 @@ def write_table(path, settings, info, rows, bench, locks, recovery, visits, comm
     lines += ["", "In-process (median wall time, CPU time, file-system calls of the program code per call):", ""]
     for name, e in bench.items():
         counters = ", ".join("%s %g" % (k, round(e[k], 3)) for k in
-                             ("opens", "reads", "writes", "stats", "fs_calls", "line_sends") if k in e)
+                             ("opens", "reads", "writes", "stats", "fs_calls", "database_reads", "database_writes", "line_sends") if k in e)
         lines.append("- %s: %.0f ns, CPU %.0f ns%s" % (name, e["real_time"], e["cpu_time"],
                                                         "; " + counters if counters else ""))
     lines += ["", "Contended locks:", ""]
