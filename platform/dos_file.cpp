@@ -45,6 +45,14 @@ std::optional<std::vector<std::string>> Listing_Of(const std::string& directory)
   return names;
 }
 
+// The first entry (in sorted order, so always the same one) that is name in another letter
+// case; nothing when none is.
+std::optional<std::string> Entry_Ignoring_Case(const std::vector<std::string>& entries, const std::string& name) {
+  for (const std::string& entry : entries)
+    if (Same_Ignoring_Case(entry, name)) return entry;
+  return std::nullopt;
+}
+
 // Empty when the directory cannot be read.
 std::vector<std::string> Entries_Of(const std::string& directory) {
   return Listing_Of(directory).value_or(std::vector<std::string>());
@@ -95,14 +103,10 @@ Resolved_Directory Resolve_Directory(bool absolute, const std::vector<std::strin
       struct stat st {};
       bool found = lstat(chosen.c_str(), &st) == 0;
       if (!found) {
-        if (const auto entries = Listing_Of(dir.native)) {
-          for (const std::string& entry : *entries) {
-            if (Same_Ignoring_Case(entry, component)) {
-              chosen = dir.native + entry;
-              found = lstat(chosen.c_str(), &st) == 0;
-              break;
-            }
-          }
+        const auto entries = Listing_Of(dir.native);
+        if (const auto entry = entries ? Entry_Ignoring_Case(*entries, component) : std::nullopt) {
+          chosen = dir.native + *entry;
+          found = lstat(chosen.c_str(), &st) == 0;
         }
       }
       if (!found) dir.missing = true;  // nothing can exist below a missing component
@@ -458,9 +462,7 @@ std::string Resolve_Name(const std::string& name, bool look_at_last) {
     // A remembered directory that cannot be read any more was renamed or removed: resolve
     // it again from the root.
     if (!entries && dir.from_cache) continue;
-    if (entries)
-      for (const std::string& entry : *entries)
-        if (Same_Ignoring_Case(entry, last)) return dir.native + entry;
+    if (const auto entry = entries ? Entry_Ignoring_Case(*entries, last) : std::nullopt) return dir.native + *entry;
     return dir.native + last;
   }
   return given;  // not reached: the second round resolves without the cache
@@ -509,15 +511,9 @@ std::vector<std::string> Native_Paths_In(const std::string& directory, std::span
   for (size_t i = 0; i < names.size(); ++i) {
     std::string chosen = names[i];
     if (entries && !std::binary_search(entries->begin(), entries->end(), chosen)) {
-      bool found = false;
-      for (const std::string& entry : *entries) {
-        if (Same_Ignoring_Case(entry, chosen)) {
-          chosen = entry;
-          found = true;
-          break;
-        }
-      }
-      if (present) (*present)[i] = found;
+      const auto entry = Entry_Ignoring_Case(*entries, chosen);
+      if (entry) chosen = *entry;
+      if (present) (*present)[i] = entry.has_value();
     }
     paths.push_back(native + chosen);
   }
