@@ -294,6 +294,15 @@ std::vector<std::string> Render_Screen(const std::string& bytes, int rows, int c
   return screen;
 }
 
+std::string Date_Bytes(int year, int month, int day) {
+  std::string bytes;
+  for (int value : {year, month, day}) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>((value >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
 std::string Strip_Ansi(const std::string& bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {

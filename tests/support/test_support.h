@@ -63,6 +63,8 @@ std::string First_Out_Of_Order(const std::string& text, const Pieces& pieces) {
   }
   return "";
 }
+// A date as DREVTIME.DAT holds it: year, month and day, 16 bits each, low byte first.
+std::string Date_Bytes(int year, int month, int day);
 // How often part occurs in text (overlapping occurrences count).
 size_t Count(const std::string& text, const std::string& part);
 

@@ -18,6 +18,7 @@
 
 namespace {
 
+using test_support::Date_Bytes;
 using test_support::Read_File;
 using test_support::Scratch_Module_Dir;
 using test_support::Scratch_Varn_Dir;
@@ -44,11 +45,6 @@ std::string Igm_Record(const std::string& real) {
   r.Visits_Today = 2;
   auto b = data::Encode_Igm_Player(r);
   return std::string(b.begin(), b.end());
-}
-
-std::string Date_Bytes(int y, int m, int d) {
-  return std::string{static_cast<char>(y & 0xFF), static_cast<char>(y >> 8), static_cast<char>(m), 0,
-                     static_cast<char>(d), 0};
 }
 
 class Daily_Start_Concurrency : public test_support::Door_Test {};

@@ -20,19 +20,10 @@
 
 namespace {
 
+using test_support::Date_Bytes;
 using test_support::Read_File;
 using test_support::Scratch_Module_Dir;
 using test_support::Write_File;
-
-std::string Date_Bytes(int y, int m, int d) {
-  std::string b(6, '\0');
-  const int v[3] = {y, m, d};
-  for (int i = 0; i < 3; ++i) {
-    b[2 * i] = static_cast<char>(v[i] & 0xFF);
-    b[2 * i + 1] = static_cast<char>(v[i] >> 8);
-  }
-  return b;
-}
 
 std::string Record_Bytes(const std::string& real, uint8_t visits) {
   data::Igm_Player_Rec r;

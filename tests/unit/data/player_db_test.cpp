@@ -16,6 +16,7 @@
 namespace {
 
 using data::Igm_Player_Rec;
+using test_support::Date_Bytes;
 using test_support::Door_Output;
 using test_support::Read_File;
 using test_support::Scratch_Module_Dir;
@@ -49,16 +50,6 @@ std::vector<Igm_Player_Rec> Records_In(const std::string& path) {
     out.push_back(data::Decode_Igm_Player(b));
   }
   return out;
-}
-
-std::string Date_Bytes(int y, int m, int d) {
-  std::string b(6, '\0');
-  const int v[3] = {y, m, d};
-  for (int i = 0; i < 3; ++i) {
-    b[2 * i] = static_cast<char>(v[i] & 0xFF);
-    b[2 * i + 1] = static_cast<char>(v[i] >> 8);
-  }
-  return b;
 }
 
 class Player_Db : public test_support::Door_Test {
