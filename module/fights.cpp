@@ -4,7 +4,6 @@
 #include "module/fights.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 

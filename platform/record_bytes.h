@@ -32,16 +32,15 @@ inline void Put_32(std::span<uint8_t> b, size_t at, int32_t value) {
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
 }
 
-// A length byte above the capacity reads as the capacity.
-inline std::string Get_Text(std::span<const uint8_t> b, size_t at, size_t capacity) {
-  const size_t length = std::min<size_t>(b[at], capacity);
-  return std::string(reinterpret_cast<const char*>(b.data()) + at + 1, length);
-}
-
-// The text of a field, looked at in place: no copy is made.
+// The text of a field, looked at in place. A length byte above the capacity reads as the
+// capacity.
 inline std::string_view Text_View(std::span<const uint8_t> b, size_t at, size_t capacity) {
   const size_t length = std::min<size_t>(b[at], capacity);
   return std::string_view(reinterpret_cast<const char*>(b.data()) + at + 1, length);
+}
+
+inline std::string Get_Text(std::span<const uint8_t> b, size_t at, size_t capacity) {
+  return std::string(Text_View(b, at, capacity));
 }
 
 // The characters past the new length keep the bytes they had.
