@@ -132,8 +132,15 @@ class Run:
         self.child.ptyproc.fileobj.close()
         self._hung_up = True
 
+    def _exit_code_seen_by_pexpect(self):
+        proc = self.child.ptyproc
+        return proc.exitstatus if proc.exitstatus is not None else -(proc.signalstatus or 0)
+
     def _wait_pid(self, deadline):
         while time.monotonic() < deadline:
+            if self.child.ptyproc.terminated:
+                # pexpect reaped it already, on reading the end of its output.
+                return self._exit_code_seen_by_pexpect()
             pid, status = os.waitpid(self.child.pid, os.WNOHANG)
             if pid:
                 self.child.ptyproc.terminated = True
