@@ -86,12 +86,12 @@ Process_Identity Work_Out_Identity() {
   return who;
 }
 
-}  // namespace
-
 Process_Identity& Cached_Identity() {
   static Process_Identity who;
   return who;
 }
+
+}  // namespace
 
 const Process_Identity& This_Process() {
   static bool registered = false;
