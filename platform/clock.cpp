@@ -30,12 +30,6 @@ Date_Time System_Now() {
   return dt;
 }
 
-uint64_t System_Monotonic_Ms() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
 // Sleeps the whole time unless a hang-up arrives; other signals only interrupt.
 void System_Sleep_Ms(int ms) {
   if (ms <= 0) return;
@@ -48,6 +42,12 @@ void System_Sleep_Ms(int ms) {
 }
 
 }  // namespace
+
+uint64_t System_Monotonic_Ms() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
 
 Clock_Sources Clock{System_Now, System_Monotonic_Ms, System_Sleep_Ms};
 

@@ -21,6 +21,9 @@ extern Clock_Sources Clock;  // the system's by default
 
 Date_Time Now();
 uint64_t Monotonic_Ms();
+// The system's own monotonic tick count, which tests never replace: for waits on the
+// terminal and for the file layer's test switch, which must keep real time.
+uint64_t System_Monotonic_Ms();
 // A plain wait, multiplied by Delay_Scale. A wait that really waits runs Before_Wait first
 // (the door kit flushes its output there; before a wait scaled to nothing the output stays
 // gathered for the next write); every wait runs After_Wait afterwards (it checks for a

@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/dos_text.h"
 
 namespace platform {
@@ -39,12 +39,6 @@ const char* Name_Of(Change change) {
     case Change::Truncate: return "truncate";
   }
   return "call";
-}
-
-uint64_t Monotonic_Now_Ms() {
-  struct timespec now {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
 }
 
 std::string Path_Of_Fd(int fd) {
@@ -91,7 +85,7 @@ int Before_Call(Change change, const char* path, int fd, Call_Record& record) {
   record.call = ++Faults.Calls;
   record.change = change;
   if (Faults.Log_Fd >= 0) {
-    record.began_ms = Monotonic_Now_Ms();
+    record.began_ms = System_Monotonic_Ms();
     record.path = path != nullptr ? std::string(path) : Path_Of_Fd(fd);
   }
   if (record.call != Faults.At) return 0;

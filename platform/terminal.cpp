@@ -13,9 +13,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/dos_text.h"
 #include "platform/local_screen.h"
 
@@ -84,12 +84,6 @@ void On_Signal(int signal_number) {
     (void)!write(wake_pipe[1], &byte, 1);
   }
   errno = saved;
-}
-
-int64_t Real_Monotonic_Ms() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void Push_Back(unsigned char byte) {
@@ -197,12 +191,12 @@ int Read_Byte(int timeout_ms) {
   if (input.pos < input.bytes.size()) return static_cast<unsigned char>(input.bytes[input.pos++]);
   input.bytes.clear();
   input.pos = 0;
-  const int64_t deadline = timeout_ms >= 0 ? Real_Monotonic_Ms() + timeout_ms : 0;
+  const uint64_t deadline = timeout_ms >= 0 ? System_Monotonic_Ms() + static_cast<uint64_t>(timeout_ms) : 0;
   for (;;) {
     int wait = -1;
     if (timeout_ms >= 0) {
-      int64_t left = deadline - Real_Monotonic_Ms();
-      wait = left > 0 ? static_cast<int>(left) : 0;
+      const uint64_t now = System_Monotonic_Ms();
+      wait = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
     struct pollfd fds[2] = {{0, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, wait);
@@ -346,12 +340,12 @@ int Decode_Escape() {
 
 int Read_Key(int timeout_ms) {
   Screen_Flush();
-  const int64_t deadline = timeout_ms >= 0 ? Real_Monotonic_Ms() + timeout_ms : 0;
+  const uint64_t deadline = timeout_ms >= 0 ? System_Monotonic_Ms() + static_cast<uint64_t>(timeout_ms) : 0;
   for (;;) {
     int wait = -1;
     if (timeout_ms >= 0) {
-      int64_t left = deadline - Real_Monotonic_Ms();
-      wait = left > 0 ? static_cast<int>(left) : 0;
+      const uint64_t now = System_Monotonic_Ms();
+      wait = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
     int c = Read_Byte(wait);
     if (c < 0) return c;
@@ -361,7 +355,7 @@ int Read_Key(int timeout_ms) {
       case 27: {
         int key = Decode_Escape();
         if (key != 0) return key;
-        if (timeout_ms >= 0 && Real_Monotonic_Ms() >= deadline) return Key_Timeout;
+        if (timeout_ms >= 0 && System_Monotonic_Ms() >= deadline) return Key_Timeout;
         continue;  // an unknown sequence is dropped whole
       }
       case 13:
