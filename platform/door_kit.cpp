@@ -60,6 +60,13 @@ void Start_Row(int origin) {
   k.row_sent = detail::Row_Sent{std::string(), k.foreground, k.shown_background, origin};
 }
 
+// Bytes that leave the cursor where it is (a colour change, a clear to the row's end): sent,
+// and kept with what the row was sent.
+void Emit_On_Row(std::string_view bytes) {
+  detail::kit.row_sent.bytes += bytes;
+  detail::Emit(bytes);
+}
+
 // The bytes for a text, appended to out: control bytes become the stand-in, DOS characters
 // stay bytes or become UTF-8 on a local UTF-8 terminal. The cursor moves one column per
 // character, and the cursor's row keeps what was sent on it.
@@ -335,9 +342,7 @@ void Door_Set_Foreground(int colour) {
   auto& k = detail::kit;
   k.foreground = colour;
   k.shown_background = 0;
-  const std::string bytes = detail::Foreground_Bytes(colour);
-  k.row_sent.bytes += bytes;
-  detail::Emit(bytes);
+  Emit_On_Row(detail::Foreground_Bytes(colour));
 }
 
 void Door_Set_Background(int colour) {
@@ -345,10 +350,7 @@ void Door_Set_Background(int colour) {
   auto& k = detail::kit;
   k.background = colour;
   k.shown_background = colour;
-  const std::string bytes = k.foreground == 7 && colour == 0 ? std::string("\x1b[0m")
-                                                             : detail::Background_Bytes(colour);
-  k.row_sent.bytes += bytes;
-  detail::Emit(bytes);
+  Emit_On_Row(k.foreground == 7 && colour == 0 ? std::string("\x1b[0m") : detail::Background_Bytes(colour));
 }
 
 void Door_Set_Colours(int foreground, int background) {
@@ -377,8 +379,7 @@ void Door_Clear_Screen() {
 
 void Door_Clear_To_Eol() {
   Door_Set_Background(0);
-  detail::kit.row_sent.bytes += "\x1b[K";
-  detail::Emit("\x1b[K");
+  Emit_On_Row("\x1b[K");
 }
 
 void Door_Goto_XY(int column, int row) {
