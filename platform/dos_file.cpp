@@ -16,6 +16,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/dos_file_internal.h"
 #include "platform/dos_text.h"
 #include "platform/exit_steps.h"
 #include "platform/fault_injection.h"
@@ -25,6 +26,13 @@
 namespace platform {
 
 namespace {
+
+int64_t Ns_Of(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// From then to now, in milliseconds: a clock set back must not make a file look younger than new.
+int64_t Ms_Since(int64_t then_ns, int64_t now_ns) { return std::max<int64_t>(0, (now_ns - then_ns) / 1000000); }
 
 bool Lstat_Ok(const std::string& path) {
   struct stat st {};
@@ -587,9 +595,11 @@ std::optional<Entry_Identity> Identity_Of(const std::string& name) {
   Entry_Identity id;
   id.device = static_cast<uint64_t>(st.st_dev);
   id.inode = static_cast<uint64_t>(st.st_ino);
-  id.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.modified_ns = Modified_Ns(st);
   return id;
 }
+
+int64_t Modified_Ns(const struct stat& st) { return Ns_Of(st.st_mtim); }
 
 std::optional<int64_t> Age_Ms(const std::string& name) {
   const std::string native = Native_Path(name);
@@ -597,15 +607,16 @@ std::optional<int64_t> Age_Ms(const std::string& name) {
   if (lstat(native.c_str(), &st) != 0) return std::nullopt;
   // Against the disk's clock, which stamped the file: a node whose own clock runs ahead
   // must not take a file another node has just made for an old one.
-  const size_t slash = native.find_last_of('/');
-  auto now_ns = Disk_Time_Ns(slash == std::string::npos ? std::string() : native.substr(0, slash + 1));
-  if (!now_ns) {
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    now_ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-  }
-  const int64_t age = (*now_ns - (static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)) / 1000000;
-  return age < 0 ? 0 : age;  // a clock set back must not make a file look younger than new
+  if (auto age = Disk_Age_Ms(Split_Native(native).directory, Modified_Ns(st))) return age;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Ms_Since(Modified_Ns(st), Ns_Of(now));
+}
+
+std::optional<int64_t> Disk_Age_Ms(const std::string& native_directory, int64_t modified_ns) {
+  const auto now_ns = Disk_Time_Ns(native_directory);
+  if (!now_ns) return std::nullopt;
+  return Ms_Since(modified_ns, *now_ns);
 }
 
 std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
@@ -626,7 +637,7 @@ std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
   Close(fd);
   if (!temporary.empty()) Sys_Unlink(temporary.c_str());
   if (!ok) return std::nullopt;
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return Modified_Ns(st);
 }
 
 int Open_Record_File(const std::string& name, bool writing, Record_File& file) {

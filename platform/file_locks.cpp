@@ -34,6 +34,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/dos_file_internal.h"
 #include "platform/fault_injection.h"
 #include "platform/process_identity.h"
 #include "platform/run_log.h"
@@ -176,10 +177,6 @@ bool Names_File(const std::string& native, uint64_t device, uint64_t inode) {
   struct stat st {};
   return lstat(native.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device &&
          static_cast<uint64_t>(st.st_ino) == inode;
-}
-
-int64_t Modified_Ns(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 // Disks whose advisory locks every process sees at once because they all run on this
@@ -409,12 +406,6 @@ Verdict Judge(Watch& w, const Lock_Place& place, bool wait, Process_Identity& ho
   return Verdict::unjudged;
 }
 
-int64_t Age_On_Disk_Ms(const Lock_Place& place, int64_t modified_ns) {
-  auto now = Disk_Time_Ns(place.directory);
-  if (!now) return -1;
-  return std::max<int64_t>(0, (*now - modified_ns) / 1000000);
-}
-
 // Deletes the watched file: with its hold byte held, nobody else can delete or take it
 // meanwhile; without (a file we cannot lock), only if the name still refers to it.
 // A take that must not end the program (quiet) only gives up when it cannot delete.
@@ -445,10 +436,10 @@ std::string Why_Broken(const Broken_Lock& broken, Breaker breaker) {
 // Called once the file is closed again: the observer may take locks of its own.
 void Record_Break(const std::string& lock, const Lock_Place& place, int64_t modified_ns, Break_Reason reason,
                   const Process_Identity& holder, Breaker breaker) {
-  Broken_Lock broken{lock, Age_On_Disk_Ms(place, modified_ns), reason, Holder_Text(holder)};
+  const std::optional<int64_t> age_ms = Disk_Age_Ms(place.directory, modified_ns);
+  Broken_Lock broken{lock, age_ms.value_or(-1), reason, Holder_Text(holder)};
   File_Locks.Broken_Locks.push_back(broken);
-  Log_Lock_Broken(lock, broken.age_ms >= 0 ? std::optional<int64_t>(broken.age_ms) : std::nullopt,
-                  Why_Broken(broken, breaker));
+  Log_Lock_Broken(lock, age_ms, Why_Broken(broken, breaker));
   if (Lock_Events.broken != nullptr) Lock_Events.broken(broken);
 }
 
@@ -659,8 +650,8 @@ int Clear_Stale_Locks(const std::string& directory, std::span<const char* const>
       case Verdict::unjudged: {
         // A holder we cannot ask may be using it now: only one that has stood for the
         // stale time, by the disk's clock (the nodes' clocks may disagree), is left over.
-        const int64_t age = Age_On_Disk_Ms(place, w.modified_ns);
-        if (age >= Stale_Lock_Ms) reason = Break_Reason::stale_time;
+        const std::optional<int64_t> age = Disk_Age_Ms(place.directory, w.modified_ns);
+        if (age && *age >= Stale_Lock_Ms) reason = Break_Reason::stale_time;
         break;
       }
     }
