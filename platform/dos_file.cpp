@@ -273,14 +273,11 @@ std::optional<std::string_view> Target_Of_Temporary(std::string_view name) {
   return name.substr(1, dot - 1);
 }
 
-bool Same_Inode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // True while the name still stands for the open file.
 bool Name_Is_File(const std::string& name, int fd) {
-  struct stat by_name {}, by_fd {};
-  return lstat(name.c_str(), &by_name) == 0 && fstat(fd, &by_fd) == 0 && Same_Inode(by_name, by_fd);
+  struct stat by_fd {};
+  return fstat(fd, &by_fd) == 0 &&
+         Names_File(name, static_cast<uint64_t>(by_fd.st_dev), static_cast<uint64_t>(by_fd.st_ino));
 }
 
 // A temporary file being filled. Its writer holds the file's advisory lock from the moment it
@@ -600,6 +597,12 @@ std::optional<Entry_Identity> Identity_Of(const std::string& name) {
 }
 
 int64_t Modified_Ns(const struct stat& st) { return Ns_Of(st.st_mtim); }
+
+bool Names_File(const std::string& native, uint64_t device, uint64_t inode) {
+  struct stat st {};
+  return lstat(native.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device &&
+         static_cast<uint64_t>(st.st_ino) == inode;
+}
 
 std::optional<int64_t> Age_Ms(const std::string& name) {
   const std::string native = Native_Path(name);

@@ -1,5 +1,6 @@
-// What the lock files share with the file layer beneath them: a file's modification time and
-// its age on the disk's own clock. Nothing outside platform/ includes this.
+// What the lock files share with the file layer beneath them: a file's modification time, its
+// age on the disk's own clock, and whether a name still stands for a file. Nothing outside
+// platform/ includes this.
 #pragma once
 #include <sys/stat.h>
 
@@ -15,5 +16,8 @@ int64_t Modified_Ns(const struct stat& st);
 // time modified_ns was, in milliseconds and never below 0; nothing when that clock cannot be
 // read.
 std::optional<int64_t> Disk_Age_Ms(const std::string& native_directory, int64_t modified_ns);
+// True while the native name (not followed if it is a link) stands for the file of that
+// device and inode.
+bool Names_File(const std::string& native, uint64_t device, uint64_t inode);
 
 }  // namespace platform

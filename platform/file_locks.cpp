@@ -173,12 +173,6 @@ bool Someone_Waits(int fd) {
 
 // ---- Names and files
 
-bool Names_File(const std::string& native, uint64_t device, uint64_t inode) {
-  struct stat st {};
-  return lstat(native.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device &&
-         static_cast<uint64_t>(st.st_ino) == inode;
-}
-
 // Disks whose advisory locks every process sees at once because they all run on this
 // machine; on the others (NFS and the like) a wait looks again now and then.
 bool Is_Local_Disk(const std::string& directory) {
