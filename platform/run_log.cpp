@@ -45,18 +45,13 @@ std::string Line_Of(std::string_view event) {
   return line;
 }
 
-// A failed append may have left part of the line: the file goes back to its old length,
-// so that the next line does not start in the middle of this one.
-void Cut_Back(const std::string& path, long size) {
-  (void)!truncate(Native_Path(path).c_str(), static_cast<off_t>(size));
-}
-
 void Append_Within_Limit(const std::string& line) {
   const std::string& path = Run_Log.Log_Path;
   long size = 0;
   if (Record_Count(path, 1, size) != Dos_Ok) size = 0;
   if (static_cast<size_t>(size) + line.size() <= Run_Log.Size_Limit) {
-    if (Append_Whole(path, line) != Dos_Ok) Cut_Back(path, size);
+    // A failed append is cut back to the old length by Append_Whole itself.
+    (void)Append_Whole(path, line);
     return;
   }
   // The older half goes, up to a line end, so that the first line kept is whole.
