@@ -42,7 +42,6 @@
 namespace platform {
 
 File_Locks_State File_Locks;
-Lock_Observer Lock_Events;
 
 namespace {
 
@@ -427,14 +426,13 @@ std::string Why_Broken(const Broken_Lock& broken, Breaker breaker) {
                                     : "left over: older than the stale time when the run began";
 }
 
-// Called once the file is closed again: the observer may take locks of its own.
+// Called once the file is closed again: the run log's line takes a lock of its own.
 void Record_Break(const std::string& lock, const Lock_Place& place, int64_t modified_ns, Break_Reason reason,
                   const Process_Identity& holder, Breaker breaker) {
   const std::optional<int64_t> age_ms = Disk_Age_Ms(place.directory, modified_ns);
   Broken_Lock broken{lock, age_ms.value_or(-1), reason, Holder_Text(holder)};
   File_Locks.Broken_Locks.push_back(broken);
   Log_Lock_Broken(lock, age_ms, Why_Broken(broken, breaker));
-  if (Lock_Events.broken != nullptr) Lock_Events.broken(broken);
 }
 
 // Deletes the watched file, closes the watch and keeps a note of the break.
@@ -455,7 +453,6 @@ void Record_Wait(const std::string& lock, uint64_t began, bool waited) {
   Lock_Wait wait{lock, Monotonic_Ms() - began};
   if (wait.ms >= File_Locks.Longest_Wait.ms) File_Locks.Longest_Wait = wait;
   Log_Lock_Wait(lock, wait.ms);
-  if (Lock_Events.waited != nullptr) Lock_Events.waited(wait);
 }
 
 // How long a take may wait, and whether a failure ends the program: a take of the run log's
@@ -573,7 +570,7 @@ namespace {
 bool Take(const std::string& lock, const Take_Limits& limits) {
   auto held_already = File_Locks.Held.find(lock);
   if (held_already != File_Locks.Held.end()) {
-    ++held_already->second.depth;  // taken inside its own hold (an observer's log line)
+    ++held_already->second.depth;  // taken again inside its own hold
     return true;
   }
   // A lock we had to wait for last time is likely taken now too, and a failed try at

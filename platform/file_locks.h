@@ -73,12 +73,4 @@ struct File_Locks_State {
 };
 extern File_Locks_State File_Locks;
 
-// Told of every take that had to wait (while the lock just taken is held) and of every
-// lock broken (a run log listens here).
-struct Lock_Observer {
-  void (*waited)(const Lock_Wait& wait) = nullptr;
-  void (*broken)(const Broken_Lock& broken) = nullptr;
-};
-extern Lock_Observer Lock_Events;
-
 }  // namespace platform

@@ -81,11 +81,6 @@ void Use_Plain_Create(const std::string& data_file) {
   platform::File_Locks.Places.at(platform::Lock_Name_Of(data_file)).whole_create = false;
 }
 
-int*& Broken_Counter() {
-  static int* counter = nullptr;
-  return counter;
-}
-
 void Wait_Readable(int fd) {
   char byte;
   while (read(fd, &byte, 1) < 0 && errno == EINTR) {
@@ -376,13 +371,12 @@ TEST_F(Locks_Test, LockFileNobodyKeepsIsJudgedByTheHolderItNames) {
       {"given back to a waiter that never came", Note('F', me.host, me.boot, ended, 0),
        platform::Break_Reason::given_back, me.host + " pid " + std::to_string(ended)},
   };
-  int observed_breaks = 0;
-  platform::Lock_Events.broken = [](const platform::Broken_Lock&) { ++*Broken_Counter(); };
-  Broken_Counter() = &observed_breaks;
+  size_t observed_breaks = 0;  // counted before each clearing of the breaks kept
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The clean-up at a visit start: a fresh file goes only when it is judged at once.
     Write_File(lock, c.content);
+    observed_breaks += platform::File_Locks.Broken_Locks.size();
     platform::File_Locks.Broken_Locks.clear();
     EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), c.at_once ? 1 : 0);
     EXPECT_EQ(File_There(lock), !c.at_once);
@@ -395,6 +389,7 @@ TEST_F(Locks_Test, LockFileNobodyKeepsIsJudgedByTheHolderItNames) {
 
     // A node that wants the lock.
     Write_File(lock, c.content);
+    observed_breaks += platform::File_Locks.Broken_Locks.size();
     platform::File_Locks = platform::File_Locks_State{};
     test_support::Fake_Monotonic_Ms() = 0;
     platform::Lock_File(Module("DREVPLAY.DAT"));
@@ -414,8 +409,8 @@ TEST_F(Locks_Test, LockFileNobodyKeepsIsJudgedByTheHolderItNames) {
     platform::Unlock_File(Module("DREVPLAY.DAT"));
     EXPECT_FALSE(File_There(lock));
   }
-  EXPECT_EQ(observed_breaks, 3 + 7);  // three by the clean-up, seven by the waiter
-  platform::Lock_Events = platform::Lock_Observer{};
+  observed_breaks += platform::File_Locks.Broken_Locks.size();
+  EXPECT_EQ(observed_breaks, 3u + 7u);  // three by the clean-up, seven by the waiter
 }
 
 // A lock just given back to a waiting node stands free for a moment before that node
