@@ -462,6 +462,17 @@ struct Take_Limits {
   bool quiet = false;       // a lock file that cannot be made or deleted: give up
 };
 
+// Makes our lock file under a name nothing has, and holds it. A file that cannot be made ends
+// the program, or only this take when it is quiet (failed).
+Create_Result Create_And_Hold(const std::string& lock, const Take_Limits& limits) {
+  Held_Lock held;
+  int code = 0;
+  const Create_Result result = Create_Lock_For(lock, held, code);
+  if (result == Create_Result::taken) File_Locks.Held[lock] = held;
+  if (result == Create_Result::failed && !limits.quiet) Fail_File(code, "create lock", lock);
+  return result;
+}
+
 // taken_now: the lock was found taken already (else it may turn out free at the first look).
 // False only for a limited take that gave up.
 bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& limits = {}) {
@@ -480,16 +491,12 @@ bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& l
     waited = waited || there;
     if (!there) {
       // Nothing under the name: make ours (a failed try costs a whole file, so we look first).
-      Held_Lock held;
-      int code = 0;
-      switch (Create_Lock_For(lock, held, code)) {
+      switch (Create_And_Hold(lock, limits)) {
         case Create_Result::taken:
-          File_Locks.Held[lock] = held;
           Record_Wait(lock, began, waited);
           return true;
         case Create_Result::failed:
-          if (limits.quiet) return false;
-          Fail_File(code, "create lock", lock);
+          return false;
         case Create_Result::exists:
           continue;
       }
@@ -576,15 +583,11 @@ bool Take(const std::string& lock, const Take_Limits& limits) {
   // A lock we had to wait for last time is likely taken now too, and a failed try at
   // making our file costs a whole file: look first.
   if (Place_Of(lock).contended) return Wait_For_Lock(lock, false, limits);
-  Held_Lock held;
-  int code = 0;
-  switch (Create_Lock_For(lock, held, code)) {
+  switch (Create_And_Hold(lock, limits)) {
     case Create_Result::taken:
-      File_Locks.Held[lock] = held;
       return true;
     case Create_Result::failed:
-      if (limits.quiet) return false;
-      Fail_File(code, "create lock", lock);
+      return false;
     case Create_Result::exists:
       break;
   }
