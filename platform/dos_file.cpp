@@ -916,10 +916,11 @@ int Dos_Code_Of(int error, const std::string& native, bool writing) {
 
 void Fail_File(int code, const char* operation, const std::string& name) {
   if (code == Dos_Ok) code = Dos_Read_Error;  // a failure must never end with success
-  std::string message = Program_Label() + ": error " + std::to_string(code) + " (" +
-                        Description_Of(code) + ") " + (operation != nullptr ? operation : "using") +
-                        " " + Full_Native_Path(name);
-  Log_File_Error(code, Description_Of(code), operation != nullptr ? operation : "using", name);
+  if (operation == nullptr) operation = "using";
+  const std::string full_path = Full_Native_Path(name);
+  std::string message = Program_Label() + ": error " + std::to_string(code) + " (" + Description_Of(code) +
+                        ") " + operation + " " + full_path;
+  Log_File_Error_At(code, Description_Of(code), operation, full_path);
   if (Report_File_Error != nullptr) Report_File_Error(message);
   End_Program(code);
 }

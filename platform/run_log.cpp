@@ -159,9 +159,14 @@ void Log_Lock_Broken(const std::string& lock, std::optional<int64_t> age_ms, std
 
 void Log_File_Error(int code, std::string_view description, std::string_view operation,
                     const std::string& name) {
+  Log_File_Error_At(code, description, operation, Full_Native_Path(name));
+}
+
+void Log_File_Error_At(int code, std::string_view description, std::string_view operation,
+                       const std::string& full_path) {
   Note_Run_End(Run_End::File_Error);
   Write_Line("file error " + std::to_string(code) + " (" + std::string(description) + "): " +
-             std::string(operation) + " " + Full_Native_Path(name));
+             std::string(operation) + " " + full_path);
 }
 
 std::string Duration_Text(int64_t ms) {

@@ -58,6 +58,9 @@ void Log_Lock_Broken(const std::string& lock, std::optional<int64_t> age_ms, std
 // A file error that ends the program; also notes the end's reason.
 void Log_File_Error(int code, std::string_view description, std::string_view operation,
                     const std::string& name);
+// The same for a file whose full native path (Full_Native_Path) is worked out already.
+void Log_File_Error_At(int code, std::string_view description, std::string_view operation,
+                       const std::string& full_path);
 
 // "0.4 s", "12.0 s", "3 min 05 s": a duration for a log line.
 std::string Duration_Text(int64_t ms);
