@@ -307,9 +307,18 @@ int Make_Temporary(const std::string& target, Temporary_File& temporary) {
     }
     // A sweep of another process may have found the file before we held it and removed it:
     // then we start again under a new name.
-    if (Take_Holder_Lock(temporary.fd) && Name_Is_File(temporary.name, temporary.fd)) return Dos_Ok;
-    Close(temporary.fd);
-    temporary.fd = -1;
+    const bool held = Take_Holder_Lock(temporary.fd);
+    if (held && Name_Is_File(temporary.name, temporary.fd)) return Dos_Ok;
+    const int error = errno;
+    if (!held && error != EWOULDBLOCK) {
+      // Not held by a sweep (which removes what it holds) but not held at all: no sweep
+      // could ever take it to remove it, so it goes now.
+      Discard(temporary);
+    } else {
+      Close(temporary.fd);
+      temporary.fd = -1;
+    }
+    errno = error;
   }
   temporary = Temporary_File{};
   return Dos_Write_Error;

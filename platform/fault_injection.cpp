@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -251,6 +252,12 @@ int Sys_Ftruncate(int fd, off_t length) {
   Call_Record record;
   if (int error = Before_Call(Change::Truncate, nullptr, fd, record)) return Finish(record, error, -1);
   return Finish(record, 0, ftruncate(fd, length));
+}
+
+int Sys_Flock(int fd, int operation) {
+  if (Faults.Flock_Error == 0) return flock(fd, operation);
+  errno = Faults.Flock_Error;
+  return -1;
 }
 
 }  // namespace platform

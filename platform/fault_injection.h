@@ -1,7 +1,8 @@
 // The file layer's test switch: every file-changing system call (create, open for writing,
 // write, rename, link, unlink, truncate) goes through the calls below, so that the k-th of them
 // can end the process, fail with a chosen error, or be counted and logged. Off unless
-// DREV_FAULT or DREV_FAULT_LOG is set; tests may also set Faults directly.
+// DREV_FAULT or DREV_FAULT_LOG is set; tests may also set Faults directly. Tests can also make
+// every take of a holder lock fail.
 #pragma once
 #include <sys/types.h>
 
@@ -30,6 +31,9 @@ struct Fault_State {
   // the outcome 0, the errno it failed with, or "killed".
   int Log_Fd = -1;
   bool Half_Put = false;  // the full disk has let its one write put half its bytes down
+  // Tests only: every flock fails with this errno (0: none). A lock changes no file: it is
+  // never counted.
+  int Flock_Error = 0;
 };
 extern Fault_State Faults;
 
@@ -51,5 +55,6 @@ int Sys_Rename(const char* from, const char* to);
 int Sys_Link(const char* from, const char* to);
 int Sys_Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags);
 int Sys_Ftruncate(int fd, off_t length);
+int Sys_Flock(int fd, int operation);
 
 }  // namespace platform

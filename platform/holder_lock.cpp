@@ -6,11 +6,13 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.h"
+
 namespace platform {
 
 bool Take_Holder_Lock(int fd) {
   int rc;
-  do rc = flock(fd, LOCK_EX | LOCK_NB);
+  do rc = Sys_Flock(fd, LOCK_EX | LOCK_NB);
   while (rc != 0 && errno == EINTR);
   return rc == 0;
 }

@@ -243,6 +243,20 @@ TEST_F(Sweep_Test, AFullDiskRewritesTheNodeFileInPlaceWhenItFits) {
   EXPECT_TRUE(Temporaries().empty());
 }
 
+// A temporary whose holder lock cannot be had, other than because a sweep holds it, is one
+// no sweep could ever remove: it goes at once, and the write fails with the file untouched.
+TEST_F(Sweep_Test, ATemporaryThatCannotBeHeldIsNotLeftBehind) {
+  const std::string config = root + "CONFIG.DAT";
+  Write_File(config, "old config");
+  Faults.Flock_Error = ENOLCK;
+  EXPECT_EQ(platform::Replace_Whole(config, "the new configuration"), platform::Dos_Write_Error);
+  EXPECT_EQ(platform::Copy_Whole(config, root + "COPY.DAT"), platform::Dos_Write_Error);
+  Faults.Flock_Error = 0;
+  EXPECT_EQ(Read_File(config), "old config");
+  EXPECT_FALSE(File_There(root + "COPY.DAT"));
+  EXPECT_TRUE(Temporaries().empty()) << Temporaries().size() << " temporaries left";
+}
+
 TEST_F(Sweep_Test, TheSwitchIsSetFromTheEnvironmentAndLogsEveryCall) {
   struct Case {
     const char* setting;
