@@ -187,9 +187,16 @@ int Dos_Error(int error, const std::string& native, Direction direction) {
   }
 }
 
-int Open_Native(const std::string& native, int flags, int& fd, Direction direction) {
-  do fd = Sys_Open(native.c_str(), flags | O_CLOEXEC, 0666);
+// The descriptor, or -1 with errno set; a signal does not end the try.
+int Open_Fd(const std::string& native, int flags, mode_t mode) {
+  int fd;
+  do fd = Sys_Open(native.c_str(), flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int Open_Native(const std::string& native, int flags, int& fd, Direction direction) {
+  fd = Open_Fd(native, flags, 0666);
   return fd < 0 ? Dos_Error(errno, native, direction) : Dos_Ok;
 }
 
@@ -486,8 +493,7 @@ std::string Resolve_Name(const std::string& name, bool look_at_last) {
 // call an existing file costs; only a name that is not there is matched ignoring case.
 int Open_Name(const std::string& name, int flags, int& fd, std::string& native, Direction direction) {
   native = Resolve_Name(name, false);
-  do fd = Sys_Open(native.c_str(), flags | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  fd = Open_Fd(native, flags, 0666);
   if (fd >= 0) return Dos_Ok;
   const int error = errno;
   if (error == ENOENT) {
@@ -634,9 +640,7 @@ std::optional<int64_t> Disk_Age_Ms(const std::string& native_directory, int64_t 
 std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
   const std::string directory = native_directory.empty() ? "." : native_directory;
   // An unnamed file first: nothing is left behind, whatever happens to this process.
-  int fd = -1;
-  do fd = Sys_Open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  while (fd < 0 && errno == EINTR);
+  int fd = Open_Fd(directory, O_TMPFILE | O_RDWR, 0600);
   std::string temporary;
   if (fd < 0) {
     // A disk without unnamed files: a named temporary file, gone again at once.
