@@ -368,10 +368,10 @@ std::string Final_Target(const std::string& native) {
   return std::string();
 }
 
-// Replace_Whole on the native name; error gets the failed call's errno.
-int Replace_Native(const std::string& native, std::string_view bytes, int& error) {
+// Replace_Whole on the file a native name finally stands for (Final_Target; empty for a loop
+// of links); error gets the failed call's errno.
+int Replace_Target(const std::string& target, std::string_view bytes, int& error) {
   error = 0;
-  const std::string target = Final_Target(native);
   if (target.empty()) {
     error = ELOOP;
     return Dos_Path_Not_Found;
@@ -774,17 +774,17 @@ int Read_Whole(const std::string& name, std::string& bytes) {
 
 int Replace_Whole(const std::string& name, std::string_view bytes) {
   int error = 0;
-  return Replace_Native(Native_Path(name), bytes, error);
+  return Replace_Target(Final_Target(Native_Path(name)), bytes, error);
 }
 
 int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {
-  const std::string native = Native_Path(name);
+  const std::string target = Final_Target(Native_Path(name));
   int error = 0;
-  const int code = Replace_Native(native, bytes, error);
+  const int code = Replace_Target(target, bytes, error);
   if (code == Dos_Ok || (error != ENOSPC && error != EDQUOT)) return code;
   // The disk has no room for the temporary copy: write over the bytes the file already has.
   int fd = -1;
-  if (Open_Native(Final_Target(native), O_WRONLY, fd, Direction::writing) != Dos_Ok) return code;
+  if (Open_Native(target, O_WRONLY, fd, Direction::writing) != Dos_Ok) return code;
   struct stat st {};
   int result = code;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= bytes.size() &&
