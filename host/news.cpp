@@ -15,8 +15,6 @@
 
 namespace host {
 
-News_State News;
-
 namespace {
 
 const std::string& News_File() {
@@ -55,21 +53,13 @@ void Create_News_File(const std::string& title) {
 
 void Write_News_Entry(uint8_t death_code, const std::string& line_1, const std::string& line_2,
                       const std::string& line_3, const std::string& line_4) {
-  News.News_Line_1 = line_1;
-  News.News_Line_2 = line_2;
-  News.News_Line_3 = line_3;
-  News.News_Line_4 = line_4;
-  Write_News_Entry(death_code);
-}
-
-void Write_News_Entry(uint8_t death_code) {
   const std::string& path = News_File();
   if (!platform::Path_Exists(path)) Create_News_File("The Drevmoor Castle");
 
   using platform::Cut_255;
-  std::vector<std::string> lines = {" ", Cut_255(News.News_Line_1), Cut_255(News.News_Line_2)};
-  if (News.News_Line_3 != " ") lines.push_back(Cut_255(News.News_Line_3));
-  if (News.News_Line_4 != " ") lines.push_back(Cut_255(News.News_Line_4));
+  std::vector<std::string> lines = {" ", Cut_255(line_1), Cut_255(line_2)};
+  if (line_3 != " ") lines.push_back(Cut_255(line_3));
+  if (line_4 != " ") lines.push_back(Cut_255(line_4));
   if (death_code > 0) lines.push_back("**** Death_Code value is:  " + std::to_string(death_code));
   lines.push_back(
       "     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=     "

@@ -82,7 +82,6 @@ void Reset_Run_State() {
   host::Paths = host::Paths_State{};
   host::Node_Info = host::Node_Info_State{};
   host::Player_Record = host::Player_Record_State{};
-  host::News = host::News_State{};
   data::Config = data::Config_State{};
   data::Player_Db = data::Player_Db_State{};
   data::Maintenance = data::Maintenance_State{};

@@ -51,11 +51,7 @@ TEST_F(News_Test, EntryLines) {
   };
   for (const auto& c : cases) {
     Write_File(News(), "earlier\r\n");
-    host::News.News_Line_1 = "One";
-    host::News.News_Line_2 = "Two";
-    host::News.News_Line_3 = c.line_3;
-    host::News.News_Line_4 = c.line_4;
-    host::Write_News_Entry(c.death_code);
+    host::Write_News_Entry(c.death_code, "One", "Two", c.line_3, c.line_4);
     EXPECT_EQ(Read_File(News()), "earlier\r\n" + c.added)
         << "'" << c.line_3 << "' '" << c.line_4 << "' " << int(c.death_code);
     EXPECT_FALSE(test_support::File_There(test_support::Scratch_Varn_Dir() + "LOGNOW.TXX"));
@@ -64,11 +60,7 @@ TEST_F(News_Test, EntryLines) {
 }
 
 TEST_F(News_Test, MissingFileIsCreatedWithItsHeaderAndThePlayerIsTold) {
-  host::News.News_Line_1 = "`%Somebody `@died.";
-  host::News.News_Line_2 = "`0Sad.";
-  host::News.News_Line_3 = " ";
-  host::News.News_Line_4 = " ";
-  host::Write_News_Entry(0);
+  host::Write_News_Entry(0, "`%Somebody `@died.", "`0Sad.", " ", " ");
 
   const std::string header =
       "`2  The Daily Happenings....\r\n"
@@ -85,7 +77,7 @@ TEST_F(News_Test, MissingFileIsCreatedWithItsHeaderAndThePlayerIsTold) {
 
   // The next entry goes to the end; no second header, no second notice.
   test_support::Clear_Door_Output();
-  host::Write_News_Entry(0);
+  host::Write_News_Entry(0, "`%Somebody `@died.", "`0Sad.", " ", " ");
   EXPECT_EQ(Read_File(News()), header + std::string(" \r\n`%Somebody `@died.\r\n`0Sad.\r\n") +
                                    Closing_Rule + " \r\n`%Somebody `@died.\r\n`0Sad.\r\n" + Closing_Rule);
   EXPECT_EQ(test_support::Door_Output(), "");
@@ -106,11 +98,7 @@ TEST_F(News_Test, EntriesOfSeveralNodesNeverInterleaveAndNoneIsLost) {
       platform::Clock.sleep_ms = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
       for (int i = 0; i < Entries; ++i) {
         const std::string tag = "node " + std::to_string(node) + " entry " + std::to_string(i);
-        host::News.News_Line_1 = tag + " first";
-        host::News.News_Line_2 = tag + " second";
-        host::News.News_Line_3 = " ";
-        host::News.News_Line_4 = " ";
-        host::Write_News_Entry(0);
+        host::Write_News_Entry(0, tag + " first", tag + " second", " ", " ");
       }
       std::_Exit(0);
     }
