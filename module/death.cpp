@@ -23,6 +23,11 @@ namespace castle {
 
 Death_State Death;
 
+void Write_News(const std::string& line_1, const std::string& line_2, const std::string& line_3,
+                const std::string& line_4) {
+  host::Write_News_Entry(Death.Death_Code, line_1, line_2, line_3, line_4);
+}
+
 namespace {
 
 using display::Blank_Lines;
@@ -158,13 +163,12 @@ void Angel_Rescue() {
   Print_Line("    `%A minute later, he vanishes into thin air.");
   Blank_Lines(1);
 
-  host::Write_News_Entry(Death.Death_Code,
-                         "  `@" + host::Player_Record.Varn_Player.Name +
-                             " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
-                         "  `!However, `6" + She_He() + " `!was rescued from death by `6" +
-                             Her_His() + " `$Guardian Angel.",
-                         "  `!The warrior's visit to the `@Drevmoor Castle `!luckily ended well.",
-                         " ");
+  Write_News("  `@" + host::Player_Record.Varn_Player.Name +
+                 " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
+             "  `!However, `6" + She_He() + " `!was rescued from death by `6" +
+                 Her_His() + " `$Guardian Angel.",
+             "  `!The warrior's visit to the `@Drevmoor Castle `!luckily ended well.",
+             " ");
 
   Print_Line("  `!You hear a voice suggest that you leave the castle, and ");
   Print_Line("  `!that is exactly what you do without any hesitation.");
@@ -194,8 +198,7 @@ void Fairy_Rescue() {
   Print_Line("      `%You have been `$HEALED `%and restored to Life. ");
   Blank_Lines(1);
 
-  host::Write_News_Entry(
-      Death.Death_Code,
+  Write_News(
       "  `@" + host::Player_Record.Varn_Player.Name +
           " `!was `@KILLED `!by the `@Red Dragon's Poop `!today`%!!",
       "  `!However, `6" + She_He() + " `!was rescued from death by `6" + Her_His() + " `$Fairy.",
@@ -220,8 +223,7 @@ void Angel_Refusal() {
   Blank_Lines(1);
   Print_Line("  `%You wish you had been more careful as your spirit wails. ");
   Blank_Lines(1);
-  host::Write_News_Entry(
-      Death.Death_Code,
+  Write_News(
       "  `@" + host::Player_Record.Varn_Player.Name +
           " `!was `@KILLED `!today by the `@Red Dragon's Poop.",
       "  `6" + Cap_She_He() + " `!had terrible luck visiting the `@Drevmoor Castle `!today.",
@@ -256,8 +258,7 @@ void Fairy_Abandonment() {
 }
 
 void Reaper_News() {
-  host::Write_News_Entry(
-      Death.Death_Code,
+  Write_News(
       "  `0" + host::Player_Record.Varn_Player.Name +
           "`!'s soul was collected by the `@Grim Reaper `!today`%!",
       "  `%" + Cap_She_He() + " `!was `@KILLED `!at the castle by the `@Red Dragon's Poop.",
@@ -268,12 +269,12 @@ void Reaper_News() {
 void Reaper_Feeds_Corpse() {
   door::Door_Delay(2000);
   Fairy_Abandonment();
-  host::Write_News_Entry(Death.Death_Code, "  `0" + host::Player_Record.Varn_Player.Name +
-                             "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
-                         "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
-                             " `!The `@Reaper `!fed " + Her_His() +
-                             " corpse to the `@Red Dragon`%!",
-                         " ", " ");
+  Write_News("  `0" + host::Player_Record.Varn_Player.Name +
+                 "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
+             "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
+                 " `!The `@Reaper `!fed " + Her_His() +
+                 " corpse to the `@Red Dragon`%!",
+             " ", " ");
   door::Door_Delay(2000);
   Fast_Exit();
 }

@@ -11,7 +11,6 @@
 #include "data/player_db.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
-#include "host/news.h"
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
@@ -290,10 +289,9 @@ void Fairy_Wish() {
   host::Node_Info.Has_Fairy = true;
   data::Player_Db.Igm_Player.Fairy_Granted_Today = true;
   host::More_Prompt();
-  host::Write_News_Entry(Death.Death_Code,
-                         "  `@" + host::Player_Record.Varn_Player.Name +
-                             " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
-                         "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
+  Write_News("  `@" + host::Player_Record.Varn_Player.Name +
+                 " `!was granted a `0Fairy `!by the `@Drevmoor Castle's",
+             "  `#Ghost, `!during the warrior's visit today to the `#Castle.");
 }
 
 std::string Class_Word(uint8_t skill_class) {
@@ -326,8 +324,8 @@ void Children_Wish() {
 
   static const char* const Granted[] = {" `$ONE `%Orphan Child!", " `$TWO `%Orphan Children!",
                                         " `$THREE `%Orphan Children!"};
-  host::Write_News_Entry(
-      Death.Death_Code, "  `0" + player.Name + " `%found `$" + Int_To_Str(count) +
+  Write_News(
+      "  `0" + player.Name + " `%found `$" + Int_To_Str(count) +
           " `!orphans `%at the `@Drevmoor Castle `%today.",
       "  `!The `@Ghost `!granted the `#" + Class_Word(player.Skill_Class) + Granted[count - 1]);
 
@@ -398,8 +396,7 @@ void Adopt_Child() {
                         : "    `!You have gained a new `0Child -- `$a Daughter!");
   Blank_Lines(1);
   Print_Line("   `$You now have `%" + Int_To_Comma_Str(player.Kids) + " `0Children.");
-  host::Write_News_Entry(
-      Death.Death_Code,
+  Write_News(
       "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
       "  `@Castle `!today, and the warrior adopted the little orphan.");
 }

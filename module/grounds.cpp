@@ -10,7 +10,6 @@
 #include "data/player_db.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
-#include "host/news.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "module/death.h"
@@ -77,8 +76,7 @@ void Find_Horse() {
   host::More_Prompt();
   player.Horse = host::Owns_A_Horse;
   core::Visit.Horse_Flag = true;
-  host::Write_News_Entry(
-      Death.Death_Code,
+  Write_News(
       "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
       "  `@Castle `!today, making the footsore warrior very happy.");
 }

@@ -8,7 +8,6 @@
 #include "data/player_db.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
-#include "host/news.h"
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
@@ -64,12 +63,11 @@ void Ghost_Punishment() {
   Blank_Lines(1);
   door::Door_Delay(1500);
 
-  host::Write_News_Entry(Death.Death_Code,
-                         "  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
-                         "  `%The `#Ghost `%was merciful, and allowed `0" +
-                             std::string(female ? "her" : "him") + " `%to leave alive!",
-                         "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
-                         "  `%violating the `@Ghost's `!One Fairy per Day `%rule. ");
+  Write_News("  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
+             "  `%The `#Ghost `%was merciful, and allowed `0" +
+                 std::string(female ? "her" : "him") + " `%to leave alive!",
+             "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
+             "  `%violating the `@Ghost's `!One Fairy per Day `%rule. ");
 
   Print_Line("  `!Scared nearly to death, you realize you must leave the `@Castle ");
   Print_Line("  `!immediately, so that's exactly what you do.");
@@ -148,22 +146,22 @@ void Reaper_Execution(Execution_Variant variant) {
   const std::string line_1 =
       "  `@" + p.Name + " `!was KILLED by the `@Drevmoor Castle's `#Ghost `!today`!! ";
   if (variant == Greedy_Wish_Still_Carrying)
-    host::Write_News_Entry(
-        Death.Death_Code, line_1,
+    Write_News(
+        line_1,
         "  `!The warrior was executed by the `@Grim Reaper `!in the castle.",
         "  `!The dumb `%" + person + " `!asked for a `0Fairy, `!and already had one`@!",
         "  `!The idiot `0" + Punishment.Class_Word +
             " `!forgot about the `@Ghost's `$1 `0Fairy/Day `!Rule`@! ");
   else if (variant == Greedy_Wish_Fairy_Gone)
-    host::Write_News_Entry(
-        Death.Death_Code, line_1,
+    Write_News(
+        line_1,
         "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
         "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",
         "  `!The `0" + Punishment.Class_Word + " `!forgot that `%" + subj +
             " `!had already made that wish today. ");
   else
-    host::Write_News_Entry(
-        Death.Death_Code, line_1,
+    Write_News(
+        line_1,
         "  `!The fool asked for a `0Fairy `%-- `!with one asleep in `%" + poss + " `!pocket`#! ",
         "  `!The `6" + Punishment.Class_Word + " `!forgot that `2" + subj +
             " `!had one already.  A huge mistake`#! ",
@@ -186,8 +184,7 @@ void Reaper_Execution(Execution_Variant variant) {
     host::More_Prompt();
   }
 
-  host::Write_News_Entry(
-      Death.Death_Code,
+  Write_News(
       "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
       "  `!The warrior's soul was taken away by the `@Grim Reaper, `!who refused ",
       "  `!to allow `6" + poss + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
