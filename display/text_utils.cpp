@@ -115,6 +115,11 @@ std::string Add_Backslash(const std::string& path) {
   return path + (dos_style ? "\\" : "/");
 }
 
+std::string Path_Case(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  return Upper_Str(path);
+}
+
 void Restore_Screen_Mode() { platform::Screen_Restore_Mode(); }
 
 }  // namespace display

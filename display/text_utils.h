@@ -18,6 +18,9 @@ std::string Date_Text();
 // Adds a separator unless the path is empty or already ends in "\", "/" or ":"; the
 // separator is "\" for a DOS-style path and "/" for a native one.
 std::string Add_Backslash(const std::string& path);
+// A path as the sysop programs write it: a native path (it starts with "/") keeps its letter
+// case; a DOS-style one is upper-cased.
+std::string Path_Case(const std::string& path);
 void Restore_Screen_Mode();
 
 }  // namespace display

@@ -29,8 +29,6 @@ namespace {
 constexpr int Longest_Directory = 60;
 constexpr char Loop_Keys[] = "1234567890ABCDEFGHQX][*";
 
-bool Is_Native(const std::string& path) { return !path.empty() && path[0] == '/'; }
-
 // A signal that arrives during a wait ends the run when the wait is over, not at the
 // next key.
 void End_After_Hang_Up() {
@@ -92,11 +90,11 @@ void Show_Credits() {
 }  // namespace
 
 std::string Data_Directory_Of(const std::string& typed) {
-  return display::Add_Backslash(Is_Native(typed) ? typed : display::Upper_Str(typed));
+  return display::Add_Backslash(display::Path_Case(typed));
 }
 
 std::string Database_Path_Of(const std::string& data_dir) {
-  return Is_Native(data_dir) ? data_dir + Database_File_Name : display::Upper_Str(data_dir + Database_File_Name);
+  return display::Path_Case(data_dir + Database_File_Name);
 }
 
 int Drevedit_Main(int argc, char** argv) {

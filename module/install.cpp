@@ -23,7 +23,7 @@ constexpr int32_t Most_Visits = 10;
 
 // A directory as the sysop typed it, with its separator; a native one keeps its letter case.
 std::string Ask_Directory(const std::string& prompt) {
-  return display::Add_Backslash(Path_Case(dialogs::Prompt_Text(0, 0, 79, prompt, "", "", false)));
+  return display::Add_Backslash(display::Path_Case(dialogs::Prompt_Text(0, 0, 79, prompt, "", "", false)));
 }
 
 void Ask_Varn_Path() {

@@ -33,13 +33,13 @@ constexpr int32_t Most_Visits = 10;
 void Reconfigure_Procedure() {
   using display::Upper_Str;
   platform::Screen_Clear();
-  const std::string here = Path_Case(host::Paths.Igm_Dir) + host::Config_File_Name;
+  const std::string here = display::Path_Case(host::Paths.Igm_Dir) + host::Config_File_Name;
   if (!platform::File_Exists(here))
     Config_Missing(" DREVMOOR CONFIG ERROR: ", std::string("Unable to find ") + host::Config_File_Name +
                                                     "! Have you installed yet? |" + "Searched for:  " + here);
   std::vector<std::string> lines = data::Read_Config_Lines(here);
 
-  const std::string path = Path_Case(lines[Igm_Line] + host::Config_File_Name);
+  const std::string path = display::Path_Case(lines[Igm_Line] + host::Config_File_Name);
   if (!platform::File_Exists(path))
     Config_Missing(" DREVMOOR CONFIG ERROR #2: ", "Unable to find " + path + "! Have you installed the IGM yet?");
   lines = data::Read_Config_Lines(path);
@@ -56,8 +56,8 @@ void Reconfigure_Procedure() {
                        "typed in a new value for a variable. ||The CONFIG process *REPLACES* your OLD "
                        "IGM config file!! ");
   data::Igm_Config_Rec config;
-  config.Varn_Path = Path_Case(lines[Varn_Line]);
-  config.Igm_Path = Path_Case(lines[Igm_Line]);
+  config.Varn_Path = display::Path_Case(lines[Varn_Line]);
+  config.Igm_Path = display::Path_Case(lines[Igm_Line]);
   config.Sysop_Real_Name = Upper_Str(lines[Real_Name_Line]);
   config.Sysop_Varn_Name = dialogs::Prompt_Text(0, 0, 20, "Sysop's VARN Name:", "", varn_name_default, true);
   config.Bbs_Name = Upper_Str(dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", bbs_name_default, true));

@@ -98,19 +98,19 @@ std::vector<std::string> Without_Module_Entries(const std::vector<std::string>& 
 }
 
 void Remove_First_Stage() {
-  const std::string config = Path_Case(host::Paths.Igm_Dir) + host::Config_File_Name;
+  const std::string config = display::Path_Case(host::Paths.Igm_Dir) + host::Config_File_Name;
   if (!platform::File_Exists(config)) {
     dialogs::Message_Box(" DREVMOOR UNINSTALL ERROR #1: ",
                          "Unable to find IGM config file!  Have you installed yet? ||Directory Path:  " +
-                             Path_Case(host::Paths.Igm_Dir) + "|" + "Searched for file:  " +
+                             display::Path_Case(host::Paths.Igm_Dir) + "|" + "Searched for file:  " +
                              host::Config_File_Name);
     Wait_Ms(Notice_Wait_Ms);
     platform::End_Program(0);
   }
   const std::vector<std::string> lines = data::Read_Config_Lines(config);
-  Sysop.Varn_Path = Path_Case(display::Add_Backslash(lines[Varn_Line]));
-  Sysop.PartyFile_FN = Path_Case(Sysop.Varn_Path + Sysop.IgmFileName);
-  Sysop.News_Path = Path_Case(Sysop.Varn_Path + host::News_File_Name);
+  Sysop.Varn_Path = display::Path_Case(display::Add_Backslash(lines[Varn_Line]));
+  Sysop.PartyFile_FN = display::Path_Case(Sysop.Varn_Path + Sysop.IgmFileName);
+  Sysop.News_Path = display::Path_Case(Sysop.Varn_Path + host::News_File_Name);
   Sysop.Igm_Path = lines[Igm_Line];
 
   Ensure_Party_File(" DREVMOOR UNINSTALL ERROR #2: ");
@@ -148,8 +148,8 @@ void Data_Cleanup() {
     return;
   }
   for (const Data_File& file : Data_Files) {
-    const std::string path = file.beside_program ? Path_Case(host::Paths.Igm_Dir) + file.name
-                                                 : Path_Case(Sysop.Igm_Path + file.name);
+    const std::string path = file.beside_program ? display::Path_Case(host::Paths.Igm_Dir) + file.name
+                                                 : display::Path_Case(Sysop.Igm_Path + file.name);
     const std::string answer_title = file.answer_title != nullptr ? file.answer_title : file.question_title;
     if (dialogs::Ask_Yes_No(file.question_title, file.question)) {
       dialogs::Delete_File(path);

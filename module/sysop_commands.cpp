@@ -74,11 +74,6 @@ void Sysop_Command(const std::string& word) {
   }
 }
 
-std::string Path_Case(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  return display::Upper_Str(path);
-}
-
 std::string Drop_Backslash(const std::string& path) {
   if (!path.empty() && (path.back() == '\\' || (path.back() == '/' && path.size() > 1)))
     return path.substr(0, path.size() - 1);

@@ -1,7 +1,7 @@
 // The sysop commands INSTALL, CONFIG and REMOVE: their entry (the first question, then the
-// command), the values they work with, and what they share: the letter case of paths, the
-// module's display name, lines appended under a file's lock, the files made when missing
-// (VARN's list of add-on programs, the daily news) and the debug lines.
+// command), the values they work with, and what they share: the module's display name,
+// lines appended under a file's lock, the files made when missing (VARN's list of add-on
+// programs, the daily news) and the debug lines.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -33,9 +33,6 @@ extern Sysop_State Sysop;
 // and only OK runs the command.
 void Sysop_Command(const std::string& word);
 
-// A path as these commands write it: a native path (it starts with "/") keeps its letter
-// case; a DOS-style one is upper-cased.
-std::string Path_Case(const std::string& path);
 std::string Drop_Backslash(const std::string& path);
 // Deletes every backtick and the character after it.
 std::string Strip_Colour_Codes(std::string text);

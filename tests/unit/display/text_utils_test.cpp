@@ -85,13 +85,13 @@ TEST(Pad, GivesExactlyTheWidth) {
   EXPECT_EQ(Pad_Left("x", 300, ' ').size(), 255u);
 }
 
-struct Path_Case {
+struct Backslash_Case {
   const char* path;
   const char* result;
 };
 
 TEST(Add_Backslash, AddsTheSeparatorOfThePathsOwnStyle) {
-  const Path_Case cases[] = {
+  const Backslash_Case cases[] = {
       {"", ""},
       {"C:", "C:"},
       {"C:\\VARN", "C:\\VARN\\"},
@@ -102,7 +102,13 @@ TEST(Add_Backslash, AddsTheSeparatorOfThePathsOwnStyle) {
       {"module", "module/"},
       {"..\\VARN", "..\\VARN\\"},
   };
-  for (const Path_Case& c : cases) EXPECT_EQ(Add_Backslash(c.path), c.result) << c.path;
+  for (const Backslash_Case& c : cases) EXPECT_EQ(Add_Backslash(c.path), c.result) << c.path;
+}
+
+TEST(Path_Case, ANativePathKeepsItsCaseADosStyleOneIsUpperCased) {
+  EXPECT_EQ(Path_Case("/home/Sysop/Varn/"), "/home/Sysop/Varn/");
+  EXPECT_EQ(Path_Case("c:\\doors\\varn\\"), "C:\\DOORS\\VARN\\");
+  EXPECT_EQ(Path_Case("varn/"), "VARN/");
 }
 
 class Text_Utils_Test : public Door_Test {};

@@ -41,9 +41,6 @@ TEST(Sysop_Commands_Test, EachEntryGoesWithTheLineAfterItAndTheRestKeepsItsOrder
 }
 
 TEST(Sysop_Commands_Test, PathsAndNamesAsTheCommandsWriteThem) {
-  EXPECT_EQ(sysop::Path_Case("/home/Sysop/Varn/"), "/home/Sysop/Varn/");
-  EXPECT_EQ(sysop::Path_Case("c:\\doors\\varn\\"), "C:\\DOORS\\VARN\\");
-  EXPECT_EQ(sysop::Path_Case("varn/"), "VARN/");
   EXPECT_EQ(sysop::Drop_Backslash("C:\\VARN\\"), "C:\\VARN");
   EXPECT_EQ(sysop::Drop_Backslash("/home/varn/"), "/home/varn");
   EXPECT_EQ(sysop::Drop_Backslash("/"), "/");
