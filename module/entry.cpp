@@ -15,7 +15,6 @@
 #include "module/report_mode.h"
 #include "module/sysop_commands.h"
 #include "module/visit.h"
-#include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
 #include "platform/exit_steps.h"
@@ -60,11 +59,6 @@ void Local_Blank_Line() { platform::Screen_Write_Line(" "); }
 void Local_Line(int colour, const std::string& text) {
   platform::Screen_Set_Colours(colour, 0);
   platform::Screen_Write_Line(text);
-}
-
-void Local_Wait(int ms) {
-  platform::Screen_Flush();
-  platform::Delay_Ms(ms);
 }
 
 // One key of the local keyboard, taken as it is pressed. With the keyboard gone (end of
@@ -186,7 +180,7 @@ void Show_Usage() {
   Local_Key();
   Local_Blank_Line();
   platform::Screen_Write_Line("  Returning you to the DOS command line prompt in 3 seconds.");
-  Local_Wait(3000);
+  sysop::Wait_Ms(3000);
   display::Restore_Screen_Mode();
   platform::End_Program(0);
 }
@@ -196,7 +190,7 @@ void Show_Text_File(const std::string& name) {
     Local_Blank_Line();
     platform::Screen_Write_Line("     Displaying data file in 6 seconds: ");
     platform::Screen_Write_Line("       Name of file:  " + name + " ");
-    Local_Wait(6000);
+    sysop::Wait_Ms(6000);
     platform::Screen_Clear();
     std::vector<std::string> lines;
     const int code = platform::Read_Text_Lines(name, lines);
@@ -221,8 +215,8 @@ void Show_Text_File(const std::string& name) {
     platform::Screen_Write_Line("  Searched for:  " + name);
   }
   platform::Screen_Write_Line("  ");
-  Local_Wait(3000);
-  if (Is_Developer_Dir()) Local_Wait(2000);
+  sysop::Wait_Ms(3000);
+  if (Is_Developer_Dir()) sysop::Wait_Ms(2000);
 }
 
 void Pause_Screen() {

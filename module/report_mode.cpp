@@ -9,7 +9,7 @@
 #include "display/text_utils.h"
 #include "host/paths.h"
 #include "module/entry.h"
-#include "platform/clock.h"
+#include "module/sysop_commands.h"
 #include "platform/dos_file.h"
 #include "platform/exit_steps.h"
 #include "platform/file_locks.h"
@@ -31,11 +31,6 @@ std::string Configured_Varn_Dir() {
   const int rc = platform::Read_Text_Lines(config, lines, 1);
   platform::Unlock_File(config);
   return rc == platform::Dos_Ok && !lines.empty() ? lines[0] : std::string();
-}
-
-void Wait(int ms) {
-  platform::Screen_Flush();
-  platform::Delay_Ms(ms);
 }
 
 }  // namespace
@@ -61,7 +56,7 @@ void Report_Mode() {
     Line("  DREVPLAY.DAT needs to be in the The Drevmoor Castle directory for ");
     Line("  the DREVMOOR REPORT process to work correctly.");
     Line(" ");
-    Wait(2000);
+    Wait_Ms(2000);
     platform::End_Program(0);
   }
 
@@ -82,10 +77,10 @@ void Report_Mode() {
     Line(" ");
     Line("  Deleted " + display::Int_To_Str(deleted) + " temporary or unused IGM data files. ");
     Line(" ");
-    Wait(2500);
+    Wait_Ms(2500);
   }
   Line("  Ending execution of DREVMOOR REPORT process in 2 seconds.");
-  Wait(2000);
+  Wait_Ms(2000);
   platform::End_Program(0);
 }
 

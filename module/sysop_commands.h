@@ -58,6 +58,7 @@ void Ensure_News_File(const std::string& error_title, const std::string& creatin
 // Lines written on the local console between the dialogs, then the wait: the screen is
 // painted again from its model so that the next window opens on a whole screen.
 void Debug_Lines(const std::vector<std::string>& lines, int wait_ms);
+// The local screen shown as it stands, then the wait.
 void Wait_Ms(int ms);
 
 }  // namespace sysop
