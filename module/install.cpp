@@ -86,15 +86,9 @@ data::Igm_Config_Rec Ask_Config() {
   config.Sysop_Real_Name = dialogs::Prompt_Text(0, 0, 79, "Sysop's First/Last Name:", "", "", true);
   config.Sysop_Varn_Name = dialogs::Prompt_Text(0, 0, 20, "Sysop's VARN Name:", "", "", true);
   config.Bbs_Name = dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", "", true);
-  int32_t visits = dialogs::Prompt_Number(0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ",
-                                          Most_Visits, 1, Most_Visits);
-  config.Sysop_Real_Name = display::Upper_Str(config.Sysop_Real_Name);
-  config.Bbs_Name = display::Upper_Str(config.Bbs_Name);
-  if (visits > Most_Visits) {
-    visits = Most_Visits;
-    dialogs::Message_Box(" Notice: ", "MAX IGM Visits allowed per day is 10.");
-  }
-  config.Max_Visits = static_cast<uint8_t>(visits);
+  // The prompts upper-case what is typed, and the number is only ever taken from 1 to the most.
+  config.Max_Visits = static_cast<uint8_t>(dialogs::Prompt_Number(
+      0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", Most_Visits, 1, Most_Visits));
   return config;
 }
 

@@ -31,7 +31,6 @@ constexpr int32_t Most_Visits = 10;
 }  // namespace
 
 void Reconfigure_Procedure() {
-  using display::Upper_Str;
   platform::Screen_Clear();
   const std::string here = display::Path_Case(host::Paths.Igm_Dir) + host::Config_File_Name;
   if (!platform::File_Exists(here))
@@ -43,8 +42,6 @@ void Reconfigure_Procedure() {
   if (!platform::File_Exists(path))
     Config_Missing(" DREVMOOR CONFIG ERROR #2: ", "Unable to find " + path + "! Have you installed the IGM yet?");
   lines = data::Read_Config_Lines(path);
-  const std::string varn_name_default = Upper_Str(lines[Varn_Name_Line]);
-  const std::string bbs_name_default = Upper_Str(lines[Bbs_Line]);
   if (!platform::File_Exists(path)) {
     dialogs::Message_Box(" DREVMOOR CONFIG ERROR #3: ", "Unable to find " + path + " config file.");
     return;
@@ -58,9 +55,10 @@ void Reconfigure_Procedure() {
   data::Igm_Config_Rec config;
   config.Varn_Path = display::Path_Case(lines[Varn_Line]);
   config.Igm_Path = display::Path_Case(lines[Igm_Line]);
-  config.Sysop_Real_Name = Upper_Str(lines[Real_Name_Line]);
-  config.Sysop_Varn_Name = dialogs::Prompt_Text(0, 0, 20, "Sysop's VARN Name:", "", varn_name_default, true);
-  config.Bbs_Name = Upper_Str(dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", bbs_name_default, true));
+  config.Sysop_Real_Name = display::Upper_Str(lines[Real_Name_Line]);
+  // The prompts upper-case the default and what is typed.
+  config.Sysop_Varn_Name = dialogs::Prompt_Text(0, 0, 20, "Sysop's VARN Name:", "", lines[Varn_Name_Line], true);
+  config.Bbs_Name = dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", lines[Bbs_Line], true);
   config.Max_Visits = static_cast<uint8_t>(dialogs::Prompt_Number(
       0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", Default_Visits, 1, Most_Visits));
 
