@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_text.h"
-#include "platform/file_locks.h"
 #include "platform/file_ops.h"
 
 namespace host {
@@ -32,15 +31,8 @@ std::string News_File_Header() {
 
 void Create_News_File(const std::string& title) {
   const std::string& path = News_File();
-  platform::Lock_File(path);
   // Another node may have created it since we looked; emptying it would lose its entry.
-  if (platform::Path_Exists(path)) {
-    platform::Unlock_File(path);
-    return;
-  }
-  int rc = platform::Replace_Whole(path, News_File_Header());
-  platform::Unlock_File(path);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", path);
+  if (!platform::Create_Locked_If_Missing(path, News_File_Header())) return;
 
   display::Blank_Lines(1);
   display::Print_Line("  `$" + title +
@@ -64,11 +56,7 @@ void Write_News_Entry(uint8_t death_code, const std::string& line_1, const std::
   lines.push_back(
       "     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=     "
       "`@-`2=`@-`2=`@-`2=");
-
-  platform::Lock_File(path);
-  int rc = platform::Append_Whole(path, platform::Dos_Lines(lines));
-  platform::Unlock_File(path);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "append", path);
+  platform::Append_Locked(path, platform::Dos_Lines(lines));
 }
 
 }  // namespace host

@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/dos_file.h"
-#include "platform/file_locks.h"
 #include "platform/file_ops.h"
 #include "platform/local_screen.h"
 
@@ -30,22 +29,14 @@ const std::vector<std::string> Party_File_Comments = {
     ";(YES, TWO LINES ARE NEEDED FOR EACH APP)",
 };
 
-// Another program (a node writing its news) may have made the file since it was found
-// missing: it is made only if it is still missing once the lock is held.
-void Create_If_Missing(const std::string& name, const std::string& bytes) {
-  platform::Lock_File(name);
-  const int rc = platform::File_Exists(name) ? platform::Dos_Ok : platform::Replace_Whole(name, bytes);
-  platform::Unlock_File(name);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "create", name);
-}
-
-// A missing file named in the box: made, then the notice.
+// A missing file named in the box: made, then the notice. Another program (a node writing its
+// news) may have made it meanwhile; what it wrote stays.
 void Ensure_File(const std::string& path, const std::string& error_title, const std::string& creating,
                  const std::string& bytes, const std::string& notice) {
   if (platform::File_Exists(path)) return;
   dialogs::Message_Box(error_title, "Unable to find " + path + " file! ||" + creating +
                                         "VARN Path used:  " + Sysop.Varn_Path);
-  Create_If_Missing(path, bytes);
+  platform::Create_Locked_If_Missing(path, bytes);
   dialogs::Message_Box(" Notice:", notice);
 }
 
@@ -99,10 +90,7 @@ std::string Party_Copy(const std::string& extension) {
 }
 
 void Append_Lines(const std::vector<std::string>& lines, const std::string& name) {
-  platform::Lock_File(name);
-  const int rc = platform::Append_Whole(name, platform::Dos_Lines(lines));
-  platform::Unlock_File(name);
-  if (rc != platform::Dos_Ok) platform::Fail_File(rc, "append", name);
+  platform::Append_Locked(name, platform::Dos_Lines(lines));
 }
 
 void Ensure_Party_File(const std::string& error_title) {

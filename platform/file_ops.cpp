@@ -1,6 +1,8 @@
 // The shared file operations over the DOS-style file layer.
 #include "platform/file_ops.h"
 
+#include "platform/file_locks.h"
+
 namespace platform {
 
 int Erase_File(const std::string& name) {
@@ -24,6 +26,27 @@ void Add_Line_To_File(const std::string& line, const std::string& name, bool sta
   if (start_new) Erase_File(name);
   const int code = Append_Whole(name, line + "\r\n");
   if (code != Dos_Ok) Fail_File(code, "write", name);
+}
+
+void Append_Locked(const std::string& name, const std::string& bytes) {
+  Lock_File(name);
+  const int code = Append_Whole(name, bytes);
+  Unlock_File(name);
+  if (code != Dos_Ok) Fail_File(code, "append", name);
+}
+
+// Another program may have made the file since the caller found it missing. Any entry of
+// the name counts, one that cannot be read too: replacing that would lose what it holds.
+bool Create_Locked_If_Missing(const std::string& name, const std::string& bytes) {
+  Lock_File(name);
+  if (Path_Exists(name)) {
+    Unlock_File(name);
+    return false;
+  }
+  const int code = Replace_Whole(name, bytes);
+  Unlock_File(name);
+  if (code != Dos_Ok) Fail_File(code, "create", name);
+  return true;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The small file operations both programs share, under the names the rest of the system
 // knows them by: the two kinds of existence (an entry of any kind, a file that opens for
-// reading), deletion, the copy of a data file and the line appended to a text file.
+// reading), deletion, the copy of a data file, the line appended to a text file, and the
+// append and the create-if-missing made under the file's lock.
 #pragma once
 #include <string>
 
@@ -21,5 +22,11 @@ void Copy_Data_File(const std::string& source, const std::string& destination);
 // The line and CR LF at the end of the file (created when missing; emptied first when
 // start_new); a failure is a file error.
 void Add_Line_To_File(const std::string& line, const std::string& name, bool start_new);
+// The bytes at the end of the file (created when missing) in one write under its lock; a
+// failure is a file error.
+void Append_Locked(const std::string& name, const std::string& bytes);
+// Makes the file with the bytes unless an entry of that name exists once its lock is held;
+// true when it made it. A failure is a file error.
+bool Create_Locked_If_Missing(const std::string& name, const std::string& bytes);
 
 }  // namespace platform
