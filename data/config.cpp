@@ -27,9 +27,6 @@ using display::Blank_Lines;
 using display::Print_Line;
 using display::Upper_Str;
 
-constexpr int Max_Visits_Limit = 10;
-constexpr size_t Config_Lines = 6;
-
 std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
 
 [[noreturn]] void Config_Missing(const std::string& path) {
@@ -102,10 +99,10 @@ void Write_Config() {
 std::vector<std::string> Read_Config_Lines(const std::string& path) {
   std::vector<std::string> lines;
   platform::Lock_File(path);
-  int rc = platform::Read_Text_Lines(path, lines, Config_Lines);
+  int rc = platform::Read_Text_Lines(path, lines, Config_Line_Count);
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
-  lines.resize(Config_Lines);  // lines missing at the end read as empty texts
+  lines.resize(Config_Line_Count);  // lines missing at the end read as empty texts
   return lines;
 }
 
@@ -118,15 +115,15 @@ void Write_Config_File(const std::string& path, const Igm_Config_Rec& config) {
 }
 
 Igm_Config_Rec Parse_Config_Lines(std::vector<std::string> lines) {
-  lines.resize(Config_Lines);
+  lines.resize(Config_Line_Count);
   Igm_Config_Rec config;
-  config.Varn_Path = First(lines[0], 100);
-  config.Igm_Path = First(lines[1], 100);
-  config.Sysop_Real_Name = First(lines[2], 50);
-  config.Sysop_Varn_Name = First(lines[3], 20);
-  config.Bbs_Name = First(lines[4], 50);
+  config.Varn_Path = First(lines[Varn_Line], 100);
+  config.Igm_Path = First(lines[Igm_Line], 100);
+  config.Sysop_Real_Name = First(lines[Real_Name_Line], 50);
+  config.Sysop_Varn_Name = First(lines[Varn_Name_Line], 20);
+  config.Bbs_Name = First(lines[Bbs_Line], 50);
   // Only the low 8 bits of the number remain, as in the one byte that holds it.
-  config.Max_Visits = static_cast<uint8_t>(display::Str_To_Int(lines[5]) & 0xFF);
+  config.Max_Visits = static_cast<uint8_t>(display::Str_To_Int(lines[Max_Visits_Line]) & 0xFF);
   return config;
 }
 

@@ -1,11 +1,25 @@
 // The module's configuration DREVMOOR.DAT: six text lines, read and repaired at every
 // visit start, written whole; the test-board and sysop switches derived from it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace data {
+
+// The lines of DREVMOOR.DAT, in their order.
+enum Config_Line : size_t {
+  Varn_Line,
+  Igm_Line,
+  Real_Name_Line,
+  Varn_Name_Line,
+  Bbs_Line,
+  Max_Visits_Line,
+  Config_Line_Count
+};
+// The most visits a day a configuration may allow.
+inline constexpr int32_t Max_Visits_Limit = 10;
 
 struct Igm_Config_Rec {
   std::string Varn_Path;        // 100

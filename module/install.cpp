@@ -19,7 +19,6 @@ namespace sysop {
 namespace {
 
 constexpr int Debug_Wait_Ms = 5000;
-constexpr int32_t Most_Visits = 10;
 
 // A directory as the sysop typed it, with its separator; a native one keeps its letter case.
 std::string Ask_Directory(const std::string& prompt) {
@@ -88,7 +87,8 @@ data::Igm_Config_Rec Ask_Config() {
   config.Bbs_Name = dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", "", true);
   // The prompts upper-case what is typed, and the number is only ever taken from 1 to the most.
   config.Max_Visits = static_cast<uint8_t>(dialogs::Prompt_Number(
-      0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", Most_Visits, 1, Most_Visits));
+      0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", data::Max_Visits_Limit, 1,
+      data::Max_Visits_Limit));
   return config;
 }
 

@@ -20,7 +20,6 @@ namespace sysop {
 namespace {
 
 constexpr int32_t Default_Visits = 5;
-constexpr int32_t Most_Visits = 10;
 
 [[noreturn]] void Config_Missing(const std::string& title, const std::string& text) {
   dialogs::Message_Box(title, text);
@@ -38,7 +37,7 @@ void Reconfigure_Procedure() {
                                                     "! Have you installed yet? |" + "Searched for:  " + here);
   std::vector<std::string> lines = data::Read_Config_Lines(here);
 
-  const std::string path = display::Path_Case(lines[Igm_Line] + host::Config_File_Name);
+  const std::string path = display::Path_Case(lines[data::Igm_Line] + host::Config_File_Name);
   if (!platform::File_Exists(path))
     Config_Missing(" DREVMOOR CONFIG ERROR #2: ", "Unable to find " + path + "! Have you installed the IGM yet?");
   lines = data::Read_Config_Lines(path);
@@ -53,14 +52,16 @@ void Reconfigure_Procedure() {
                        "typed in a new value for a variable. ||The CONFIG process *REPLACES* your OLD "
                        "IGM config file!! ");
   data::Igm_Config_Rec config;
-  config.Varn_Path = display::Path_Case(lines[Varn_Line]);
-  config.Igm_Path = display::Path_Case(lines[Igm_Line]);
-  config.Sysop_Real_Name = display::Upper_Str(lines[Real_Name_Line]);
+  config.Varn_Path = display::Path_Case(lines[data::Varn_Line]);
+  config.Igm_Path = display::Path_Case(lines[data::Igm_Line]);
+  config.Sysop_Real_Name = display::Upper_Str(lines[data::Real_Name_Line]);
   // The prompts upper-case the default and what is typed.
-  config.Sysop_Varn_Name = dialogs::Prompt_Text(0, 0, 20, "Sysop's VARN Name:", "", lines[Varn_Name_Line], true);
-  config.Bbs_Name = dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", lines[Bbs_Line], true);
+  config.Sysop_Varn_Name =
+      dialogs::Prompt_Text(0, 0, 20, "Sysop's VARN Name:", "", lines[data::Varn_Name_Line], true);
+  config.Bbs_Name = dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", lines[data::Bbs_Line], true);
   config.Max_Visits = static_cast<uint8_t>(dialogs::Prompt_Number(
-      0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", Default_Visits, 1, Most_Visits));
+      0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", Default_Visits, 1,
+      data::Max_Visits_Limit));
 
   if (dialogs::Ask_Yes_No(" SAVING DREVMOOR CONFIG: ",
                           "Do you wish to SAVE your changes to DREVMOOR.DAT now? ||Click on YES to "

@@ -108,10 +108,10 @@ void Remove_First_Stage() {
     platform::End_Program(0);
   }
   const std::vector<std::string> lines = data::Read_Config_Lines(config);
-  Sysop.Varn_Path = display::Path_Case(display::Add_Backslash(lines[Varn_Line]));
+  Sysop.Varn_Path = display::Path_Case(display::Add_Backslash(lines[data::Varn_Line]));
   Sysop.PartyFile_FN = display::Path_Case(Sysop.Varn_Path + Sysop.IgmFileName);
   Sysop.News_Path = display::Path_Case(Sysop.Varn_Path + host::News_File_Name);
-  Sysop.Igm_Path = lines[Igm_Line];
+  Sysop.Igm_Path = lines[data::Igm_Line];
 
   Ensure_Party_File(" DREVMOOR UNINSTALL ERROR #2: ");
   dialogs::Delete_File(Party_Copy(".CWI"));

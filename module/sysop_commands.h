@@ -3,7 +3,6 @@
 // lines appended under a file's lock, the files made when missing (VARN's list of add-on
 // programs, the daily news) and the debug lines.
 #pragma once
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,6 @@ namespace sysop {
 inline constexpr char Party_File_Name[] = "3RDPARTY.DAT";
 inline constexpr char Varn_Program_Name[] = "VARN.EXE";
 inline constexpr int Notice_Wait_Ms = 3000;  // after an error box that ends a command
-
-// The lines of the configuration file, as the sysop commands read them.
-enum Config_Line : size_t { Varn_Line, Igm_Line, Real_Name_Line, Varn_Name_Line, Bbs_Line };
 
 struct Sysop_State {
   std::string IgmFileName = Party_File_Name;
