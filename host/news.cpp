@@ -14,15 +14,6 @@
 
 namespace host {
 
-namespace {
-
-const std::string& News_File() {
-  if (Paths.News_Path.empty()) Paths.News_Path = Paths.Varn_Dir + News_File_Name;
-  return Paths.News_Path;
-}
-
-}  // namespace
-
 std::string News_File_Header() {
   std::string rule = "`0";
   for (int i = 0; i < 73; ++i) rule += (i % 2 == 0) ? '-' : '=';

@@ -10,6 +10,16 @@ void Set_Varn_File_Paths() {
   Paths.News_Path = Paths.Varn_Dir + News_File_Name;
 }
 
+const std::string& Player_File() {
+  if (Paths.Player_Dat_Path.empty()) Paths.Player_Dat_Path = Paths.Varn_Dir + Player_File_Name;
+  return Paths.Player_Dat_Path;
+}
+
+const std::string& News_File() {
+  if (Paths.News_Path.empty()) Paths.News_Path = Paths.Varn_Dir + News_File_Name;
+  return Paths.News_Path;
+}
+
 std::string Config_Path() { return Paths.Igm_Dir + Config_File_Name; }
 std::string Player_Db_Path() { return Paths.Igm_Dir + Player_Db_File_Name; }
 std::string Backup_Db_Path() { return Paths.Igm_Dir + Backup_Db_File_Name; }

@@ -38,6 +38,9 @@ extern Paths_State Paths;
 
 // Player_Dat_Path and News_Path for the Varn_Dir in force.
 void Set_Varn_File_Paths();
+// Player_Dat_Path and News_Path, each built from Varn_Dir first when it is still empty.
+const std::string& Player_File();
+const std::string& News_File();
 
 std::string Config_Path();        // Igm_Dir + "DREVMOOR.DAT"
 std::string Player_Db_Path();     // Igm_Dir + "DREVPLAY.DAT"

@@ -65,11 +65,6 @@ constexpr platform::Record_Field<R> Varn_Fields[] = {
 };
 static_assert(platform::Layout_Is_Sound(Varn_Fields, Varn_Record_Size));
 
-const std::string& Player_File() {
-  if (Paths.Player_Dat_Path.empty()) Paths.Player_Dat_Path = Paths.Varn_Dir + Player_File_Name;
-  return Paths.Player_Dat_Path;
-}
-
 // One record of PLAYER.DAT under its lock; a record past the end is a read error.
 int Read_Varn_Record(long index, Bytes& bytes) {
   const std::string& path = Player_File();
