@@ -94,6 +94,12 @@ bool Is_Developer_Dir() {
 
 }  // namespace
 
+int Clear_Left_Over_Locks() {
+  const int cleared = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
+  platform::Release_Run_Log();
+  return cleared;
+}
+
 void Start_Up() {
   platform::Load_Settings();
   display::Reset_Display();

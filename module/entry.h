@@ -21,5 +21,8 @@ void Start_Up();  // steps 1 to 5 of the start-up
 void Show_Text_File(const std::string& name);
 void Pause_Screen();
 void Exit_Handler();
+// The module's left-over lock files cleared (a node's own lock it holds now stays), then the
+// run log held since the start written; returns how many were cleared.
+int Clear_Left_Over_Locks();
 
 }  // namespace core

@@ -15,7 +15,6 @@
 #include "platform/file_locks.h"
 #include "platform/file_ops.h"
 #include "platform/local_screen.h"
-#include "platform/run_log.h"
 
 namespace sysop {
 
@@ -67,8 +66,7 @@ void Report_Mode() {
   Line(" ");
   Line("  Executing temporary IGM data files clean-up process. ");
   // Only left-over locks go: a node in the castle right now keeps its own.
-  const int deleted = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
-  platform::Release_Run_Log();
+  const int deleted = core::Clear_Left_Over_Locks();
   // Temporary copies of whole-file writes left by nodes killed before they put them in place.
   platform::Remove_Orphan_Temporaries(host::Paths.Igm_Dir);
   const std::string varn_dir = Configured_Varn_Dir();

@@ -12,14 +12,13 @@
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "host/stat_repair.h"
+#include "module/entry.h"
 #include "module/menus.h"
 #include "module/stats_screen.h"
 #include "module/visit_log.h"
 #include "platform/clock.h"
 #include "platform/door_kit.h"
 #include "platform/dos_file.h"
-#include "platform/file_locks.h"
-#include "platform/run_log.h"
 #include "platform/settings.h"
 
 namespace core {
@@ -58,8 +57,7 @@ void Prepare_Visit() {
 
   data::Read_Config();
 
-  int cleared = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
-  platform::Release_Run_Log();
+  const int cleared = Clear_Left_Over_Locks();
   if (cleared > 0) {
     Blank_Lines(1);
     Print_Line("  `0Deleted `$" + display::Int_To_Str(cleared) + " `%temporary IGM data files. `%3 seconds delay. ");
