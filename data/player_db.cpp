@@ -297,9 +297,10 @@ void Restore_Player_Database() {
     platform::Unlock_File(path);
     Print_Line("  `!Completed restoration of Player Database File from Backup file.");
     Blank_Lines(1);
-    platform::Log_Event(platform::Path_Exists(path) ? "player database restored from the backup: " + path
-                                                    : "player database: the restore from the backup failed");
-    if (platform::Path_Exists(path)) {
+    const bool restored = platform::Path_Exists(path);
+    platform::Log_Event(restored ? "player database restored from the backup: " + path
+                                 : "player database: the restore from the backup failed");
+    if (restored) {
       Print_Line("  `!Player Database File Restoration was `$successful.");
       Print_Line("  `!The `0DREVPLAY.DAT `!file was recreated from its backup.");
     } else {
