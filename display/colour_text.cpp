@@ -89,12 +89,10 @@ size_t Run_Tilde_Command(const std::string& text, size_t pos) {
 
 }  // namespace
 
-namespace {
-
 // One pass: a backtick code becomes its command, "`B" goes, and any other backtick goes
 // alone, the character after it then taken as it comes (so a doubled backtick before a
 // code character leaves that code's command).
-std::string Converted(std::string_view text) {
+std::string Convert_Colour_Codes(std::string_view text) {
   std::string s;
   s.reserve(std::min<size_t>(text.size() + text.size() / 2, platform::Max_Text + 4));
   for (size_t i = 0; i < text.size() && s.size() < platform::Max_Text;) {
@@ -114,16 +112,16 @@ std::string Converted(std::string_view text) {
   return Cut_255(s);
 }
 
+namespace {
+
 // A text as it is carried out: at most 255 characters, its backtick codes converted while
 // they are on.
 std::string Text_To_Carry_Out(const std::string& text) {
   const std::string_view cut = std::string_view(text).substr(0, platform::Max_Text);
-  return Colour_Text.Colour_Codes_On ? Converted(cut) : std::string(cut);
+  return Colour_Text.Colour_Codes_On ? Convert_Colour_Codes(cut) : std::string(cut);
 }
 
 }  // namespace
-
-std::string Convert_Colour_Codes(const std::string& text) { return Converted(text); }
 
 std::string Expand_Tilde_Codes(const std::string& text) {
   std::string s = Text_To_Carry_Out(text);

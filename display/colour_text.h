@@ -2,6 +2,7 @@
 // carried out, visible characters written. Built twice: door output and the local screen.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace display {
 
@@ -15,7 +16,7 @@ void Print_Line(const std::string& text);
 void Print_Centred(const std::string& text);
 void Blank_Lines(int n);
 void Goto_XY(int column, int row);
-std::string Convert_Colour_Codes(const std::string& text);
+std::string Convert_Colour_Codes(std::string_view text);
 std::string Expand_Tilde_Codes(const std::string& text);
 std::string Plain_Text(const std::string& text);
 void Apply_Colour_Pair(char h1, char h2);
