@@ -111,7 +111,8 @@ int Drevedit_Main(int argc, char** argv) {
   Editor.Database_Path = Database_Path_Of(Editor.Data_Dir);
   // A lock left behind beside the database; one that a node holds while it writes the
   // file now stays.
-  const char* const lock_name[] = {Database_Lock_Name};
+  const std::string lock = platform::Lock_Name_Of(Database_File_Name);
+  const char* const lock_name[] = {lock.c_str()};
   platform::Clear_Stale_Locks(Editor.Data_Dir, lock_name);
   if (!platform::Path_Exists(Editor.Database_Path)) Stop_For_Missing_Database();
 

@@ -8,7 +8,6 @@ namespace editor {
 
 inline constexpr char Config_File_Name[] = "DREVEDIT.CFG";
 inline constexpr char Database_File_Name[] = "DREVPLAY.DAT";
-inline constexpr char Database_Lock_Name[] = "DREVPLAY.DAX";
 
 int Drevedit_Main(int argc, char** argv);
 
