@@ -37,6 +37,10 @@ constexpr platform::Record_Field<R> Igm_Fields[] = {
 };
 static_assert(platform::Layout_Is_Sound(Igm_Fields, Igm_Record_Size));
 
+// The real name's field, which the look-up by name reads in place.
+constexpr const platform::Record_Field<R>* Real_Name_Field = platform::Field_Of(Igm_Fields, &R::Real_Name);
+static_assert(Real_Name_Field->kind == Field_Kind::Text);  // no field: not a constant, no build
+
 }  // namespace
 
 Igm_Player_Rec Decode_Igm_Player(const std::array<uint8_t, Igm_Record_Size>& bytes) {
@@ -53,11 +57,8 @@ std::array<uint8_t, Igm_Record_Size> Encode_Igm_Player(const Igm_Player_Rec& rec
 }
 
 uint8_t Stored_Flag_Byte(const Igm_Player_Rec& rec, bool Igm_Player_Rec::*flag) {
-  for (const auto& field : Igm_Fields) {
-    const auto* member = std::get_if<bool Igm_Player_Rec::*>(&field.member);
-    if (member != nullptr && *member == flag) return rec.raw[field.offset];
-  }
-  return 0;
+  const auto* field = platform::Field_Of(Igm_Fields, flag);
+  return field != nullptr ? rec.raw[field->offset] : 0;
 }
 
 long Igm_Record_Count(const std::string& path) {
@@ -82,13 +83,6 @@ void Write_Igm_Record(const std::string& path, long index, const Igm_Player_Rec&
 
 namespace {
 
-constexpr const platform::Record_Field<R>& Real_Name_Field() {
-  for (const auto& field : Igm_Fields)
-    if (const auto* member = std::get_if<std::string R::*>(&field.member); member && *member == &R::Real_Name)
-      return field;
-  return Igm_Fields[0];
-}
-
 std::span<const uint8_t> Record_Bytes(std::string_view bytes, size_t index) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()) + index * Igm_Record_Size, Igm_Record_Size};
 }
@@ -96,7 +90,7 @@ std::span<const uint8_t> Record_Bytes(std::string_view bytes, size_t index) {
 }  // namespace
 
 std::optional<long> Find_Igm_Record(std::string_view bytes, std::string_view real_name) {
-  const auto& field = Real_Name_Field();
+  const auto& field = *Real_Name_Field;
   const size_t count = bytes.size() / Igm_Record_Size;
   for (size_t i = 0; i < count; ++i)
     if (platform::Text_View(Record_Bytes(bytes, i), field.offset, field.capacity) == real_name)

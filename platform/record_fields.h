@@ -95,6 +95,16 @@ constexpr bool Layout_Is_Sound(const Record_Field<Record> (&fields)[N], size_t r
   return true;
 }
 
+// The field of the table that names the member; nullptr when none does.
+template <class Value, class Record, size_t N>
+constexpr const Record_Field<Record>* Field_Of(const Record_Field<Record> (&fields)[N],
+                                               Value Record::*member) {
+  for (const auto& f : fields)
+    if (const auto* named = std::get_if<Value Record::*>(&f.member); named != nullptr && *named == member)
+      return &f;
+  return nullptr;
+}
+
 // Every field from the record's bytes into its member; bytes no field covers are not read.
 template <class Record, size_t N>
 void Decode_Fields(const Record_Field<Record> (&fields)[N], std::span<const uint8_t> b, Record& r) {
