@@ -69,8 +69,7 @@ void Make_Scratch_Install() {
   fs::create_directories(scratch_root + "/varn");
   host::Paths.Igm_Dir = scratch_root + "/module/";
   host::Paths.Varn_Dir = scratch_root + "/varn/";
-  host::Paths.Player_Dat_Path = host::Paths.Varn_Dir + "PLAYER.DAT";
-  host::Paths.News_Path = host::Paths.Varn_Dir + "LOGNOW.TXT";
+  host::Set_Varn_File_Paths();
   host::Paths.Node_Info_Path = host::Paths.Varn_Dir + "INFO.1";
 }
 

@@ -177,8 +177,7 @@ std::string Make_Scratch_Install() {
   fs::create_directories(scratch_root_ + "/varn");
   host::Paths.Igm_Dir = Scratch_Module_Dir();
   host::Paths.Varn_Dir = Scratch_Varn_Dir();
-  host::Paths.Player_Dat_Path = host::Paths.Varn_Dir + "PLAYER.DAT";
-  host::Paths.News_Path = host::Paths.Varn_Dir + "LOGNOW.TXT";
+  host::Set_Varn_File_Paths();
   host::Paths.Node_Info_Path = host::Paths.Varn_Dir + "INFO.1";
   door::Session.Door_Node = 1;
   door::Session.Door_Game_Path = Scratch_Varn_Dir();
