@@ -20,7 +20,6 @@ import select
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
@@ -47,13 +46,6 @@ class Visit_Failed(RuntimeError):
     pass
 
 
-def _igm_record(**fields):
-    buf = bytearray(sample.IGM_SIZE)
-    for name, value in fields.items():
-        sample._put(buf, sample.IGM_FIELDS, name, value)
-    return bytes(buf)
-
-
 class Installation:
     """A laid-out sample installation kept as a template; each visit gets a fresh copy.
 
@@ -66,16 +58,13 @@ class Installation:
         self.template = os.path.join(work, "template-%d" % records)
         inst = sample.build(self.template, drevmoor=drevmoor, drevedit=None)
         visitor = sample.SAMPLE_PLAYERS[0]
-        others = [_igm_record(Real_Name="Caller Number %d" % i, Varn_Name="Knight %d" % i,
-                              Player_Num=i % 250 + 1, Visits_Today=1, Gold_Today=1000 * i)
+        others = [dict(Real_Name="Caller Number %d" % i, Varn_Name="Knight %d" % i,
+                       Player_Num=i % 250 + 1, Visits_Today=1, Gold_Today=1000 * i)
                   for i in range(records - 1)]
-        mine = _igm_record(Real_Name=visitor["Real_Name"], Varn_Name=visitor["Name"],
-                           Player_Num=0, Visits_Today=0)
-        with open(os.path.join(inst.module, "DREVPLAY.DAT"), "wb") as f:
-            f.write(b"".join(others) + mine)
+        mine = dict(Real_Name=visitor["Real_Name"], Varn_Name=visitor["Name"], Player_Num=0, Visits_Today=0)
+        sample.write_igm_players(inst.module, others + [mine])
         today = datetime.date.today()
-        with open(os.path.join(inst.module, "DREVTIME.DAT"), "wb") as f:
-            f.write(struct.pack("<HHH", today.year, today.month, today.day))
+        sample.write_day(inst.module, today.year, today.month, today.day)
         self.work = work
         self.records = records
         self.count = 0

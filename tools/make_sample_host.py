@@ -20,6 +20,8 @@ to write players, node files and configurations with chosen values:
     write_igm_players(module_dir, records, name="DREVPLAY.DAT")  records: dicts of fields
                                                (a "raw" entry is the base the fields change)
     read_igm_players(module_dir, name="DREVPLAY.DAT") -> list of dicts (100-byte records)
+    day_bytes(year, month, day) -> bytes       DREVTIME.DAT's six bytes for a day
+    write_day(module_dir, year, month, day)    DREVTIME.DAT holding that day
 
 Field names are those of the player record (Name, Real_Name, Hit_Points, ..., Player_Kills);
 unknown field names are an error. Directories are given with or without a trailing "/".
@@ -96,7 +98,8 @@ IGM_FIELDS = {
     "Fairy_Granted_Today": (99, "u8", 0),
 }
 
-_FORMATS = {"i8": "<b", "u8": "<B", "i16": "<h", "i32": "<i"}
+FORMATS = {"i8": "<b", "u8": "<B", "i16": "<h", "i32": "<i"}  # struct formats of the number kinds
+DAY_FORMAT = "<HHH"  # DREVTIME.DAT: year, month, day
 
 # A level-1 newcomer: the base of every record; the sample players change some fields.
 BASE_PLAYER = {
@@ -160,7 +163,7 @@ def _put(buf, fields, name, value):
     else:
         if isinstance(value, bool):
             value = int(value)
-        struct.pack_into(_FORMATS[kind], buf, offset, value)
+        struct.pack_into(FORMATS[kind], buf, offset, value)
 
 
 def _get(buf, fields, name):
@@ -168,7 +171,7 @@ def _get(buf, fields, name):
     if kind == "text":
         n = min(buf[offset], capacity)
         return bytes(buf[offset + 1:offset + 1 + n]).decode("cp437")
-    return struct.unpack_from(_FORMATS[kind], buf, offset)[0]
+    return struct.unpack_from(FORMATS[kind], buf, offset)[0]
 
 
 def player_record(base=None, **fields):
@@ -275,6 +278,15 @@ def igm_record(raw=None, **fields):
 def write_igm_players(module_dir, records, name="DREVPLAY.DAT"):
     with open(os.path.join(module_dir, name), "wb") as f:
         f.write(b"".join(igm_record(**r) for r in records))
+
+
+def day_bytes(year, month, day):
+    return struct.pack(DAY_FORMAT, year, month, day)
+
+
+def write_day(module_dir, year, month, day):
+    with open(os.path.join(module_dir, "DREVTIME.DAT"), "wb") as f:
+        f.write(day_bytes(year, month, day))
 
 
 def read_igm_players(module_dir, name="DREVPLAY.DAT"):

@@ -18,6 +18,7 @@ the checks of the kill sweep and of the node torture, each giving a list of prob
 import errno
 import os
 import re
+import struct
 
 import make_sample_host as sample
 
@@ -25,13 +26,12 @@ RULE = ("     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=
         "`@-`2=`@-`2=`@-`2=")
 MOST_WAIT_MS = 3500  # a lock waited for past the stale time (about 3 s) once, and no more
 TEMPORARY = re.compile(r"^\..+\.\d+\.\d+\.tmp$")
-_SIZES = {"text": None, "i8": 1, "u8": 1, "i16": 2, "i32": 4}
 
 
 def _owned_offsets():
     owned = set()
     for offset, kind, capacity in sample.PLAYER_FIELDS.values():
-        width = capacity + 1 if kind == "text" else _SIZES[kind]
+        width = capacity + 1 if kind == "text" else struct.calcsize(sample.FORMATS[kind])
         owned.update(range(offset, offset + width))
     return owned
 

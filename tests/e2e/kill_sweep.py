@@ -14,7 +14,6 @@ import concurrent.futures
 import os
 import re
 import shutil
-import struct
 import unittest
 
 import golden_visits
@@ -43,11 +42,9 @@ class Board:
             self.inst = sample.build(root, drevmoor=harness.DREVMOOR, max_visits=3)
             for node, record, _ in (VISITOR, OTHER):
                 sample.write_info(self.inst.varn, node=node, record=record)
-            with open(os.path.join(self.inst.module, "DREVTIME.DAT"), "wb") as f:
-                f.write(struct.pack("<HHH", *YESTERDAY))
-            with open(os.path.join(self.inst.module, "DREVPLAY.DAT"), "wb") as f:
-                f.write(sample.igm_record(Real_Name="Yesterday One", Visits_Today=2) +
-                        sample.igm_record(Real_Name="Yesterday Two", Visits_Today=2))
+            sample.write_day(self.inst.module, *YESTERDAY)
+            sample.write_igm_players(self.inst.module, [dict(Real_Name="Yesterday One", Visits_Today=2),
+                                                        dict(Real_Name="Yesterday Two", Visits_Today=2)])
             self.player_dat = integrity.mark_unowned(self.inst.varn)
             return
         # A copy of another board; the program is linked, not copied.

@@ -3,7 +3,6 @@ its own player: on the first visits of a new day the database is rebuilt once an
 all eight, and eight more visits of the same day count on those eight records."""
 
 import os
-import struct
 import unittest
 
 import harness
@@ -12,14 +11,6 @@ import make_sample_host as sample
 NODES = 8
 MORE = "<MORE>"
 TODAY = "@2007-11-30 10:00:00"
-
-
-def date_bytes(year, month, day):
-    return struct.pack("<HHH", year, month, day)
-
-
-def igm_record(real_name, visits):
-    return sample.igm_record(Real_Name=real_name, Visits_Today=visits)
 
 
 class Daily_Start_Test(unittest.TestCase):
@@ -35,10 +26,9 @@ class Daily_Start_Test(unittest.TestCase):
             self.real_names.append(real)
             sample.write_info(self.inst.varn, node=index + 1, record=index, user_name=real)
         # Yesterday's day, with players of its own.
-        with open(os.path.join(self.inst.module, "DREVTIME.DAT"), "wb") as f:
-            f.write(date_bytes(2007, 11, 29))
-        with open(os.path.join(self.inst.module, "DREVPLAY.DAT"), "wb") as f:
-            f.write(igm_record("Yesterday One", 2) + igm_record("Yesterday Two", 3))
+        sample.write_day(self.inst.module, 2007, 11, 29)
+        sample.write_igm_players(self.inst.module, [dict(Real_Name="Yesterday One", Visits_Today=2),
+                                                    dict(Real_Name="Yesterday Two", Visits_Today=3)])
 
     def visit_all_at_once(self):
         """Starts the eight nodes together and hangs each up at its first MORE, which
@@ -60,7 +50,7 @@ class Daily_Start_Test(unittest.TestCase):
             node = self.real_names.index(r["Real_Name"])
             self.assertEqual(r["Player_Num"], node)
         with open(os.path.join(self.inst.module, "DREVTIME.DAT"), "rb") as f:
-            self.assertEqual(f.read(), date_bytes(2007, 11, 30))
+            self.assertEqual(f.read(), sample.day_bytes(2007, 11, 30))
         leftovers = [n for n in os.listdir(self.inst.module) if n.upper().endswith((".DAX", ".TXX"))]
         self.assertEqual(leftovers, [])
 

@@ -12,6 +12,9 @@ import harness
 import make_sample_host as sample
 
 
+ANN = dict(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1)
+
+
 def module_copy():
     directory = harness.temp_dir()
     exe = os.path.join(directory, "drevmoor")
@@ -61,15 +64,12 @@ class Report_Mode(unittest.TestCase):
 
     def test_with_a_database_writes_pages_and_clears_left_over_locks(self):
         module, exe = module_copy()
-        players = [
-            sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Player_Num=0, Visits_Today=2,
-                       Gold_Today=2147483647, Forest_Today=-10000, Killed_Today=1),
-            sample.igm_record(Real_Name="BOB REAL", Varn_Name="Bob", Player_Num=1, Visits_Today=1,
-                       Exp_Today=-1500),
-            sample.igm_record(Real_Name="CY REAL", Varn_Name="Cy", Player_Num=2, Visits_Today=3),
-        ]
-        with open(module + "DREVPLAY.DAT", "wb") as f:
-            f.write(b"".join(players))
+        sample.write_igm_players(module, [
+            dict(Real_Name="ANN REAL", Varn_Name="Ann", Player_Num=0, Visits_Today=2,
+                 Gold_Today=2147483647, Forest_Today=-10000, Killed_Today=1),
+            dict(Real_Name="BOB REAL", Varn_Name="Bob", Player_Num=1, Visits_Today=1, Exp_Today=-1500),
+            dict(Real_Name="CY REAL", Varn_Name="Cy", Player_Num=2, Visits_Today=3),
+        ])
         with open(module + "DREV-USE.TXT", "wb") as f:
             f.write(b"yesterday's report\r\n")
         for stale in ("DREVBACK.DAX", "DMDEBUG.TXX"):
@@ -108,8 +108,7 @@ class Report_Mode(unittest.TestCase):
 
     def test_without_lock_files_goes_straight_to_the_closing_line(self):
         module, exe = module_copy()
-        with open(module + "DREVPLAY.DAT", "wb") as f:
-            f.write(sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+        sample.write_igm_players(module, [ANN])
         run = harness.Run([exe, "Report"])
         run.wait_for("<PAUSE>")
         run.send("x")
@@ -125,8 +124,7 @@ class Report_Mode(unittest.TestCase):
         # The lock names nobody (an older program's), so only its age can tell; the node's
         # clock, 10 seconds ahead of the disk's, must not make it look left over.
         module, exe = module_copy()
-        with open(module + "DREVPLAY.DAT", "wb") as f:
-            f.write(sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+        sample.write_igm_players(module, [ANN])
         touch(module + "DREVTIME.DAX")
         # The files' times stay the disk's (libfaketime would shift them with the clock).
         run = harness.Run([exe, "REPORT"], faketime="+10", env={"NO_FAKE_STAT": "1"})
@@ -140,8 +138,7 @@ class Report_Mode(unittest.TestCase):
         # Another node is appending to the run log right now; this node's clock is 10 seconds
         # ahead of the disk's, so by its own clock the lock looks old.
         module, exe = module_copy()
-        with open(module + "DREVPLAY.DAT", "wb") as f:
-            f.write(sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+        sample.write_igm_players(module, [ANN])
         touch(module + "DMDEBUG.TXX")
         writers = os.stat(module + "DMDEBUG.TXX").st_ino
         run = harness.Run([exe, "REPORT"], faketime="+10", env={"NO_FAKE_STAT": "1"})
@@ -158,8 +155,7 @@ class Report_Mode(unittest.TestCase):
         module, exe = module_copy()
         varn = harness.temp_dir() + "/"
         sample.write_config(module, varn, module)
-        with open(module + "DREVPLAY.DAT", "wb") as f:
-            f.write(sample.igm_record(Real_Name="ANN REAL", Varn_Name="Ann", Visits_Today=1))
+        sample.write_igm_players(module, [ANN])
         orphans = [module + ".DREVBACK.DAT.4000001.3.tmp", varn + ".INFO.2.4000002.0.tmp"]
         for path in orphans:
             touch(path)

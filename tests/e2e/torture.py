@@ -15,7 +15,6 @@ import argparse
 import os
 import random
 import signal
-import struct
 import sys
 import threading
 import time
@@ -121,10 +120,9 @@ class Board:
             if index == self.players - 1:
                 base.update(Sex=0, Hit_Points=base["Hit_Max"], Dead=0)  # a man: MARRAGE.DAT is looked at
             sample.write_player(self.inst.varn, index, **base)
-        with open(os.path.join(self.inst.module, "DREVTIME.DAT"), "wb") as f:
-            f.write(struct.pack("<HHH", 2007, 11, 29))
-        with open(os.path.join(self.inst.module, "DREVPLAY.DAT"), "wb") as f:
-            f.write(b"".join(sample.igm_record(Real_Name="Yesterday %d" % i, Visits_Today=1) for i in range(3)))
+        sample.write_day(self.inst.module, 2007, 11, 29)
+        sample.write_igm_players(self.inst.module, [dict(Real_Name="Yesterday %d" % i, Visits_Today=1)
+                                                    for i in range(3)])
         self.player_dat = integrity.mark_unowned(self.inst.varn)
 
     def real_name(self, record):

@@ -78,22 +78,15 @@ CONFIG = {
 }
 
 
-def igm_record(**fields):
-    buf = bytearray(sample.IGM_SIZE)
-    for name, value in fields.items():
-        sample._put(buf, sample.IGM_FIELDS, name, value)
-    return bytes(buf)
-
-
 def players(n):
     return [sample.player_record(p) for p in sample.SAMPLE_PLAYERS[:n]]
 
 
-helga = igm_record(Real_Name="Helga Marsh", Varn_Name="Brisa", Player_Num=1, Visits_Today=1,
-                   Fairy_Rescue_Today=1)
-tomas = igm_record(Real_Name="Tomas Brenner", Varn_Name="Aldric", Player_Num=0, Visits_Today=3,
-                   HitMax_Today=-12, Strength_Today=5, Gold_Today=250000, Exp_Today=-1,
-                   Adoptions_Today=2, Killed_Today=1, Fairy_Granted_Today=1)
+helga = sample.igm_record(Real_Name="Helga Marsh", Varn_Name="Brisa", Player_Num=1, Visits_Today=1,
+                          Fairy_Rescue_Today=1)
+tomas = sample.igm_record(Real_Name="Tomas Brenner", Varn_Name="Aldric", Player_Num=0, Visits_Today=3,
+                          HitMax_Today=-12, Strength_Today=5, Gold_Today=250000, Exp_Today=-1,
+                          Adoptions_Today=2, Killed_Today=1, Fairy_Granted_Today=1)
 odd = bytearray(helga)
 odd[0] = 200        # a length beyond the room of the real name
 odd[86] = 0x5A      # the reserved byte
