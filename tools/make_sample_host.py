@@ -16,6 +16,8 @@ to write players, node files and configurations with chosen values:
     read_info(varn_dir, node=1) -> list of lines
     write_config(module_dir, varn_path, igm_path, sysop_varn_name=..., bbs_name=..., max_visits=3)
     write_marriage(varn_dir, file_name, record)  MARRAGE.DAT / MARBARD.DAT
+    write_dos_lines(path, lines)               a text file of CR LF lines (cp437)
+    news_header() -> list of lines             the first two lines of LOGNOW.TXT
     igm_record(**fields) -> bytes             one 100-byte DREVPLAY.DAT record (all else 0)
     write_igm_players(module_dir, records, name="DREVPLAY.DAT")  records: dicts of fields
                                                (a "raw" entry is the base the fields change)
@@ -211,7 +213,8 @@ def read_player(varn_dir, index):
     return decode_player(raw)
 
 
-def _write_dos_lines(path, lines):
+def write_dos_lines(path, lines):
+    """A DOS text file: each line in cp437, ended by CR LF."""
     with open(path, "wb") as f:
         f.write(b"".join(line.encode("cp437") + b"\r\n" for line in lines))
 
@@ -241,7 +244,7 @@ def info_lines(record=0, fairy=False, minutes=60, port=0, user_name=None, first_
 
 def write_info(varn_dir, node=1, record=0, fairy=False, minutes=60, port=0, **more):
     """VARN's INFO.<node> for the player of PLAYER.DAT record `record`."""
-    _write_dos_lines(os.path.join(varn_dir, "INFO.%d" % node),
+    write_dos_lines(os.path.join(varn_dir, "INFO.%d" % node),
                      info_lines(record, fairy, minutes, port, **more))
 
 
@@ -253,14 +256,14 @@ def read_info(varn_dir, node=1):
 def write_config(module_dir, varn_path, igm_path, sysop_real_name=SYSOP_REAL_NAME,
                  sysop_varn_name=SYSOP_VARN_NAME, bbs_name=BBS_NAME, max_visits=MAX_VISITS):
     """DREVMOOR.DAT as the install writes it: the directories with their separator, upper-cased."""
-    _write_dos_lines(os.path.join(module_dir, "DREVMOOR.DAT"), [
+    write_dos_lines(os.path.join(module_dir, "DREVMOOR.DAT"), [
         _dir(varn_path).upper(), _dir(igm_path).upper(), sysop_real_name.upper(),
         sysop_varn_name, bbs_name.upper(), str(max_visits)])
 
 
 def write_marriage(varn_dir, file_name, record):
     """MARRAGE.DAT (the barmaid's husband) or MARBARD.DAT (the bard's wife): a record number."""
-    _write_dos_lines(os.path.join(varn_dir, file_name), [str(record)])
+    write_dos_lines(os.path.join(varn_dir, file_name), [str(record)])
 
 
 def news_header():
@@ -350,7 +353,7 @@ def build(directory=None, drevmoor=None, drevedit=None, max_visits=MAX_VISITS,
     write_info(varn, node=1, record=0)
     with open(os.path.join(varn, "VARN.EXE"), "wb") as f:
         f.write(b"MZ" + bytes(62) + b"sample host game placeholder\r\n")
-    _write_dos_lines(os.path.join(varn, "LOGNOW.TXT"), news_header())
+    write_dos_lines(os.path.join(varn, "LOGNOW.TXT"), news_header())
 
     copies = {}
     for name, given in (("drevmoor", drevmoor), ("drevedit", drevedit)):

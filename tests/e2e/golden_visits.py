@@ -175,8 +175,7 @@ def record_scenario(scenario, drevmoor, out_dir, work_dir):
         if run.fairy is not None:
             lines = sample.read_info(inst.varn, 1)
             lines[3] = "FAIRY " + ("YES" if run.fairy else "NO")
-            with open(os.path.join(inst.varn, "INFO.1"), "wb") as f:
-                f.write(b"".join(line.encode("cp437") + b"\r\n" for line in lines))
+            sample.write_dos_lines(os.path.join(inst.varn, "INFO.1"), lines)
         argv = [inst.drevmoor] + (run.argv if run.argv else inst.door_argv(node=1)[1:])
         raw, code = run_once(argv, run.seed, run.keys)
         target = os.path.join(out_dir, scenario.name, "%d-%s" % (number, run.name))

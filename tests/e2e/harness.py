@@ -173,6 +173,20 @@ def in_shell_noting_stty(argv, directory, env=None, cwd=None):
     return Run(["/bin/sh", "-c", script], env=full_env, cwd=cwd)
 
 
+def dos_lines(path):
+    """The lines of a DOS text file; each must end in CR LF."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data and not data.endswith(b"\r\n"):
+        raise AssertionError("%s ends inside a line: %r" % (os.path.basename(path), data[-80:]))
+    return data.decode("cp437").split("\r\n")[:-1]
+
+
+def run_log_lines(inst):
+    """The lines of the run log of a sample installation."""
+    return dos_lines(os.path.join(inst.module, RUN_LOG))
+
+
 def read_text(path):
     with open(path) as f:
         return f.read()

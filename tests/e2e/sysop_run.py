@@ -10,6 +10,7 @@ import shutil
 import time
 
 import harness
+import make_sample_host as sample
 
 ENTER, ESC, TAB, BACK_TAB, LEFT, RIGHT = "\r", "\x1b", "\t", "\x1b[Z", "\x1b[D", "\x1b[C"
 BACKSPACE = "\x7f"
@@ -21,7 +22,7 @@ COMMENTS = [
     ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
     ";(YES, TWO LINES ARE NEEDED FOR EACH APP)",
 ]
-NEWS_HEADER = ["`2  The Daily Happenings....", "`0" + "-=" * 36 + "-"]
+NEWS_HEADER = sample.news_header()
 DISPLAY_NAME = "`!The Drevmoor Castle`0 v2.30"
 
 
@@ -77,16 +78,8 @@ def read(path):
         return f.read()
 
 
-def lines(path):
-    """The lines of a DOS text file (each must end in CR LF)."""
-    data = read(path).decode("cp437")
-    assert data == "" or data.endswith("\r\n"), repr(data[-20:])
-    return data.split("\r\n")[:-1]
-
-
-def write_lines(path, text_lines):
-    with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in text_lines).encode("cp437"))
+lines = harness.dos_lines  # (path) -> the lines of a DOS text file, each ended by CR LF
+write_lines = sample.write_dos_lines  # (path, lines)
 
 
 def installation(with_list=False, with_news=True, with_config=False):

@@ -6,7 +6,6 @@ The minutes are read from the local status line the program drew just before eac
 so that how fast this machine runs the test does not matter. The run log gives each
 visit's end its reason."""
 
-import os
 import re
 import unittest
 
@@ -50,9 +49,7 @@ def row_of(screen, text):
 
 def ended_after(inst, reason):
     """The whole minutes of the run log's end line, checked to be of the given reason."""
-    with open(os.path.join(inst.module, "DMDEBUG.TXT"), "rb") as f:
-        ends = [line.split(" visit: end: ", 1)[1] for line in f.read().decode("cp437").split("\r\n")
-                if " visit: end: " in line]
+    ends = [line.split(" visit: end: ", 1)[1] for line in harness.run_log_lines(inst) if " visit: end: " in line]
     if len(ends) != 1:
         raise AssertionError("not one end line: %r" % ends)
     found = re.fullmatch(re.escape(reason) + r", after (\d+) min \d\d s", ends[0])

@@ -19,14 +19,6 @@ LINE = re.compile(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) node (\d+|-) pid (\d+) "
 LOG_LIMIT = 1024 * 1024
 
 
-def log_lines(inst):
-    with open(os.path.join(inst.module, "DMDEBUG.TXT"), "rb") as f:
-        data = f.read()
-    if not data.endswith(b"\r\n"):
-        raise AssertionError("the log ends inside a line: %r" % data[-80:])
-    return data.decode("cp437").split("\r\n")[:-1]
-
-
 def parsed(test, lines):
     """Every line whole: (node, pid, mode, event) for each."""
     entries = []
@@ -94,7 +86,7 @@ class Eight_Nodes_Test(unittest.TestCase):
             visits[node].run.hang_up()
             self.assertEqual(visits[node].run.wait_exit(timeout=30), 0)
 
-        entries = parsed(self, log_lines(inst))
+        entries = parsed(self, harness.run_log_lines(inst))
         for node, pid in pids.items():
             mine = [(n, mode, event) for n, p, mode, event in entries if p == pid]
             self.assertTrue(all(n == str(node) and mode == "visit" for n, mode, _ in mine), mine)
@@ -139,7 +131,7 @@ class Log_File_Test(unittest.TestCase):
         with open(os.path.join(inst.module, "DMDEBUG.TXT"), "wb") as f:
             f.write(old)
         self.report_without_database(inst)
-        lines = log_lines(inst)
+        lines = harness.run_log_lines(inst)
         size = os.path.getsize(os.path.join(inst.module, "DMDEBUG.TXT"))
         self.assertLessEqual(size, LOG_LIMIT)
         self.assertLess(size, LOG_LIMIT * 3 // 4, "the older half went")
@@ -154,7 +146,7 @@ class Log_File_Test(unittest.TestCase):
         self.report_without_database(inst, env={"DREV_LOG": "off"})
         self.assertFalse(os.path.exists(os.path.join(inst.module, "DMDEBUG.TXT")))
         self.report_without_database(inst)
-        self.assertEqual([e[2:] for e in parsed(self, log_lines(inst))][0], ("REPORT", "start"))
+        self.assertEqual([e[2:] for e in parsed(self, harness.run_log_lines(inst))][0], ("REPORT", "start"))
 
 
 if __name__ == "__main__":
