@@ -99,17 +99,7 @@ class Run:
 
     def wait_for(self, text, timeout=10):
         """Waits until text is on the screen; fails on a time-out or when the program ends."""
-        deadline = time.monotonic() + timeout
-        while True:
-            if text in self.text():
-                return
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.text()))
-            if not self._pump(min(remaining, 0.2)):
-                if text in self.text():
-                    return
-                raise Exited("program ended while waiting for %r; screen:\n%s" % (text, self.text()))
+        wait_until(self, lambda: text in self.text(), timeout, text)
 
     def settle(self, quiet=0.3, timeout=10):
         """Reads until the program has been quiet for the given seconds."""
@@ -220,14 +210,17 @@ def child_pid(shell_pid, timeout=10):
     raise AssertionError("the program did not start")
 
 
-def wait_until(run, condition, timeout=10):
-    """Reads the program's output until condition() holds."""
+def wait_until(run, condition, timeout=10, awaited=None):
+    """Reads the program's output until condition() holds; fails on a time-out, and with Exited
+    when the program ends first. awaited: what is waited for, named in the failure."""
+    waiting = "" if awaited is None else " waiting for %r" % (awaited,)
     deadline = time.monotonic() + timeout
     while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out; screen:\n" + run.text())
-        if not run._pump(0.1) and not condition():
-            raise AssertionError("program ended; screen:\n" + run.text())
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            raise AssertionError("timed out%s; screen:\n%s" % (waiting, run.text()))
+        if not run._pump(min(remaining, 0.2)) and not condition():
+            raise Exited("program ended%s; screen:\n%s" % (waiting and " while" + waiting, run.text()))
 
 
 def _faketime_library():

@@ -7,7 +7,6 @@ answers dialogs one by one, and a module directory or sample installation to run
 
 import os
 import shutil
-import time
 
 import harness
 import make_sample_host as sample
@@ -39,13 +38,7 @@ class Sysop_Run(harness.Run):
         return text in self.text() and text.encode("utf-8") in self.raw[self.mark:]
 
     def wait_drawn(self, text, timeout=20):
-        deadline = time.monotonic() + timeout
-        while not self.drawn(text):
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.text()))
-            if not self._pump(min(remaining, 0.2)) and not self.drawn(text):
-                raise harness.Exited("program ended while waiting for %r; screen:\n%s" % (text, self.text()))
+        harness.wait_until(self, lambda: self.drawn(text), timeout, text)
 
     def shown(self):
         """The screen's text with the window frames and the line breaks taken out."""
@@ -55,13 +48,7 @@ class Sysop_Run(harness.Run):
         """Waits until text stands whole on the screen, however its window wraps it: a
         window's title is drawn before its text, so a test that reads the text waits for it."""
         wanted = " ".join(text.split())
-        deadline = time.monotonic() + timeout
-        while wanted not in self.shown():
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.text()))
-            if not self._pump(min(remaining, 0.2)) and wanted not in self.shown():
-                raise harness.Exited("program ended while waiting for %r; screen:\n%s" % (text, self.text()))
+        harness.wait_until(self, lambda: wanted in self.shown(), timeout, text)
 
     def answer(self, text, keys):
         self.wait_drawn(text)
