@@ -53,24 +53,52 @@ class Exited(AssertionError):
     pass
 
 
+def program_env(env=None, faketime=None, fake_monotonic=False):
+    """The environment of a run: this process's with the plain waits scaled away, seed 1, an
+    ANSI terminal and a UTF-8 locale, then env. faketime: a FAKETIME setting ("@2007-11-30
+    10:00:00" frozen, "+0 x60" sixty times as fast); fake_monotonic also runs the program's own
+    timing (limits, waits) on it."""
+    full_env = dict(os.environ)
+    full_env.update({"DREV_DELAY_SCALE": "0", "DREV_SEED": "1", "TERM": "ansi", "LANG": "C.UTF-8"})
+    full_env.pop("LC_ALL", None)
+    if env:
+        full_env.update(env)
+    if faketime:
+        full_env["FAKETIME"] = faketime
+        full_env["LD_PRELOAD"] = _faketime_library()
+        if not fake_monotonic:
+            full_env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+        # A sanitizer build must accept the preloaded library in front of its runtime.
+        full_env["ASAN_OPTIONS"] = "verify_asan_link_order=0:" + full_env.get("ASAN_OPTIONS", "")
+    return full_env
+
+
+def pexpect_exit_code(child):
+    """The exit code pexpect read for an ended child: its status, or minus the signal that
+    ended it."""
+    proc = child.ptyproc
+    return proc.exitstatus if proc.exitstatus is not None else -(proc.signalstatus or 0)
+
+
+def exit_code_if_ended(child):
+    """The exit code of a pexpect child that has ended, reaping it unless pexpect did; None
+    while it runs."""
+    if child.ptyproc.terminated:
+        # pexpect reaped it already, on reading the end of its output.
+        return pexpect_exit_code(child)
+    pid, status = os.waitpid(child.pid, os.WNOHANG)
+    if not pid:
+        return None
+    child.ptyproc.terminated = True
+    return os.waitstatus_to_exitcode(status)
+
+
 class Run:
     """One run of a program on its own pseudo-terminal."""
 
     def __init__(self, argv, env=None, cwd=None, rows=25, cols=80, faketime=None, fake_monotonic=False):
-        """faketime: a FAKETIME setting ("@2007-11-30 10:00:00" frozen, "+0 x60" sixty times
-        as fast); fake_monotonic also runs the program's own timing (limits, waits) on it."""
-        full_env = dict(os.environ)
-        full_env.update({"DREV_DELAY_SCALE": "0", "DREV_SEED": "1", "TERM": "ansi", "LANG": "C.UTF-8"})
-        full_env.pop("LC_ALL", None)
-        if env:
-            full_env.update(env)
-        if faketime:
-            full_env["FAKETIME"] = faketime
-            full_env["LD_PRELOAD"] = _faketime_library()
-            if not fake_monotonic:
-                full_env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
-            # A sanitizer build must accept the preloaded library in front of its runtime.
-            full_env["ASAN_OPTIONS"] = "verify_asan_link_order=0:" + full_env.get("ASAN_OPTIONS", "")
+        """env, faketime and fake_monotonic: see program_env."""
+        full_env = program_env(env, faketime, fake_monotonic)
         self.rows, self.cols = rows, cols
         self.screen_model = pyte.Screen(cols, rows)
         self.stream = pyte.ByteStream(self.screen_model)
@@ -122,19 +150,11 @@ class Run:
         self.child.ptyproc.fileobj.close()
         self._hung_up = True
 
-    def _exit_code_seen_by_pexpect(self):
-        proc = self.child.ptyproc
-        return proc.exitstatus if proc.exitstatus is not None else -(proc.signalstatus or 0)
-
     def _wait_pid(self, deadline):
         while time.monotonic() < deadline:
-            if self.child.ptyproc.terminated:
-                # pexpect reaped it already, on reading the end of its output.
-                return self._exit_code_seen_by_pexpect()
-            pid, status = os.waitpid(self.child.pid, os.WNOHANG)
-            if pid:
-                self.child.ptyproc.terminated = True
-                return os.waitstatus_to_exitcode(status)
+            code = exit_code_if_ended(self.child)
+            if code is not None:
+                return code
             time.sleep(0.02)
         os.kill(self.child.pid, 9)
         raise AssertionError("program did not end after the hang-up")
@@ -149,7 +169,7 @@ class Run:
                 self.child.terminate(force=True)
                 raise AssertionError("program did not end; screen:\n%s" % self.text())
         self.child.close()
-        self.exit_code = self.child.exitstatus if self.child.exitstatus is not None else -(self.child.signalstatus or 0)
+        self.exit_code = pexpect_exit_code(self.child)
         return self.exit_code
 
 

@@ -34,14 +34,7 @@ LONGEST_VISIT_S = 40
 
 
 def _environment(seed, extra=None):
-    env = dict(os.environ)
-    env.update({"DREV_DELAY_SCALE": "0", "DREV_SEED": str(seed), "TERM": "ansi", "LANG": "C.UTF-8",
-                "DREV_CHARSET": "cp437", "FAKETIME": TODAY, "LD_PRELOAD": harness._faketime_library(),
-                "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-                "ASAN_OPTIONS": "verify_asan_link_order=0:" + os.environ.get("ASAN_OPTIONS", "")})
-    env.pop("LC_ALL", None)
-    env.update(extra or {})
-    return env
+    return harness.program_env(dict(extra or {}, DREV_SEED=str(seed), DREV_CHARSET="cp437"), faketime=TODAY)
 
 
 class Node_Run:
@@ -84,20 +77,9 @@ class Node_Run:
             pass
 
     def ended(self):
-        if self.code is not None:
-            return True
-        try:
-            pid, status = os.waitpid(self.child.pid, os.WNOHANG)
-        except ChildProcessError:  # pexpect took its status while reading the end of its output
-            self.child.isalive()
-            signalled = self.child.signalstatus
-            self.code = -signalled if signalled else self.child.exitstatus
-            return True
-        if not pid:
-            return False
-        self.child.ptyproc.terminated = True
-        self.code = os.waitstatus_to_exitcode(status)
-        return True
+        if self.code is None:
+            self.code = harness.exit_code_if_ended(self.child)
+        return self.code is not None
 
     def wait(self, timeout=60):
         deadline = time.monotonic() + timeout
