@@ -8,6 +8,8 @@ the checks of the kill sweep and of the node torture, each giving a list of prob
                                          player, none for nobody, visit counts within bounds
     news_problems(varn_dir)              LOGNOW.TXT: the header, then whole entries only
     leftovers(*dirs)                     lock files and temporaries still lying about
+    file_calls(log)                      the calls of the file layer's call log (DREV_FAULT_LOG):
+                                         (number, milliseconds, kind, path, outcome) each
     lock_waits(log)                      (lock, milliseconds) of each lock taken, from the file
                                          layer's call log (DREV_FAULT_LOG)
     board_problems(inst, player_dat, visitors, bounds, log)
@@ -26,6 +28,7 @@ RULE = ("     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=
         "`@-`2=`@-`2=`@-`2=")
 MOST_WAIT_MS = 3500  # a lock waited for past the stale time (about 3 s) once, and no more
 TEMPORARY = re.compile(r"^\..+\.\d+\.\d+\.tmp$")
+CALL = re.compile(r"^(\d+) (\d+) (\S+) (.*) (\S+)$")  # number, milliseconds, kind, path, outcome
 
 
 def _owned_offsets():
@@ -140,28 +143,34 @@ def leftovers(*dirs):
     return found
 
 
+def file_calls(log):
+    """The file-changing calls of a run's call log, in order: (number, milliseconds, kind, path,
+    outcome: "0", an errno or "killed"); none when there is no log."""
+    calls = []
+    if not os.path.exists(log):
+        return calls
+    with open(log) as f:
+        for line in f:
+            found = CALL.match(line.rstrip("\n"))
+            if found:
+                number, ms, kind, path, outcome = found.groups()
+                calls.append((int(number), int(ms), kind, path, outcome))
+    return calls
+
+
 def lock_waits(log):
     """Each lock taken in the run and how long it took: from the first attempt to make the lock
     file (created, or a finished file linked into place) that found it there (outcome EEXIST) to
     the one that worked."""
     waits = []
     waiting = {}
-    if not os.path.exists(log):
-        return waits
-    with open(log) as f:
-        for line in f:
-            parts = line.rstrip("\n").rsplit(" ", 1)
-            head = parts[0].split(" ", 3)
-            if len(parts) < 2 or len(head) < 4:
-                continue
-            _, ms, kind, path = head
-            outcome = parts[1]
-            if kind not in ("create", "link") or not path.upper().endswith("X"):
-                continue
-            if outcome == str(errno.EEXIST):
-                waiting.setdefault(path, int(ms))
-            elif outcome == "0":
-                waits.append((path, int(ms) - waiting.pop(path, int(ms))))
+    for _, ms, kind, path, outcome in file_calls(log):
+        if kind not in ("create", "link") or not path.upper().endswith("X"):
+            continue
+        if outcome == str(errno.EEXIST):
+            waiting.setdefault(path, ms)
+        elif outcome == "0":
+            waits.append((path, ms - waiting.pop(path, ms)))
     return waits
 
 

@@ -74,17 +74,6 @@ class Board:
         return integrity.board_problems(self.inst, self.player_dat, {VISITOR[1], OTHER[1]}, bounds, log)
 
 
-def _calls(log):
-    """The file-changing calls of a counted run: number -> "kind path"."""
-    calls = {}
-    with open(log) as f:
-        for line in f:
-            m = re.match(r"^(\d+) \d+ (\S+) (.*) \S+$", line.rstrip("\n"))
-            if m:
-                calls[int(m.group(1))] = m.group(2) + " " + m.group(3)
-    return calls
-
-
 class Sweep(unittest.TestCase):
     """The sweep of one visit: STAGE names it; later_visit: the visit is the day's second."""
 
@@ -112,7 +101,7 @@ class Sweep(unittest.TestCase):
         run, code, pending = board.visit(VISITOR, seed=5, env={"DREV_FAULT": "count", "DREV_FAULT_LOG": log})
         self.assertEqual(code, 0, run.text())
         self.assertEqual(pending, [])
-        return _calls(log)
+        return {number: kind + " " + path for number, _, kind, path, _ in integrity.file_calls(log)}
 
     def one_case(self, fault, visitor_bounds, calls):
         """The visitor's run with the fault, then the other node's; gives the problems found."""
