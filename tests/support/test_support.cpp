@@ -3,8 +3,12 @@
 // tests (each module's state struct back to a fresh run's).
 #include "support/test_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +167,21 @@ int Run_Until_End(const std::function<void()>& fn) {
     return end.code;
   }
   return -1;
+}
+
+pid_t Start_Child(const std::function<int()>& fn) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) std::_Exit(fn());
+  return pid;
+}
+
+void Expect_Children_Exit_Zero(const std::vector<pid_t>& children) {
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
 }
 
 std::string Make_Scratch_Install() {

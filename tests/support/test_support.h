@@ -2,6 +2,8 @@
 // scratch installation on disk, a small screen model for sent bytes, and a way to
 // run code that ends the program.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +37,11 @@ void Use_Real_Clock();
 
 // Runs fn; gives the exit code when the program ended inside it, -1 when fn returned.
 int Run_Until_End(const std::function<void()>& fn);
+
+// Runs fn in a child process, which ends with fn's result as its exit code.
+pid_t Start_Child(const std::function<int()>& fn);
+// Waits for each of the children; every one must have exited with code 0.
+void Expect_Children_Exit_Zero(const std::vector<pid_t>& children);
 
 // A fresh directory with "module/" and "varn/" inside; sets host::Paths (the two directories
 // and the VARN file paths) to them. Removed at the end of the test run.

@@ -97,11 +97,7 @@ TEST_F(Daily_Start_Concurrency, EightNodesStartingANewDayTogetherKeepEveryRecord
     }
     close(go[0]);
     close(go[1]);
-    for (pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+    ASSERT_NO_FATAL_FAILURE(test_support::Expect_Children_Exit_Zero(children));
 
     std::string bytes = Read_File(Scratch_Module_Dir() + "DREVPLAY.DAT");
     ASSERT_EQ(bytes.size(), static_cast<size_t>(Nodes) * data::Igm_Record_Size);

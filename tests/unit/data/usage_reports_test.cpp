@@ -200,10 +200,8 @@ TEST_F(Usage_Screen_Test, ExactlyFifteenPlayersGiveASecondPageWithItsHeadAndNoRo
   EXPECT_EQ(Trim(first[5].substr(55, 8)), "100");
   EXPECT_EQ(Trim(first[19].substr(0, 23)), " Player 15");
   EXPECT_EQ(Trim(first[19].substr(55, 8)), "1,500");
-  size_t mores = 0;
   const std::string text = test_support::Strip_Ansi(test_support::Door_Output());
-  for (size_t at = text.find("<MORE>"); at != std::string::npos; at = text.find("<MORE>", at + 1)) ++mores;
-  EXPECT_EQ(mores, 5u);  // after each full page and before each next report
+  EXPECT_EQ(test_support::Count(text, "<MORE>"), 5u);  // after each full page and before each next report
 
   const auto& second = screens[2];
   EXPECT_EQ(Trim(second[0]), " The Drevmoor Castle:  Warriors Usage Report #1, Page 2:");

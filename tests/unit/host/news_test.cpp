@@ -104,11 +104,7 @@ TEST_F(News_Test, EntriesOfSeveralNodesNeverInterleaveAndNoneIsLost) {
     }
     children.push_back(pid);
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(test_support::Expect_Children_Exit_Zero(children));
 
   std::vector<std::string> lines;
   ASSERT_EQ(platform::Read_Text_Lines(News(), lines), platform::Dos_Ok);

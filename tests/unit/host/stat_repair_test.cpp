@@ -189,9 +189,7 @@ TEST_F(Stat_Repair, TableOfRecords) {
       ASSERT_NE(at, std::string::npos) << notice;
       last = at;
     }
-    size_t notices = 0;
-    for (size_t at = text.find("NOTICE:"); at != std::string::npos; at = text.find("NOTICE:", at + 1)) ++notices;
-    EXPECT_EQ(notices, c.notices.size());
+    EXPECT_EQ(test_support::Count(text, "NOTICE:"), c.notices.size());
     auto summary_count = [&](const std::string& t, const std::string& head) -> int {
       size_t at = t.find(head);
       if (at == std::string::npos) return 0;

@@ -140,9 +140,7 @@ TEST_F(Text_File_Test, LaterPagesHoldTwentyOneLines) {
   Local_Console console("xy");
   core::Show_Text_File(name);
   const std::string out = console.Output();
-  size_t pauses = 0;
-  for (size_t at = out.find("<PAUSE>"); at != std::string::npos; at = out.find("<PAUSE>", at + 1)) ++pauses;
-  EXPECT_EQ(pauses, 2u);
+  EXPECT_EQ(test_support::Count(out, "<PAUSE>"), 2u);
   EXPECT_NE(out.find(" line 44\r\n  Ready to display next screen"), std::string::npos);
   const auto rows = Shown_Rows(out);
   ASSERT_EQ(rows.size(), 4u);

@@ -392,11 +392,7 @@ TEST_F(Dos_File_Test, AppendWholeFromSeveralProcessesNeverInterleaves) {
     }
     children.push_back(pid);
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(test_support::Expect_Children_Exit_Zero(children));
   std::vector<std::string> lines;
   ASSERT_EQ(platform::Read_Text_Lines(name, lines), platform::Dos_Ok);
   ASSERT_EQ(lines.size(), static_cast<size_t>(writers * entries));

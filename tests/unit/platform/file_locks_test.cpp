@@ -28,6 +28,7 @@
 namespace {
 
 using test_support::File_There;
+using test_support::Start_Child;
 using test_support::Write_File;
 
 // The line a holder writes into its lock file, byte for byte.
@@ -39,14 +40,6 @@ std::string Note(char mark, const std::string& host, const std::string& boot, lo
   };
   return std::string(1, mark) + " host=" + pad(host, 64) + " boot=" + pad(boot, 36) +
          " pid=" + pad(std::to_string(pid), 10) + " start=" + pad(std::to_string(start), 20) + "\n";
-}
-
-// Runs fn in a child process, which ends with fn's result as its exit code.
-pid_t Start_Child(const std::function<int()>& fn) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) std::_Exit(fn());
-  return pid;
 }
 
 int Exit_Code(pid_t pid) {
@@ -331,11 +324,7 @@ TEST_F(Locks_Test, ProcessesSharingALockNeverHoldItTogetherAndLoseNoUpdate) {
     }
     children.push_back(pid);
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  }
+  ASSERT_NO_FATAL_FAILURE(test_support::Expect_Children_Exit_Zero(children));
 
   uint8_t record[4];
   ASSERT_EQ(platform::Read_Record(counter, 0, record), platform::Dos_Ok);
