@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> left_over;
   for (int i = 0; i < stale_trials; ++i) {
-    if (platform::Create_Exclusive(dir + "/DREVPLAY.DAX") != platform::Dos_Ok) return 2;
+    if (platform::Create_Exclusive(platform::Lock_Name_Of(db_file)) != platform::Dos_Ok) return 2;
     const auto began = Clock::now();
     platform::Lock_File(db_file);
     left_over.push_back(Ms_Since(began));

@@ -9,7 +9,7 @@ compares with one made in another.
 
     record_all(drevmoor, out_dir)          writes out_dir/<scenario>/<n>-<run>/...
     compare(recorded_dir, golden_dir)      the differences, as a list of texts
-    drive(run, keys)                       answers one run's key waits until it ends
+    drive(run, keys, stop=None)            answers one run's key waits until it ends (or stop holds)
 """
 
 import os
@@ -124,14 +124,19 @@ def environment(seed):
     return {"DREV_SEED": str(seed), "DREV_CHARSET": "cp437", "DREV_AUTHOR": "", "DREV_DEV_DIRS": ""}
 
 
-def drive(run, keys, timeout=60):
+def drive(run, keys, timeout=60, stop=None):
     """Answers the program's key waits until it ends: a blank at a MORE prompt, else the next
-    key of the script (blanks once it is done). Gives the keys it was never asked for."""
+    key of the script (blanks once it is done). Gives the keys it was never asked for.
+    stop(at_more), if given, is asked at each key wait (at_more: the wait is a MORE prompt);
+    once it holds, drive returns at that wait without a key."""
     deadline = time.monotonic() + timeout
     pending = list(keys)
     blanks = 0
     while _next_wait(run, deadline):
-        if MORE in _cursor_line(run):
+        at_more = MORE in _cursor_line(run)
+        if stop is not None and stop(at_more):
+            break
+        if at_more:
             key = " "
         elif pending:
             key = pending.pop(0)
@@ -158,12 +163,16 @@ def run_once(argv, seed, keys, timeout=60):
     return run.raw, run.wait_exit(timeout)
 
 
-def _kept(path, root):
-    with open(path, "rb") as f:
-        data = f.read()
+def _rooted(data, root):
+    """The bytes with the installation's root, as given and upper-cased, replaced by @ROOT@."""
     for form in (root, root.upper()):
         data = data.replace(form.encode(), b"@ROOT@")
     return data
+
+
+def _kept(path, root):
+    with open(path, "rb") as f:
+        return _rooted(f.read(), root)
 
 
 def record_scenario(scenario, drevmoor, out_dir, work_dir):
@@ -180,10 +189,8 @@ def record_scenario(scenario, drevmoor, out_dir, work_dir):
         raw, code = run_once(argv, run.seed, run.keys)
         target = os.path.join(out_dir, scenario.name, "%d-%s" % (number, run.name))
         os.makedirs(target)
-        for form in (root, root.upper()):
-            raw = raw.replace(form.encode(), b"@ROOT@")
         with open(os.path.join(target, "output.bin"), "wb") as f:
-            f.write(raw)
+            f.write(_rooted(raw, root))
         with open(os.path.join(target, "exit-code"), "w") as f:
             f.write("%d\n" % code)
         for directory, names in ((inst.module, MODULE_FILES), (inst.varn, VARN_FILES)):

@@ -99,7 +99,6 @@ class Run:
     def __init__(self, argv, env=None, cwd=None, rows=25, cols=80, faketime=None, fake_monotonic=False):
         """env, faketime and fake_monotonic: see program_env."""
         full_env = program_env(env, faketime, fake_monotonic)
-        self.rows, self.cols = rows, cols
         self.screen_model = pyte.Screen(cols, rows)
         self.stream = pyte.ByteStream(self.screen_model)
         self.raw = b""
@@ -124,6 +123,10 @@ class Run:
 
     def text(self):
         return "\n".join(self.screen())
+
+    def rows(self):
+        """The screen's rows without their trailing blanks."""
+        return [line.rstrip() for line in self.screen()]
 
     def wait_for(self, text, timeout=10):
         """Waits until text is on the screen; fails on a time-out or when the program ends."""

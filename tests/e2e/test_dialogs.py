@@ -71,7 +71,7 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         wait_until(run, lambda: run.screen_model.buffer[bottom - 1][ok].bg == "green")
         run.send("\r")
         run.wait_for("press a key")
-        screen = [row.rstrip() for row in run.screen()]
+        screen = run.rows()
         self.assertEqual(screen[:5], [
             "background line 1 under the window",
             "background line 2 under the window",

@@ -6,7 +6,6 @@ plain bytes on the way."""
 import os
 import signal
 import subprocess
-import time
 import unittest
 
 import golden_visits
@@ -90,13 +89,8 @@ class Door_Hang_Up(unittest.TestCase):
         # fairy reaches VARN's node file, so the day's one fairy must be in DREVPLAY.DAT too.
         inst = prepare(port=0)
         run = harness.Run(inst.door_argv(node=1))
-        keys = list("E1A")
-        deadline = time.monotonic() + 60
-        while golden_visits._next_wait(run, deadline):
-            more = golden_visits.MORE in golden_visits._cursor_line(run)
-            if more and "You put the Fairy in your pocket" in run.text():
-                break
-            run.send(" " if more or not keys else keys.pop(0))
+        keys = golden_visits.drive(run, "E1A", timeout=60,
+                                   stop=lambda at_more: at_more and "You put the Fairy in your pocket" in run.text())
         self.assertEqual(keys, [])
         run.hang_up()
         self.assertEqual(run.wait_exit(timeout=20), 0)

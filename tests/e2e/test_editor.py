@@ -40,10 +40,6 @@ ALDRIC_SCREEN = [
 ]
 
 
-def rows(run):
-    return [line.rstrip() for line in run.screen()]
-
-
 def database(module, records):
     """A module directory with DREVPLAY.DAT and a DREVEDIT.CFG that names it."""
     sample.write_igm_players(module, records)
@@ -111,7 +107,7 @@ class Editor_Test(unittest.TestCase):
         self.assertIn(" Installation ", run.text())
         run.send("module\r")
         run.wait_for("Quit and Save")
-        self.assertEqual(rows(run)[:len(ALDRIC_SCREEN)], ALDRIC_SCREEN)
+        self.assertEqual(run.rows()[:len(ALDRIC_SCREEN)], ALDRIC_SCREEN)
         with open(os.path.join(self.inst.root, "DREVEDIT.CFG"), "rb") as f:
             self.assertEqual(f.read(), b"MODULE/\r\n")
         run.send("q")
@@ -154,12 +150,12 @@ class Editor_Test(unittest.TestCase):
         after = raw_records(self.module)
         self.assertEqual(after[:88] + after[92:], before[:88] + before[92:])
         self.assertEqual(gold["Killed_Today"], 2)
-        harness.wait_until(run, lambda: rows(run)[9] == "  (B) Adoptions    : None         (C) Gold Found : 99")
+        harness.wait_until(run, lambda: run.rows()[9] == "  (B) Adoptions    : None         (C) Gold Found : 99")
 
         # A longer old value is blanked whole.
         self.changed(run, "5", "7")
         wait_for_record(self.module, 0, lambda r: r["HitMax_Today"] == 7)
-        harness.wait_until(run, lambda: rows(run)[5] == "  (4) Visits Today : 2               (5) Max HitPoints : 7")
+        harness.wait_until(run, lambda: run.rows()[5] == "  (4) Visits Today : 2               (5) Max HitPoints : 7")
 
         # The gems field holds at most 32,767: a larger number is refused.
         run.send("0")
@@ -204,7 +200,7 @@ class Editor_Test(unittest.TestCase):
         run.send("3")
         wait_sent(run, "a valid reason to allow it to be edited.  3-second delay. ")
         # The record screen is drawn again, without the notice.
-        harness.wait_until(run, lambda: rows(run) == ALDRIC_SCREEN + [""] * (25 - len(ALDRIC_SCREEN)))
+        harness.wait_until(run, lambda: run.rows() == ALDRIC_SCREEN + [""] * (25 - len(ALDRIC_SCREEN)))
         self.assertNotIn(b"Enter player's VARN Player #", run.raw)
         self.assertEqual(raw_records(self.module), before)
         self.quit(run)
@@ -328,7 +324,7 @@ class Editor_Test(unittest.TestCase):
         d = harness.temp_dir()
         run = harness.in_shell_noting_stty([self.inst.drevedit], d, cwd=self.module)
         run.wait_for("program ended 0")
-        screen = rows(run)
+        screen = run.rows()
         start = screen.index("  ERROR:  DREVEDIT could not locate The Drevmoor Castle's")
         self.assertEqual(screen[start:start + 8], [
             "  ERROR:  DREVEDIT could not locate The Drevmoor Castle's",

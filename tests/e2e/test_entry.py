@@ -51,7 +51,7 @@ class Usage_Screen(unittest.TestCase):
         run = harness.Run([exe])
         run.wait_for("Press any key to carry onward")
         run.settle()
-        self.assertEqual([line.rstrip() for line in run.screen()[:24]], [l.rstrip() for l in USAGE])
+        self.assertEqual(run.rows()[:24], [l.rstrip() for l in USAGE])
         buffer = run.screen_model.buffer
         # Light cyan, light red, light green and yellow: bright colours of the PC palette.
         for row, colour in ((1, "cyan"), (3, "red"), (5, "green"), (6, "brown"), (23, "brown")):
@@ -109,7 +109,7 @@ class First_Steps(unittest.TestCase):
                 run = harness.Run([exe, word])
                 run.wait_for("Press any key to carry onward")
                 run.settle()
-                self.assertEqual([line.rstrip() for line in run.screen()[:24]], [l.rstrip() for l in USAGE])
+                self.assertEqual(run.rows()[:24], [l.rstrip() for l in USAGE])
                 run.send(" ")
                 self.assertEqual(run.wait_exit(), 0)
                 self.assertEqual(sorted(os.listdir(directory)), ["DMDEBUG.TXT", "drevmoor"], "only the run log")

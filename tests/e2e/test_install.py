@@ -11,10 +11,6 @@ import sysop_run
 from sysop_run import ENTER, Sysop_Run, lines, read
 
 
-def rows(run):
-    return [row.rstrip() for row in run.screen()]
-
-
 class Install(unittest.TestCase):
     def test_install_without_the_list_and_the_news_makes_both_and_writes_everything(self):
         inst = sysop_run.installation(with_news=False)
@@ -25,7 +21,7 @@ class Install(unittest.TestCase):
         # The debug lines are written on the console once the debug box has gone.
         run.wait_drawn("DREVMOOR INSTALL ERROR:")
         run.wait_drawn("VARN Path used:  " + inst.varn)  # the window's last line: it is whole
-        self.assertEqual(rows(run)[:4], [
+        self.assertEqual(run.rows()[:4], [
             "  DEBUG: Testing content of IGMDisplayName and IGMCmdLine.",
             "  IgmCmdLine: " + inst.drevmoor + " /N* /G",
             "  IgmDisplayName: " + sysop_run.DISPLAY_NAME,
@@ -36,14 +32,14 @@ class Install(unittest.TestCase):
         run.answers(steps[3:8])
         run.wait_drawn("Enter path to IGM directory:")
         entry = sysop_run.entry_line(inst)
-        shown = "\n".join(rows(run))
+        shown = "\n".join(run.rows())
         line_1 = "  Data_Line1: " + entry  # wider than the screen: it goes on in the next row
         self.assertIn("  DEBUG: Lines written to 3rdparty.dat are as follows:\n" + line_1[:80] + "\n" +
                       line_1[80:] + "\n", shown)
         run.answers(steps[8:-1])
         # Under the last window the screen is whole: both blocks of debug lines above it.
         run.wait_drawn("Drevmoor Castle IGM Install Completed")
-        screen = rows(run)
+        screen = run.rows()
         self.assertEqual(screen[4:9], ["", "  DEBUG: Lines written to 3rdparty.dat are as follows:",
                                        line_1[:80], line_1[80:], "  Data_Line2: " + sysop_run.DISPLAY_NAME])
         self.assertIn("DREVMOOR INSTALL SUCCESS:", screen[9])
@@ -127,7 +123,7 @@ class Install(unittest.TestCase):
             ("DREVMOOR INSTALL DEBUG:", ENTER),
         ])
         run.wait_drawn("Include version data")
-        self.assertIn("  Varn_Path: VARN/", rows(run))
+        self.assertIn("  Varn_Path: VARN/", run.rows())
         run.answers([
             ("Include version data", "y"),
             ("Version data was included", ENTER),

@@ -37,7 +37,7 @@ def minutes_when_sent(run, text):
 def screen_when_sent(run, text):
     """The caller's screen just after the program sent the text (the end of a local run
     clears it)."""
-    screen = pyte.Screen(run.cols, run.rows)
+    screen = pyte.Screen(run.screen_model.columns, run.screen_model.lines)
     raw = run.raw
     pyte.ByteStream(screen).feed(raw[:raw.index(text.encode()) + len(text)])
     return list(screen.display)
@@ -63,8 +63,7 @@ class Fast_Visit(Visit):
 
     def __init__(self, inst, speed, minutes=60):
         sample.write_info(inst.varn, node=1, record=0, minutes=minutes, port=0)
-        self.run = harness.Run(inst.door_argv(node=1), faketime="+0 x%d" % speed, fake_monotonic=True)
-        self.mark = 0
+        super().__init__(inst, faketime="+0 x%d" % speed, fake_monotonic=True)
 
 
 class Idle_Warning_Test(unittest.TestCase):

@@ -43,7 +43,7 @@ class Report_Mode(unittest.TestCase):
         module, exe = module_copy()
         run = harness.Run([exe, "REPORT"])
         self.assertEqual(run.wait_exit(), 0)
-        rows = [line.rstrip() for line in run.screen()]
+        rows = run.rows()
         expected = [
             "",
             "     Creating the IGM Usage Reports file - DREV-USE.TXT.",
@@ -82,7 +82,7 @@ class Report_Mode(unittest.TestCase):
         self.assertIn("     Rewriting the IGM Usage Reports file - DREV-USE.TXT.", sent(run).decode("latin-1"))
         self.assertIn(b"     Finished writing The Drevmoor Castle's IGM Usage Reports.\r\n", sent(run))
         self.assertIn(b"       Name of file:  " + module.encode() + b"DREV-USE.TXT \r\n", sent(run))
-        screen = [line.rstrip() for line in run.screen()]
+        screen = run.rows()
         self.assertIn("  Ready to display next screen of data ...", screen)
         run.send(" ")
         self.assertEqual(run.wait_exit(), 0)

@@ -32,8 +32,7 @@ def parsed(test, lines):
 class Node_Visit(Visit):
     def __init__(self, inst, node, fast=False, env=None):
         options = dict(faketime="+0 x120", fake_monotonic=True) if fast else {}
-        self.run = harness.Run(inst.door_argv(node=node), env=env, **options)
-        self.mark = 0
+        super().__init__(inst, node, env=env, **options)
 
     def until_ended(self, timeout=30):
         """Answers MORE prompts until the program has ended."""

@@ -24,8 +24,9 @@ def plain(raw):
 class Visit:
     """One run of drevmoor for the sample player; MORE prompts are answered with a space."""
 
-    def __init__(self, inst, node=1, env=None):
-        self.run = harness.Run(inst.door_argv(node=node), env=env)
+    def __init__(self, inst, node=1, env=None, **run_options):
+        """run_options: more options of harness.Run (faketime, fake_monotonic)."""
+        self.run = harness.Run(inst.door_argv(node=node), env=env, **run_options)
         self.mark = 0
 
     def shown(self, since=None):
