@@ -66,7 +66,8 @@ def wait_for_record(module, index, condition, timeout=10):
         if index < len(records) and condition(records[index]):
             return records[index]
         if time.monotonic() > deadline:
-            raise AssertionError("record %d never became as expected: %r" % (index, records[index]))
+            found = records[index] if index < len(records) else "missing (%d records)" % len(records)
+            raise AssertionError("record %d never became as expected: %r" % (index, found))
         time.sleep(0.05)
 
 
