@@ -16,8 +16,8 @@
 #include "host/node_info.h"
 #include "host/paths.h"
 #include "host/player_record.h"
-#include "platform/door_kit.h"
-#include "platform/settings.h"
+#include "platform/process/settings.h"
+#include "platform/terminal/door_kit.h"
 
 namespace bench {
 

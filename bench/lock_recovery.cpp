@@ -24,8 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/file_locks.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/whole_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
-#include "platform/file_locks.h"
+#include "platform/files/file_locks.h"
 
 namespace {
 

@@ -10,12 +10,14 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "platform/clock.h"
-#include "platform/door_kit.h"
-#include "platform/dos_file.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
-#include "platform/run_log.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/dos_names.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
+#include "platform/process/run_log.h"
+#include "platform/terminal/door_kit.h"
 
 namespace data {
 
@@ -30,7 +32,8 @@ using display::Upper_Str;
 std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
 
 [[noreturn]] void Config_Missing(const std::string& path) {
-  platform::Log_File_Error(platform::Dos_File_Not_Found, "file not found", "read configuration", path);
+  platform::Log_File_Error(platform::Dos_File_Not_Found, "file not found", "read configuration",
+                           platform::Full_Native_Path(path));
   Blank_Lines(1);
   Print_Line("  `0Drevmoor Castle:  `!Read_Config Error: ");
   Blank_Lines(1);

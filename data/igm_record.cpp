@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
-#include "platform/dos_file.h"
-#include "platform/record_fields.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/record_fields.h"
+#include "platform/files/record_files.h"
+#include "platform/files/whole_files.h"
 
 namespace data {
 namespace {

@@ -9,11 +9,13 @@
 #include "data/igm_record.h"
 #include "data/player_db.h"
 #include "host/paths.h"
-#include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
-#include "platform/record_bytes.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/record_bytes.h"
+#include "platform/files/record_files.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
 
 namespace data {
 

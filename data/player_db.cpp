@@ -13,12 +13,14 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "platform/clock.h"
-#include "platform/door_kit.h"
-#include "platform/dos_file.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
-#include "platform/run_log.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/record_files.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
+#include "platform/process/run_log.h"
+#include "platform/terminal/door_kit.h"
 
 namespace data {
 

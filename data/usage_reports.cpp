@@ -16,11 +16,12 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "platform/charset.h"
-#include "platform/door_kit.h"
-#include "platform/dos_file.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/whole_files.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/door_kit.h"
 
 namespace data {
 

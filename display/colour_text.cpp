@@ -7,7 +7,7 @@
 
 #include "display/screen_sink.h"
 #include "display/text_utils.h"
-#include "platform/dos_text.h"
+#include "platform/process/dos_text.h"
 
 namespace display {
 

@@ -3,7 +3,7 @@
 // bytes inside texts as stand-ins.
 #include "display/screen_sink.h"
 
-#include "platform/door_kit.h"
+#include "platform/terminal/door_kit.h"
 
 namespace display::sink {
 

@@ -3,10 +3,10 @@
 // a foreground change clears the blink bit, a background change keeps it.
 #include "display/screen_sink.h"
 
-#include "platform/charset.h"
-#include "platform/exit_steps.h"
-#include "platform/local_screen.h"
-#include "platform/terminal.h"
+#include "platform/process/exit_steps.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/local_screen.h"
+#include "platform/terminal/terminal.h"
 
 namespace display::sink {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/dos_text.h"
-#include "platform/local_screen.h"
+#include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
+#include "platform/terminal/local_screen.h"
 
 namespace display {
 

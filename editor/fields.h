@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/igm_record.h"
-#include "platform/record_fields.h"
+#include "platform/files/record_fields.h"
 
 namespace editor {
 

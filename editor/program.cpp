@@ -13,14 +13,18 @@
 #include "editor/reset.h"
 #include "editor/search.h"
 #include "editor/version.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/dos_file.h"
-#include "platform/exit_steps.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
-#include "platform/settings.h"
-#include "platform/terminal.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/fault_injection.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/record_files.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
+#include "platform/process/exit_steps.h"
+#include "platform/process/settings.h"
+#include "platform/process/signals.h"
+#include "platform/terminal/dialogs.h"
+#include "platform/terminal/terminal.h"
 
 namespace editor {
 
@@ -99,6 +103,7 @@ std::string Database_Path_Of(const std::string& data_dir) {
 
 int Drevedit_Main(int argc, char** argv) {
   platform::Load_Settings();
+  platform::Load_Fault_Settings();
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
   platform::After_Wait = End_After_Hang_Up;
   dialogs::Start_Dialogs();

@@ -5,12 +5,12 @@
 
 #include "display/colour_text.h"
 #include "editor/fields.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/exit_steps.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
-#include "platform/local_screen.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
+#include "platform/process/clock.h"
+#include "platform/process/exit_steps.h"
+#include "platform/terminal/dialogs.h"
+#include "platform/terminal/local_screen.h"
 
 namespace editor {
 

@@ -7,8 +7,8 @@
 #include "editor/fields.h"
 #include "editor/record_file.h"
 #include "editor/record_screen.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/dialogs.h"
 
 namespace editor {
 

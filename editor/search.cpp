@@ -6,8 +6,8 @@
 #include "display/text_utils.h"
 #include "editor/record_file.h"
 #include "editor/record_screen.h"
-#include "platform/dialogs.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
+#include "platform/terminal/dialogs.h"
 
 namespace editor {
 

@@ -7,10 +7,10 @@
 
 #include "display/colour_text.h"
 #include "host/paths.h"
-#include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/dos_text.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
 
 namespace host {
 

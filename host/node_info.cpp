@@ -11,12 +11,13 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "platform/clock.h"
-#include "platform/door_kit.h"
-#include "platform/dos_file.h"
-#include "platform/dos_text.h"
-#include "platform/exit_steps.h"
-#include "platform/file_ops.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
+#include "platform/process/exit_steps.h"
+#include "platform/terminal/door_kit.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/door_kit.h"
+#include "platform/terminal/door_kit.h"
 
 namespace host {
 

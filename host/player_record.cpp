@@ -8,11 +8,13 @@
 
 #include "host/node_info.h"
 #include "host/paths.h"
-#include "platform/dos_file.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
-#include "platform/record_bytes.h"
-#include "platform/record_fields.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/record_bytes.h"
+#include "platform/files/record_fields.h"
+#include "platform/files/record_files.h"
+#include "platform/files/whole_files.h"
 
 namespace host {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "display/colour_text.h"
-#include "platform/clock.h"
-#include "platform/door_kit.h"
-#include "platform/dos_text.h"
-#include "platform/run_log.h"
+#include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
+#include "platform/process/run_log.h"
+#include "platform/terminal/door_kit.h"
 
 namespace host {
 

@@ -11,8 +11,8 @@
 #include "display/text_utils.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "platform/clock.h"
-#include "platform/run_log.h"
+#include "platform/process/clock.h"
+#include "platform/process/run_log.h"
 
 namespace host {
 namespace {

@@ -1,10 +1,9 @@
 // DREVMOOR's start-up: where the module's files lie, the choice between the usage screen
 // (also for the usual help words), the version line, the sysop command words and door
-// mode, the exit handler that says goodbye on every end of a door run, and the
-// local-screen pager of the REPORT mode.
+// mode, and the exit handler that says goodbye on every end of a door run.
 #include "module/entry.h"
 
-#include <vector>
+#include <string>
 
 #include "data/player_db.h"
 #include "display/colour_text.h"
@@ -12,27 +11,27 @@
 #include "host/node_info.h"
 #include "host/paths.h"
 #include "host/player_record.h"
-#include "module/report_mode.h"
-#include "module/sysop_commands.h"
-#include "module/visit.h"
-#include "platform/door_kit.h"
-#include "platform/dos_file.h"
-#include "platform/exit_steps.h"
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
-#include "platform/local_screen.h"
-#include "platform/run_log.h"
-#include "platform/settings.h"
-#include "platform/terminal.h"
+#include "module/castle/visit.h"
+#include "module/core/module_identity.h"
+#include "module/sysop/pager.h"
+#include "module/sysop/report_mode.h"
+#include "module/sysop/sysop_commands.h"
+#include "platform/files/dos_names.h"
+#include "platform/files/fault_injection.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/run_log_file.h"
+#include "platform/process/exit_steps.h"
+#include "platform/process/run_log.h"
+#include "platform/process/settings.h"
+#include "platform/process/signals.h"
+#include "platform/terminal/door_kit.h"
+#include "platform/terminal/local_screen.h"
+#include "platform/terminal/terminal.h"
 
 namespace core {
 
-Entry_State Entry;
-const char* const Version_Text = " v2.30";
-
 namespace {
-
-const char* const Program_Name = "The Drevmoor Castle";
 
 // Colours of the local screen's usage text.
 constexpr int Light_Green = 10;
@@ -53,21 +52,9 @@ std::string Program_Dir() {
   return path.substr(0, slash + 1);
 }
 
-// An empty line of the local screen is one blank and a line end.
-void Local_Blank_Line() { platform::Screen_Write_Line(" "); }
-
 void Local_Line(int colour, const std::string& text) {
   platform::Screen_Set_Colours(colour, 0);
   platform::Screen_Write_Line(text);
-}
-
-// One key of the local keyboard, taken as it is pressed. With the keyboard gone (end of
-// input or a hang-up signal) nothing more can be shown or answered: the run ends.
-void Local_Key() {
-  platform::Install_Signal_Handlers();
-  platform::Raw_Mode_On();
-  platform::Screen_Flush();
-  if (platform::Read_Key() == platform::Key_Hang_Up) platform::End_Program(0);
 }
 
 // The words a sysop new to the module tries first for help.
@@ -83,29 +70,15 @@ void Begin_Mode(const std::string& mode) {
   platform::Log_Run_Start("");
 }
 
-bool Is_Developer_Dir() {
-  const std::string here = display::Upper_Str(host::Paths.Igm_Dir);
-  for (const std::string& dir : platform::Settings.Developer_Dirs) {
-    if (dir.empty()) continue;
-    if (here == display::Upper_Str(display::Add_Backslash(dir))) return true;
-  }
-  return false;
-}
-
 }  // namespace
-
-int Clear_Left_Over_Locks() {
-  const int cleared = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
-  platform::Release_Run_Log();
-  return cleared;
-}
 
 void Start_Up() {
   platform::Load_Settings();
+  platform::Load_Fault_Settings();
   display::Reset_Display();
   display::Colour_Text.Colour_Codes_On = true;
   host::Paths.Igm_Dir = Program_Dir();
-  platform::Open_Run_Log(host::Run_Log_Path());
+  platform::Open_Run_Log(host::Run_Log_Path(), platform::Append_Run_Log_Lines);
   platform::Add_Exit_Step_Front(Exit_Handler);
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
   Entry.Door_Mode = false;
@@ -125,7 +98,7 @@ int Drevmoor_Main(int argc, char** argv) {
     Show_Usage();
   }
   if (word == "--VERSION") {
-    platform::Open_Run_Log("");  // a look at the version is no run worth a line
+    platform::Open_Run_Log("", nullptr);  // a look at the version is no run worth a line
     platform::Write_Bytes(std::string(Program_Name) + Version_Text + "\n");
     platform::End_Program(0);
   }
@@ -159,75 +132,36 @@ int Drevmoor_Main(int argc, char** argv) {
 
 void Show_Usage() {
   platform::Screen_Clear();
-  Local_Blank_Line();
+  sysop::Local_Blank_Line();
   Local_Line(Light_Cyan, std::string("  You are using DREVMOOR.EXE") + Version_Text + ".");
-  Local_Blank_Line();
+  sysop::Local_Blank_Line();
   Local_Line(Light_Red, "  DREVMOOR ERROR:  Invalid command line usage!");
-  Local_Blank_Line();
+  sysop::Local_Blank_Line();
   Local_Line(Light_Green, "    Valid Command Lines: ");
   Local_Line(Yellow, "  DREVMOOR INSTALL - (First time setup/config)");
   Local_Line(Yellow, "  DREVMOOR CONFIG  - (Change Sysop Handle )");
   Local_Line(Yellow, "  DREVMOOR REMOVE  - (Remove/Uninstall program");
   Local_Line(Yellow, "  DREVMOOR REPORT  - (Create/Update Customer Activity Report)");
   Local_Line(Light_Cyan, "  Note: The IGM will automatically display the report on-screen.");
-  Local_Blank_Line();
+  sysop::Local_Blank_Line();
   Local_Line(Yellow, "  DREVMOOR.EXE /N(node#) /G(path to VARN.EXE) ");
   Local_Line(Yellow, "  ------------------------------------------- ");
   Local_Line(Light_Cyan, "  -- (IGM Mode - see 3rdParty.dat)");
-  Local_Blank_Line();
+  sysop::Local_Blank_Line();
   Local_Line(Light_Green, "    Example Usage:");
   Local_Line(Yellow, "  DREVMOOR Install");
   Local_Line(Yellow, "  DREVMOOR.EXE /N1 /GC:\\INTERNET\\VARN");
-  Local_Blank_Line();
+  sysop::Local_Blank_Line();
   Local_Line(Light_Red, "  WARNING:  Do NOT try to run this IGM outside of a VARN Game!!");
   Local_Line(Light_Cyan, "  You can ONLY do that with commands like INSTALL and REPORT!!");
-  Local_Blank_Line();
+  sysop::Local_Blank_Line();
   Local_Line(Yellow, "  Press any key to carry onward");
-  Local_Key();
-  Local_Blank_Line();
+  sysop::Local_Key();
+  sysop::Local_Blank_Line();
   platform::Screen_Write_Line("  Returning you to the DOS command line prompt in 3 seconds.");
   sysop::Wait_Ms(3000);
   display::Restore_Screen_Mode();
   platform::End_Program(0);
-}
-
-void Show_Text_File(const std::string& name) {
-  if (platform::Path_Exists(name)) {
-    Local_Blank_Line();
-    platform::Screen_Write_Line("     Displaying data file in 6 seconds: ");
-    platform::Screen_Write_Line("       Name of file:  " + name + " ");
-    sysop::Wait_Ms(6000);
-    platform::Screen_Clear();
-    std::vector<std::string> lines;
-    const int code = platform::Read_Text_Lines(name, lines);
-    if (code != platform::Dos_Ok) platform::Fail_File(code, "read", name);
-    int counter = 0;
-    for (const std::string& line : lines) {
-      ++counter;
-      platform::Screen_Write_Line(" " + display::Plain_Text(line));
-      if (counter > 22) {
-        counter = 0;
-        platform::Screen_Write_Line("  Ready to display next screen of data ...");
-        Pause_Screen();
-        platform::Screen_Clear();
-        platform::Screen_Write_Line("     Displaying remaining data from: ");
-        platform::Screen_Write_Line("     " + name + ":");
-        Local_Blank_Line();
-        counter += 2;
-      }
-    }
-  } else {
-    platform::Screen_Write_Line("  Could not locate file " + name + " for display.");
-    platform::Screen_Write_Line("  Searched for:  " + name);
-  }
-  platform::Screen_Write_Line("  ");
-  sysop::Wait_Ms(3000);
-  if (Is_Developer_Dir()) sysop::Wait_Ms(2000);
-}
-
-void Pause_Screen() {
-  platform::Screen_Write_Line("     <PAUSE> ");
-  Local_Key();
 }
 
 // Runs in front of the other exit steps; outside door mode nothing is written to the

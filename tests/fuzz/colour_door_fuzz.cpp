@@ -10,9 +10,9 @@
 
 #include "colour_checks.h"
 #include "fuzz_checks.h"
-#include "platform/charset.h"
-#include "platform/door_kit.h"
-#include "platform/settings.h"
+#include "platform/process/settings.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/door_kit.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "colour_checks.h"
 #include "display/screen_sink.h"
 #include "fuzz_checks.h"
-#include "platform/charset.h"
-#include "platform/local_screen.h"
-#include "platform/settings.h"
+#include "platform/process/settings.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/local_screen.h"
 
 namespace {
 

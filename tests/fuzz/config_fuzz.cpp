@@ -9,8 +9,8 @@
 
 #include "data/config.h"
 #include "fuzz_checks.h"
-#include "platform/dos_file.h"
-#include "platform/dos_text.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/dos_text.h"
 
 namespace {
 

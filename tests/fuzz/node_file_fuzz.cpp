@@ -9,9 +9,9 @@
 
 #include "fuzz_checks.h"
 #include "host/node_info.h"
-#include "platform/door_kit.h"
-#include "platform/dos_file.h"
-#include "platform/dos_text.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/dos_text.h"
+#include "platform/terminal/door_kit.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "display/colour_text.h"
-#include "platform/local_screen.h"
-#include "platform/settings.h"
+#include "platform/process/settings.h"
+#include "platform/terminal/local_screen.h"
 
 namespace {
 

@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dialogs.h"
-#include "platform/exit_steps.h"
-#include "platform/local_screen.h"
-#include "platform/settings.h"
-#include "platform/terminal.h"
+#include "platform/files/fault_injection.h"
+#include "platform/process/exit_steps.h"
+#include "platform/process/settings.h"
+#include "platform/terminal/dialogs.h"
+#include "platform/terminal/local_screen.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ bool Arguments(int argc, int wanted) { return argc == wanted + 2; }
 
 int main(int argc, char** argv) {
   platform::Load_Settings();
+  platform::Load_Fault_Settings();
   const std::string kind = argc > 1 ? argv[1] : "";
   std::string answer;
   dialogs::Start_Dialogs();

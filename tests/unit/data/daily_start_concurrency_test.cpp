@@ -12,8 +12,8 @@
 #include "host/node_info.h"
 #include "host/paths.h"
 #include "host/player_record.h"
-#include "module/visit.h"
-#include "platform/clock.h"
+#include "module/castle/visit.h"
+#include "platform/process/clock.h"
 #include "support/test_support.h"
 
 namespace {

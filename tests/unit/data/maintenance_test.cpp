@@ -15,7 +15,7 @@
 #include "data/player_db.h"
 #include "host/node_info.h"
 #include "host/player_record.h"
-#include "platform/fault_injection.h"
+#include "platform/files/fault_injection.h"
 #include "support/test_support.h"
 
 namespace {

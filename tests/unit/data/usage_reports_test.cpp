@@ -11,8 +11,8 @@
 #include "data/usage_reports.h"
 #include "host/node_info.h"
 #include "host/player_record.h"
-#include "platform/door_kit.h"
-#include "platform/settings.h"
+#include "platform/process/settings.h"
+#include "platform/terminal/door_kit.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/colour_text.h"
-#include "platform/door_kit.h"
+#include "platform/terminal/door_kit.h"
 #include "support/test_support.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "data/igm_record.h"
 #include "display/colour_text.h"
 #include "editor/record_file.h"
-#include "platform/dialogs.h"
-#include "platform/file_locks.h"
-#include "platform/local_screen.h"
-#include "platform/terminal.h"
+#include "platform/files/file_locks.h"
+#include "platform/terminal/dialogs.h"
+#include "platform/terminal/local_screen.h"
+#include "platform/terminal/terminal.h"
 
 namespace editor_test {
 

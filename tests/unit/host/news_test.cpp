@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "host/paths.h"
-#include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/fault_injection.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/fault_injection.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
 
 #include "support/test_support.h"
 

@@ -7,8 +7,10 @@
 #include "host/news.h"
 #include "host/paths.h"
 #include "host/player_record.h"
-#include "platform/door_kit.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/record_files.h"
+#include "platform/files/whole_files.h"
+#include "platform/terminal/door_kit.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include <random>
 
 #include "host/node_info.h"
-#include "platform/dos_file.h"
-#include "platform/exit_steps.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/exit_steps.h"
 #include "support/test_support.h"
 
 namespace {

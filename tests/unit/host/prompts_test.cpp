@@ -3,8 +3,8 @@
 // statistic and the directory part of a path.
 #include "host/prompts.h"
 
-#include "platform/door_kit.h"
-#include "platform/exit_steps.h"
+#include "platform/process/exit_steps.h"
+#include "platform/terminal/door_kit.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "host/node_info.h"
 #include "host/paths.h"
 #include "host/player_record.h"
-#include "module/death.h"
-#include "platform/settings.h"
+#include "module/castle/death.h"
+#include "platform/process/settings.h"
 #include "support/test_support.h"
 
 namespace {

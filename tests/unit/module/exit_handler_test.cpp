@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_locks.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
 
 #include "host/node_info.h"
 #include "host/player_record.h"
+#include "module/core/module_identity.h"
 #include "module/entry.h"
-#include "platform/dos_file.h"
-#include "platform/exit_steps.h"
-#include "platform/settings.h"
+#include "platform/files/dos_errors.h"
+#include "platform/process/exit_steps.h"
+#include "platform/process/settings.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,0 +1,130 @@
+// The install asks for VARN's directory until it holds VARN.EXE and for the module's until
+// it holds this program. The old configuration beside the program goes only once the new
+// one is written: a sysop who stops half-way keeps a working installation.
+#include "module/sysop/install.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "data/config.h"
+#include "display/text_utils.h"
+#include "host/paths.h"
+#include "module/sysop/sysop_commands.h"
+#include "platform/files/disk_clock.h"
+#include "platform/files/file_ops.h"
+#include "platform/terminal/dialogs.h"
+
+namespace sysop {
+
+namespace {
+
+constexpr int Debug_Wait_Ms = 5000;
+
+// A directory as the sysop typed it, with its separator; a native one keeps its letter case.
+std::string Ask_Directory(const std::string& prompt) {
+  return display::Add_Backslash(display::Path_Case(dialogs::Prompt_Text(0, 0, 79, prompt, "", "", false)));
+}
+
+void Ask_Varn_Path() {
+  for (;;) {
+    Sysop.Varn_Path = Ask_Directory("Enter path to VARN directory:");
+    Sysop.PartyFile_FN = Sysop.Varn_Path + Sysop.IgmFileName;
+    dialogs::Message_Box(" DREVMOOR INSTALL DEBUG:",
+                         "IgmFileName: " + Sysop.IgmFileName + " |" + "IgmCmdLine: " + Sysop.IgmCmdLine +
+                             " |" + "IGMDisplayName: " + Sysop.IGMDisplayName + " |" +
+                             "Varn_Path: " + Sysop.Varn_Path + " |" + "PartyFile_FN: " + Sysop.PartyFile_FN);
+    Debug_Lines({"  DEBUG: Testing content of IGMDisplayName and IGMCmdLine.",
+                 "  IgmCmdLine: " + Sysop.IgmCmdLine, "  IgmDisplayName: " + Sysop.IGMDisplayName,
+                 "  Varn_Path: " + Sysop.Varn_Path},
+                Debug_Wait_Ms);
+    if (platform::File_Exists(Sysop.Varn_Path + Varn_Program_Name)) return;
+    dialogs::Message_Box(" DREVMOOR INSTALL ERROR:",
+                         "VARN.EXE does not exist in that directory. |You MUST use a directory path "
+                         "that contains the VARN game files!");
+  }
+}
+
+void Ask_Version_Data() {
+  if (dialogs::Ask_Yes_No(" VERSION DATA USAGE: ", "Include version data in the 3RDPARTY.DAT IGM entry line?")) {
+    dialogs::Message_Box(" VERSION DATA USAGE: ", "Version data was included in 3RDPARTY.DAT IGM entry lines.");
+  } else {
+    Sysop.IGMDisplayName = "`!Drevmoor Castle";
+    dialogs::Message_Box(" VERSION DATA USAGE: ", "Version data was omitted from 3RDPARTY.DAT IGM entry lines.");
+  }
+}
+
+void Add_Entry() {
+  Sysop.Data_Line1 = Sysop.IgmCmdLine + Drop_Backslash(Sysop.Varn_Path);
+  Sysop.Data_Line2 = Sysop.IGMDisplayName;
+  Append_Line(Sysop.Data_Line1, Sysop.PartyFile_FN);
+  Append_Line(Sysop.Data_Line2, Sysop.PartyFile_FN);
+  dialogs::Message_Box(" DREVMOOR INSTALL DEBUG #2:",
+                       "Varn_Path: " + Drop_Backslash(Sysop.Varn_Path) + " |" + "IgmCmdLine: " +
+                           Sysop.IgmCmdLine + " |" + "PartyFile_FN: " + Sysop.PartyFile_FN + " |" +
+                           "IGMDisplayName: " + Sysop.IGMDisplayName);
+  Debug_Lines({" ", "  DEBUG: Lines written to 3rdparty.dat are as follows: ",
+               "  Data_Line1: " + Sysop.Data_Line1, "  Data_Line2: " + Sysop.Data_Line2},
+              Debug_Wait_Ms);
+}
+
+void Ask_Igm_Path() {
+  const std::string program = Program_File_Name();
+  for (;;) {
+    Sysop.Igm_Path = Ask_Directory("Enter path to IGM directory:");
+    if (platform::File_Exists(Sysop.Igm_Path + program)) return;
+    dialogs::Message_Box(" DREVMOOR INSTALL ERROR:",
+                         "DREVMOOR.EXE does not exist in that directory. |You MUST use a directory path "
+                         "that contains that file.");
+  }
+}
+
+data::Igm_Config_Rec Ask_Config() {
+  data::Igm_Config_Rec config;
+  config.Varn_Path = Sysop.Varn_Path;
+  config.Igm_Path = Sysop.Igm_Path;
+  config.Sysop_Real_Name = dialogs::Prompt_Text(0, 0, 79, "Sysop's First/Last Name:", "", "", true);
+  config.Sysop_Varn_Name = dialogs::Prompt_Text(0, 0, 20, "Sysop's VARN Name:", "", "", true);
+  config.Bbs_Name = dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", "", true);
+  // The prompts upper-case what is typed, and the number is only ever taken from 1 to the most.
+  config.Max_Visits = static_cast<uint8_t>(dialogs::Prompt_Number(
+      0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", data::Max_Visits_Limit, 1,
+      data::Max_Visits_Limit));
+  return config;
+}
+
+// The new configuration replaces the old one whole; an old one beside the program, when
+// that is another file, is deleted after it.
+void Write_New_Config(const data::Igm_Config_Rec& config) {
+  const std::string path = Sysop.Igm_Path + host::Config_File_Name;
+  data::Write_Config_File(path, config);
+  const std::string old = host::Config_Path();
+  const std::optional<platform::Entry_Identity> written = platform::Identity_Of(path);
+  const std::optional<platform::Entry_Identity> beside = platform::Identity_Of(old);
+  if (beside && written && *beside != *written) platform::Delete_If_Exists(old);
+}
+
+void Announce() {
+  Sysop.News_Path = Sysop.Varn_Path + host::News_File_Name;
+  Ensure_News_File(" DREVMOOR INSTALL ERROR:", "Creating a new file in your VARN directory. |");
+  // One write, so that no other node's entry comes between its lines.
+  Append_Lines({" ", "  `$A mysterious `!Drevmoor Castle `$was discovered in the Forest today.",
+                "  `%Its haunted so watch out for haunts while you explore it.",
+                "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-"},
+               Sysop.News_Path);
+}
+
+}  // namespace
+
+void Install_Procedure() {
+  Ask_Varn_Path();
+  Ensure_Party_File(" DREVMOOR INSTALL ERROR:");
+  Copy_File(Sysop.PartyFile_FN, Party_Copy(".CWI"));
+  Ask_Version_Data();
+  Add_Entry();
+  Ask_Igm_Path();
+  Write_New_Config(Ask_Config());
+  Announce();
+  dialogs::Message_Box(" DREVMOOR INSTALL SUCCESS: ", "Drevmoor Castle IGM Install Completed");
+}
+
+}  // namespace sysop

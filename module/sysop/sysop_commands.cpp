@@ -1,0 +1,133 @@
+// The sysop commands run on the dialog toolkit's local screen; the door kit never starts.
+// Every file they write is written under its lock, as the nodes write theirs.
+#include "module/sysop/sysop_commands.h"
+
+#include "display/text_utils.h"
+#include "host/news.h"
+#include "module/core/module_identity.h"
+#include "module/sysop/install.h"
+#include "module/sysop/reconfigure.h"
+#include "module/sysop/remove.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/dos_names.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/dialogs.h"
+#include "platform/terminal/local_screen.h"
+
+namespace sysop {
+
+Sysop_State Sysop;
+
+namespace {
+
+// The five comment lines of a new 3RDPARTY.DAT.
+const std::vector<std::string> Party_File_Comments = {
+    ";-=-=-=-= VARN'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
+    ";EXAMPLE OF CORRECT USAGE:",
+    ";C:\\VARN\\3RD\\PROGRAM.EXE <PARMS>  ---  WILL HAVE VARN.EXE INTERJECT NODE #)",
+    ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
+    ";(YES, TWO LINES ARE NEEDED FOR EACH APP)",
+};
+
+// A missing file named in the box: made, then the notice. Another program (a node writing its
+// news) may have made it meanwhile; what it wrote stays.
+void Ensure_File(const std::string& path, const std::string& error_title, const std::string& creating,
+                 const std::string& bytes, const std::string& notice) {
+  if (platform::File_Exists(path)) return;
+  dialogs::Message_Box(error_title, "Unable to find " + path + " file! ||" + creating +
+                                        "VARN Path used:  " + Sysop.Varn_Path);
+  platform::Create_Locked_If_Missing(path, bytes);
+  dialogs::Message_Box(" Notice:", notice);
+}
+
+}  // namespace
+
+void Sysop_Command(const std::string& word) {
+  Sysop = Sysop_State{};
+  Sysop.IgmCmdLine = platform::Program_Path() + " /N* /G";
+  Sysop.IGMDisplayName = core::Entry.IGMDisplayName;
+  dialogs::Start_Dialogs();
+  if (word == "INSTALL") {
+    if (dialogs::Ask_Ok_Cancel(" DREVMOOR INSTALL: ", "Okay to install " + Plain_Display_Name() + " IGM?"))
+      Install_Procedure();
+  } else if (word == "CONFIG") {
+    platform::Screen_Clear();
+    if (dialogs::Ask_Ok_Cancel(" DREVMOOR RE-CONFIGURE: ",
+                               "Okay to reconfigure " + Plain_Display_Name() + " IGM?"))
+      Reconfigure_Procedure();
+  } else if (word == "REMOVE") {
+    platform::Screen_Clear();
+    // Cancel means nothing happens: neither the removal nor the clean-up after it.
+    if (dialogs::Ask_Ok_Cancel("DREVMOOR Un-INSTALL: ", "Okay to remove " + Plain_Display_Name() + " IGM?")) {
+      Remove_First_Stage();
+      Data_Cleanup();
+    }
+  }
+}
+
+std::string Drop_Backslash(const std::string& path) {
+  if (!path.empty() && (path.back() == '\\' || (path.back() == '/' && path.size() > 1)))
+    return path.substr(0, path.size() - 1);
+  return path;
+}
+
+std::string Strip_Colour_Codes(std::string text) {
+  for (size_t tick = text.find('`'); tick != std::string::npos; tick = text.find('`', tick))
+    text.erase(tick, 2);
+  return text;
+}
+
+std::string Plain_Display_Name() { return Strip_Colour_Codes(core::Entry.IGMDisplayName); }
+
+std::string Program_File_Name() {
+  const std::string path = platform::Program_Path();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Party_Copy(const std::string& extension) {
+  return Sysop.Varn_Path + Sysop.IgmFileName.substr(0, 8) + extension;
+}
+
+void Append_Lines(const std::vector<std::string>& lines, const std::string& name) {
+  platform::Append_Locked(name, platform::Dos_Lines(lines));
+}
+
+void Ensure_Party_File(const std::string& error_title) {
+  Ensure_File(Sysop.PartyFile_FN, error_title, "Creating a new file in your VARN directory. |",
+              platform::Dos_Lines(Party_File_Comments),
+              "A new 3RDPARTY.DAT file has been created, using |this file:  " + Sysop.PartyFile_FN);
+}
+
+void Ensure_News_File(const std::string& error_title, const std::string& creating) {
+  Ensure_File(Sysop.News_Path, error_title, creating, host::News_File_Header(),
+              "A new LOGNOW.TXT file has been created, using |this file:  " + Sysop.News_Path + ".");
+}
+
+int Copy_File(const std::string& source, const std::string& target) {
+  std::string bytes;
+  const int code = platform::Read_Whole(source, bytes);
+  if (code != platform::Dos_Ok) return code;
+  return platform::Replace_Whole(target, bytes);
+}
+
+int Delete_File(const std::string& name) {
+  const int code = platform::Delete_File(name);
+  if (code == platform::Dos_File_Not_Found || code == platform::Dos_Path_Not_Found) return platform::Dos_Ok;
+  return code;
+}
+
+void Debug_Lines(const std::vector<std::string>& lines, int wait_ms) {
+  for (const std::string& line : lines) platform::Screen_Write_Line(line);
+  platform::Screen_Repaint();
+  Wait_Ms(wait_ms);
+}
+
+void Wait_Ms(int ms) {
+  platform::Screen_Flush();
+  platform::Delay_Ms(ms);
+}
+
+}  // namespace sysop

@@ -1,0 +1,65 @@
+// The sysop commands INSTALL, CONFIG and REMOVE: their entry (the first question, then the
+// command), the values they work with, and what they share: the module's display name,
+// lines appended under a file's lock, the files made when missing (VARN's list of add-on
+// programs, the daily news), the copies of VARN's list and the debug lines.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace sysop {
+
+inline constexpr char Party_File_Name[] = "3RDPARTY.DAT";
+inline constexpr char Varn_Program_Name[] = "VARN.EXE";
+inline constexpr int Notice_Wait_Ms = 3000;  // after an error box that ends a command
+
+struct Sysop_State {
+  std::string IgmFileName = Party_File_Name;
+  std::string IgmCmdLine;      // the running program's full path + " /N* /G"
+  std::string IGMDisplayName;  // the name the players see in VARN's list
+  std::string Varn_Path;       // VARN's directory with its separator
+  std::string PartyFile_FN;    // Varn_Path + IgmFileName
+  std::string Data_Line1;      // the entry's command line
+  std::string Data_Line2;      // the entry's name
+  std::string Igm_Path;        // the module's directory the configuration names
+  std::string News_Path;       // Varn_Path + "LOGNOW.TXT"
+};
+extern Sysop_State Sysop;
+
+// INSTALL, CONFIG or REMOVE (upper-cased): the dialogs start, the first question is asked,
+// and only OK runs the command.
+void Sysop_Command(const std::string& word);
+
+std::string Drop_Backslash(const std::string& path);
+// Deletes every backtick and the character after it.
+std::string Strip_Colour_Codes(std::string text);
+// The display name without its colour codes, as the first questions show it.
+std::string Plain_Display_Name();
+// The running program's own file name ("drevmoor"), what a module directory must hold.
+std::string Program_File_Name();
+// Varn_Path + "3RDPARTY" + extension: the copies of the list.
+std::string Party_Copy(const std::string& extension);
+
+// The copies of VARN's list: byte for byte, replacing target whole (never half-written); a DOS result code.
+int Copy_File(const std::string& source, const std::string& target);
+// Deletes the file when it exists; a DOS result code (Dos_Ok when there was none).
+int Delete_File(const std::string& name);
+
+// The lines at the end of the file (created when missing), in one write under its lock; a
+// failure is a file error.
+void Append_Lines(const std::vector<std::string>& lines, const std::string& name);
+inline void Append_Line(const std::string& line, const std::string& name) { Append_Lines({line}, name); }
+
+// A missing 3RDPARTY.DAT is made with its five comment lines, with the error box of the
+// given title and the notice.
+void Ensure_Party_File(const std::string& error_title);
+// A missing LOGNOW.TXT is made with its two head lines, with the error box (its title, and
+// what it says is being created) and the notice.
+void Ensure_News_File(const std::string& error_title, const std::string& creating);
+
+// Lines written on the local console between the dialogs, then the wait: the screen is
+// painted again from its model so that the next window opens on a whole screen.
+void Debug_Lines(const std::vector<std::string>& lines, int wait_ms);
+// The local screen shown as it stands, then the wait.
+void Wait_Ms(int ms);
+
+}  // namespace sysop

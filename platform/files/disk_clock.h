@@ -1,0 +1,25 @@
+// A directory entry's identity (to tell one lock file from a later one of the same name) and
+// its age by the disk's own clock, which every machine sharing the disk reads alike.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct Entry_Identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t modified_ns = 0;
+  bool operator==(const Entry_Identity&) const = default;
+};
+std::optional<Entry_Identity> Identity_Of(const std::string& name);
+// Age of the entry from its modification time to now on the disk's own clock (below), in
+// milliseconds.
+std::optional<int64_t> Age_Ms(const std::string& name);
+// The disk's own clock: the modification time (nanoseconds since 1970) that a file made in
+// the native directory gets now. Machines sharing one disk may each keep another time; the
+// times of the disk's files all come from this one.
+std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory);
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+// errno becomes a DOS code here and nowhere else; a missing file is told from a missing
+// directory by a look at the parent, as DOS tells them apart.
+#include "platform/files/dos_errors.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/dos_names.h"
+#include "platform/files/file_internal.h"
+#include "platform/process/dos_text.h"
+#include "platform/process/exit_steps.h"
+#include "platform/process/run_log.h"
+
+namespace platform {
+
+namespace {
+
+bool Directory_There(const std::string& directory) {
+  struct stat st {};
+  return stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int Dos_Error(int error, const std::string& native, Direction direction) {
+  switch (error) {
+    case ENOENT: {
+      std::string parent = Split_Native(native).directory;
+      if (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+      return Directory_There(parent) ? Dos_File_Not_Found : Dos_Path_Not_Found;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Dos_Path_Not_Found;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return Dos_Access_Denied;
+    case EEXIST:
+      return Dos_File_Exists;
+    case EMFILE:
+    case ENFILE:
+      return Dos_Too_Many_Open_Files;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Dos_Write_Error;
+    default:
+      return direction == Direction::reading ? Dos_Read_Error : Dos_Write_Error;
+  }
+}
+
+namespace {
+
+const char* Description_Of(int code) {
+  switch (code) {
+    case Dos_File_Not_Found: return "file not found";
+    case Dos_Path_Not_Found: return "path not found";
+    case Dos_Too_Many_Open_Files: return "too many open files";
+    case Dos_Access_Denied: return "access denied";
+    case Dos_File_Exists: return "file exists";
+    case Dos_Read_Error: return "disk read error";
+    case Dos_Write_Error: return "disk write error";
+    default: return "I/O error";
+  }
+}
+
+void Report_To_Standard_Error(const std::string& message) {
+  std::string line = message + (isatty(2) ? "\r\n" : "\n");  // the terminal may be raw
+  (void)!write(2, line.data(), line.size());
+}
+
+std::string Program_Label() {
+  std::string path = Program_Path();
+  size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) base = "drevmoor";
+  return Upper_Ascii(base);
+}
+
+}  // namespace
+
+void (*Report_File_Error)(const std::string& message) = Report_To_Standard_Error;
+
+int Dos_Code_Of(int error, const std::string& native, bool writing) {
+  return Dos_Error(error, native, writing ? Direction::writing : Direction::reading);
+}
+
+void Fail_File(int code, const char* operation, const std::string& name) {
+  if (code == Dos_Ok) code = Dos_Read_Error;  // a failure must never end with success
+  if (operation == nullptr) operation = "using";
+  const std::string full_path = Full_Native_Path(name);
+  std::string message = Program_Label() + ": error " + std::to_string(code) + " (" + Description_Of(code) +
+                        ") " + operation + " " + full_path;
+  Log_File_Error(code, Description_Of(code), operation, full_path);
+  if (Report_File_Error != nullptr) Report_File_Error(message);
+  End_Program(code);
+}
+
+}  // namespace platform

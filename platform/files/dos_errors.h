@@ -1,0 +1,31 @@
+// The DOS result codes the programs report, the one place where a system call's errno
+// becomes one of them, and the end of the program on a file error that nothing handles.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// DOS-style result codes; Dos_Ok is success.
+enum Dos_Code : int {
+  Dos_Ok = 0,
+  Dos_File_Not_Found = 2,
+  Dos_Path_Not_Found = 3,
+  Dos_Too_Many_Open_Files = 4,
+  Dos_Access_Denied = 5,
+  Dos_File_Exists = 80,  // create-if-absent found the file already there
+  Dos_Read_Error = 100,  // also a read past the end
+  Dos_Write_Error = 101,
+};
+
+// The DOS code for a system call that failed with errno error on the native path (writing:
+// the call was to change something).
+int Dos_Code_Of(int error, const std::string& native, bool writing);
+
+// A file error that nothing handles: ends the program through its exit steps with a
+// one-line message naming the operation and the file (its full native path, the one that
+// was tried), and the DOS code as exit code.
+[[noreturn]] void Fail_File(int code, const char* operation, const std::string& name);
+// Where that message goes: standard error by default; the door kit sends it to the caller.
+extern void (*Report_File_Error)(const std::string& message);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// DOS-style names on a case-sensitive disk: "\" counts as a separator like "/", a name that
+// does not exist as given is matched ignoring letter case, and "*" and "?" match as DOS
+// wildcards do. Also the running program's own path.
+#pragma once
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The native path for a DOS-style name: a component that does not exist as given is matched
+// ignoring letter case. A name that matches nothing keeps its last component as given (so a
+// new file gets that name).
+std::string Native_Path(const std::string& name);
+// Native_Path of each name in one directory (DOS style, ending in its separator), from one
+// look at the directory's entries; present, when given, tells for each name whether that
+// look found it (an unreadable directory counts every name as present).
+std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
+                                         std::vector<bool>* present = nullptr);
+// Native_Path made absolute (from the current directory): the file a name stands for, as a
+// message names it.
+std::string Full_Native_Path(const std::string& name);
+
+// True when a directory entry of any kind matches; "*" and "?" in the last component
+// match like DOS wildcards (letter case ignored).
+bool Entry_Exists(const std::string& name);
+// True when the file can be opened for reading (it is closed again at once).
+bool Can_Read(const std::string& name);
+bool Is_Directory(const std::string& name);
+
+// The full path of the running executable.
+std::string Program_Path();
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Files read and written whole: replaced through a flushed temporary file and a rename, so
+// that a write that fails part-way never leaves part of itself under the real name; appends
+// in one write; copies; the sweep of temporaries whose writer has gone; DOS text lines.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/process/dos_text.h"
+
+namespace platform {
+
+int Delete_File(const std::string& name);
+// Creates an empty file only if none exists, in one atomic step.
+int Create_Exclusive(const std::string& name);
+// Creates the file empty, or empties an existing one.
+int Create_Empty(const std::string& name);
+
+int Read_Whole(const std::string& name, std::string& bytes);
+// Replaces the file whole: a temporary file beside it, flushed, then renamed into place. A
+// name that is a symbolic link keeps its link: the file it names is replaced.
+int Replace_Whole(const std::string& name, std::string_view bytes);
+// As Replace_Whole; but when the disk has no room for the temporary copy and the bytes fit in
+// the length the file has now, the file is rewritten in place instead (a run killed during
+// that rewrite may leave it torn: a full disk leaves no safer way).
+int Replace_Or_Rewrite(const std::string& name, std::string_view bytes);
+// Appends the bytes with a single write; creates the file when it is missing. A write that
+// fails part-way is cut back, so the file keeps the length it had.
+int Append_Whole(const std::string& name, std::string_view bytes);
+// Copies byte for byte into a temporary name beside the destination and renames it into
+// place; an existing destination is left untouched (Dos_File_Exists).
+int Copy_Whole(const std::string& source, const std::string& destination);
+// Removes the temporary files of whole-file writes in the directory whose writer has gone
+// (killed before it could put its file in place); one a live writer is still filling is never
+// touched. With targets (DOS wildcards), only the temporaries of files they match. Gives their
+// number.
+int Remove_Orphan_Temporaries(const std::string& directory, std::span<const char* const> targets = {});
+
+// Text files: CR LF or LF line ends read, at most longest characters of a line kept.
+int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines,
+                    size_t max_lines = SIZE_MAX, size_t longest = Max_Text);
+// Each line followed by CR LF.
+std::string Dos_Lines(const std::vector<std::string>& lines);
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// The rules of DOS texts that every layer follows: letters change case only from A to Z
+// (bytes above 127 never do), a text holds at most 255 characters, a line ends in CR, LF
+// or CR LF, hexadecimal digits come in either letter case, and control bytes are shown as a
+// stand-in.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+constexpr size_t Max_Text = 255;
+
+inline char Upper_Char(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline char Lower_Char(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string Upper_Ascii(std::string text) {
+  for (char& c : text) c = Upper_Char(c);
+  return text;
+}
+
+inline std::string Lower_Ascii(std::string text) {
+  for (char& c : text) c = Lower_Char(c);
+  return text;
+}
+
+inline bool Same_Ignoring_Case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower_Char(a[i]) != Lower_Char(b[i])) return false;
+  return true;
+}
+
+// A byte a terminal would obey (a C0 control or DEL), which texts show as the stand-in '?'.
+inline bool Is_Control_Byte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+constexpr char Control_Stand_In = '?';
+
+// The text with each byte a terminal would obey shown as the stand-in.
+inline std::string Controls_Shown(std::string text) {
+  for (char& c : text)
+    if (Is_Control_Byte(static_cast<unsigned char>(c))) c = Control_Stand_In;
+  return text;
+}
+
+// The first 255 characters.
+inline std::string Cut_255(std::string_view text) { return std::string(text.substr(0, Max_Text)); }
+
+// What Fold_Line_End gives for the byte that completes a line end already given.
+constexpr int Line_End_Completed = -1;
+
+// One received byte with CR, LF and CR LF each taken as one line end, given as CR; the LF of
+// a CR LF pair (and with nul_completes_cr the NUL a telnet line sends after a CR) completes
+// the line end and gives Line_End_Completed. after_cr carries the state between bytes.
+inline int Fold_Line_End(bool& after_cr, int byte, bool nul_completes_cr) {
+  const bool was_cr = after_cr;
+  after_cr = byte == '\r';
+  if (was_cr && (byte == '\n' || (nul_completes_cr && byte == 0))) return Line_End_Completed;
+  return byte == '\n' ? '\r' : byte;
+}
+
+// The value of a hexadecimal digit of either letter case; otherwise for any other character.
+inline int Hex_Value(char c, int otherwise) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char upper = Upper_Char(c);
+  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
+  return otherwise;
+}
+
+// The lines of a DOS text's bytes: a Ctrl-Z ends the text, each line is cut at longest
+// characters, and at most max_lines are taken.
+inline std::vector<std::string> Split_Dos_Lines(std::string_view bytes, size_t max_lines,
+                                                size_t longest = Max_Text) {
+  std::vector<std::string> lines;
+  size_t end = bytes.find('\x1a');
+  if (end == std::string_view::npos) end = bytes.size();
+  size_t pos = 0;
+  while (pos < end && lines.size() < max_lines) {
+    size_t stop = pos;
+    while (stop < end && bytes[stop] != '\n' && bytes[stop] != '\r') ++stop;
+    lines.emplace_back(bytes.substr(pos, std::min(stop - pos, longest)));
+    pos = stop;
+    if (pos < end && bytes[pos] == '\r') ++pos;
+    if (pos < end && bytes[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+// The run log's lines. A line carries the local time, the node,
+// the process and the mode in front of its event; control bytes of names show as the same
+// stand-in the screen uses. Nothing here ever ends the program.
+#include "platform/process/run_log.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
+#include "platform/process/settings.h"
+#include "platform/process/signals.h"
+
+namespace platform {
+
+Run_Log_State Run_Log;
+
+namespace {
+
+std::string Time_Stamp() {
+  const Date_Time t = Now();
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+std::string Line_Of(std::string_view event) {
+  std::string line = Time_Stamp() + " node ";
+  line += Run_Log.Node == No_Node ? std::string("-") : std::to_string(Run_Log.Node);
+  line += " pid " + std::to_string(getpid()) + " " + Run_Log.Mode + ": ";
+  line += event;
+  line = Controls_Shown(std::move(line));
+  line += "\r\n";
+  return line;
+}
+
+// Whole lines, through the writer the log was opened with.
+void Write_Lines(const std::string& lines) {
+  if (Run_Log.Writer == nullptr) return;
+  Run_Log.Writing = true;
+  Run_Log.Writer(Run_Log.Log_Path, lines, Run_Log.Size_Limit);
+  Run_Log.Writing = false;
+}
+
+void Write_Line(std::string_view event) {
+  if (Run_Log.Log_Path.empty() || Run_Log.Writing) return;
+  if (Run_Log.Holding) {
+    Run_Log.Held_Lines += Line_Of(event);
+    return;
+  }
+  Write_Lines(Line_Of(event));
+}
+
+std::string Reason_Text(Run_End reason) {
+  switch (reason) {
+    case Run_End::Normal: return "normal";
+    case Run_End::Hang_Up: {
+      const int signal_number = Stop_Signal();
+      if (signal_number != 0 && signal_number != SIGHUP)
+        return "stopped by signal " + std::to_string(signal_number);
+      return "hang-up";
+    }
+    case Run_End::Time_Limit: return "time limit";
+    case Run_End::Idle_Limit: return "idle limit";
+    case Run_End::File_Error: return "file error";
+  }
+  return "normal";
+}
+
+}  // namespace
+
+void Open_Run_Log(const std::string& log_path, Run_Log_Writer writer) {
+  Run_Log = Run_Log_State{};
+  if (!Settings.Run_Log_On || writer == nullptr) return;
+  Run_Log.Log_Path = log_path;
+  Run_Log.Writer = writer;
+  Run_Log.Start_Ms = Monotonic_Ms();
+}
+
+void Hold_Run_Log() { Run_Log.Holding = true; }
+
+void Release_Run_Log() {
+  Run_Log.Holding = false;
+  std::string lines;
+  lines.swap(Run_Log.Held_Lines);
+  if (!lines.empty() && !Run_Log.Log_Path.empty()) Write_Lines(lines);
+}
+
+void Set_Run_Mode(std::string_view mode, int node) {
+  Run_Log.Mode = std::string(mode);
+  Run_Log.Node = node;
+}
+
+void Log_Run_Start(std::string_view details) {
+  if (Run_Log.Start_Logged) return;
+  Run_Log.Start_Logged = true;
+  Write_Line(details.empty() ? std::string("start") : "start: " + std::string(details));
+}
+
+void Log_Event(std::string_view event) { Write_Line(event); }
+
+void Note_Run_End(Run_End reason) {
+  if (Run_Log.End_Reason == Run_End::Normal) Run_Log.End_Reason = reason;
+}
+
+void Log_Run_End(int exit_code) {
+  if (Run_Log.Log_Path.empty() || Run_Log.End_Logged) return;
+  Run_Log.End_Logged = true;
+  Release_Run_Log();
+  Log_Run_Start("");
+  std::string text = "end: " + Reason_Text(Run_Log.End_Reason);
+  if (exit_code != 0) text += " (exit code " + std::to_string(exit_code) + ")";
+  const uint64_t now = Monotonic_Ms();
+  text += ", after " + Duration_Text(now > Run_Log.Start_Ms ? static_cast<int64_t>(now - Run_Log.Start_Ms) : 0);
+  Write_Line(text);
+}
+
+void Log_Lock_Wait(const std::string& lock_path, uint64_t waited_ms) {
+  if (waited_ms <= static_cast<uint64_t>(Long_Lock_Wait_Ms)) return;
+  Write_Line("lock wait: " + Duration_Text(static_cast<int64_t>(waited_ms)) + " for " + lock_path);
+}
+
+void Log_Lock_Broken(const std::string& lock_path, std::optional<int64_t> age_ms, std::string_view why) {
+  const std::string age = age_ms ? Duration_Text(*age_ms) + " old" : std::string("age unknown");
+  Write_Line("lock broken: " + lock_path + ", " + age + ": " + std::string(why));
+}
+
+void Log_File_Error(int code, std::string_view description, std::string_view operation,
+                    const std::string& full_path) {
+  Note_Run_End(Run_End::File_Error);
+  Write_Line("file error " + std::to_string(code) + " (" + std::string(description) + "): " +
+             std::string(operation) + " " + full_path);
+}
+
+std::string Duration_Text(int64_t ms) {
+  if (ms < 0) ms = 0;
+  char text[48];
+  if (ms < 60000)
+    std::snprintf(text, sizeof text, "%d.%d s", static_cast<int>(ms / 1000), static_cast<int>(ms % 1000 / 100));
+  else
+    std::snprintf(text, sizeof text, "%lld min %02d s", static_cast<long long>(ms / 60000),
+                  static_cast<int>(ms % 60000 / 1000));
+  return text;
+}
+
+}  // namespace platform

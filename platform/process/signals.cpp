@@ -1,0 +1,75 @@
+// The stop signals. A handler only sets the flag and writes one byte to the wake pipe, both
+// safe inside a signal handler; the handlers do not restart calls, so a blocked call returns
+// at once with EINTR.
+#include "platform/process/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+volatile sig_atomic_t hang_up_flag = 0;
+volatile sig_atomic_t stop_signal = 0;  // the signal that set the flag first, if one did
+int wake_pipe[2] = {-1, -1};
+
+void Wake_Reader() {
+  if (wake_pipe[1] >= 0) {
+    char byte = 1;
+    (void)!write(wake_pipe[1], &byte, 1);
+  }
+}
+
+void On_Signal(int signal_number) {
+  int saved = errno;
+  if (hang_up_flag == 0) stop_signal = signal_number;
+  hang_up_flag = 1;
+  Wake_Reader();
+  errno = saved;
+}
+
+}  // namespace
+
+void Install_Signal_Handlers() {
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;  // the flag alone still works; reads wake by EINTR
+  }
+  struct sigaction action {};
+  action.sa_handler = On_Signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked call returns at once with EINTR
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+bool Hang_Up_Seen() { return hang_up_flag != 0; }
+
+int Stop_Signal() { return stop_signal; }
+
+void Note_Hang_Up() {
+  hang_up_flag = 1;
+  Wake_Reader();
+}
+
+int Signal_Wake_Fd() { return wake_pipe[0]; }
+
+void Reset_Signals_For_Test() {
+  hang_up_flag = 0;
+  stop_signal = 0;
+  if (wake_pipe[0] >= 0) {
+    char buffer[64];
+    while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+}
+
+}  // namespace platform
