@@ -230,7 +230,8 @@ void Write_Usage_Report_File() {
   Line(text, "   DREVMOOR.EXE:  Completed file update at:  " + display::Time_Text() + " ");
   Line(text, "   on " + display::Date_Text() + ".");
   Line(text, " ");
-  const int code = platform::Replace_Whole(report, text);
+  // Every departure and REPORT writes the report again from the database, so it needs no flush.
+  const int code = platform::Replace_Whole(report, text, platform::Durability::Rebuilt);
   if (code != platform::Dos_Ok) platform::Fail_File(code, "write", report);
   platform::Unlock_File(database);
   platform::Unlock_File(report);

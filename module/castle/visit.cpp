@@ -36,12 +36,17 @@ const char* const Default_Author = "the Drevmoor project team";
 }  // namespace
 
 void Prepare_Visit() {
-  host::Read_Host_Player();
+  // The door kit's start read the record a moment ago, and nothing can have changed it since:
+  // the player is on this node, and VARN waits for the module to end.
+  if (!host::Player_Record.Host_Record_Read) host::Read_Host_Player();
   // Igm_Dir keeps the native directory found at start-up: on this system the path of the
   // program is case-sensitive, so it is neither rebuilt from DOS separators nor upper-cased.
 
   Print_Line(" ");
   Print_Line("   `!You are running `$The Drevmoor Castle `@VARN `!IGM. ");
+  // The caller sees the opening screen at once, before the files are read and written, also
+  // when the wait after it is scaled to nothing.
+  door::Door_Flush();
   platform::Delay_Ms(1500);
 
   host::Set_Varn_File_Paths();

@@ -109,7 +109,7 @@ int Make_Temporary(const std::string& target, Temporary_File& temporary) {
 // stays open (and held) for the caller to put in place and then Discard. On failure nothing
 // is left. error gets the failed call's errno.
 int Write_Temporary(const std::string& target, std::string_view bytes, Temporary_File& temporary,
-                    mode_t mode, int& error) {
+                    mode_t mode, int& error, Durability durability = Durability::Flushed) {
   error = 0;
   int code = Make_Temporary(target, temporary);
   if (code != Dos_Ok) {
@@ -117,7 +117,8 @@ int Write_Temporary(const std::string& target, std::string_view bytes, Temporary
     return code;
   }
   if (mode != 0) fchmod(temporary.fd, mode);
-  if (!Write_All(temporary.fd, bytes.data(), bytes.size()) || fdatasync(temporary.fd) != 0) {
+  if (!Write_All(temporary.fd, bytes.data(), bytes.size()) ||
+      (durability == Durability::Flushed && fdatasync(temporary.fd) != 0)) {
     error = errno;
     Discard(temporary);
     return Dos_Error(error, target, Direction::writing);
@@ -144,7 +145,8 @@ std::string Final_Target(const std::string& native) {
 
 // Replace_Whole on the file a native name finally stands for (Final_Target; empty for a loop
 // of links); error gets the failed call's errno.
-int Replace_Target(const std::string& target, std::string_view bytes, int& error) {
+int Replace_Target(const std::string& target, std::string_view bytes, int& error,
+                   Durability durability = Durability::Flushed) {
   error = 0;
   if (target.empty()) {
     error = ELOOP;
@@ -157,7 +159,7 @@ int Replace_Target(const std::string& target, std::string_view bytes, int& error
     mode = st.st_mode & 07777;  // the replacement keeps the file's permissions
   }
   Temporary_File temporary;
-  int code = Write_Temporary(target, bytes, temporary, mode, error);
+  int code = Write_Temporary(target, bytes, temporary, mode, error, durability);
   if (code != Dos_Ok) return code;
   if (Sys_Rename(temporary.name.c_str(), target.c_str()) != 0) {
     error = errno;
@@ -204,9 +206,9 @@ int Read_Whole(const std::string& name, std::string& bytes) {
   return code;
 }
 
-int Replace_Whole(const std::string& name, std::string_view bytes) {
+int Replace_Whole(const std::string& name, std::string_view bytes, Durability durability) {
   int error = 0;
-  return Replace_Target(Final_Target(Native_Path(name)), bytes, error);
+  return Replace_Target(Final_Target(Native_Path(name)), bytes, error, durability);
 }
 
 int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {

@@ -20,9 +20,16 @@ int Create_Exclusive(const std::string& name);
 int Create_Empty(const std::string& name);
 
 int Read_Whole(const std::string& name, std::string& bytes);
-// Replaces the file whole: a temporary file beside it, flushed, then renamed into place. A
-// name that is a symbolic link keeps its link: the file it names is replaced.
-int Replace_Whole(const std::string& name, std::string_view bytes);
+// How a whole-file write reaches the disk. Flushed: the bytes are on the disk before the
+// rename, so that after a crash of the machine the name holds the old file or the new one.
+// Rebuilt: no flush, for a file that the next run writes again from files that were flushed
+// (after a crash of the machine it may be found empty; a killed program leaves it whole).
+enum class Durability { Flushed, Rebuilt };
+
+// Replaces the file whole: a temporary file beside it, written (and flushed, as durability
+// says), then renamed into place. A name that is a symbolic link keeps its link: the file it
+// names is replaced.
+int Replace_Whole(const std::string& name, std::string_view bytes, Durability durability = Durability::Flushed);
 // As Replace_Whole; but when the disk has no room for the temporary copy and the bytes fit in
 // the length the file has now, the file is rewritten in place instead (a run killed during
 // that rewrite may leave it torn: a full disk leaves no safer way).

@@ -196,4 +196,31 @@ TEST_F(Visit_Start, FemaleFlagTimeLimitAndAuthor) {
   EXPECT_EQ(door::Session.Door_Author, "the Drevmoor project team");
 }
 
+// With waits scaled to nothing the opening screen still reaches the caller before the
+// player database and its backup are touched, and VARN's record is read only once.
+TEST_F(Visit_Start, TheOpeningScreenGoesOutBeforeTheDatabaseIsTouched) {
+  New_Run(1, "\r");
+  host::Read_Host_Player();  // as the door kit's start does
+  host::Player_Record.Varn_Player.Gold = 1234;  // a second read would undo this
+  platform::Settings.Delay_Scale = 0;
+  static std::string sent;
+  static bool database_there_at_opening;
+  sent.clear();
+  database_there_at_opening = true;
+  door::Current_Line.send = [](std::string_view bytes) {
+    const bool opening = sent.find("You are running") == std::string::npos &&
+                         std::string(bytes).find("You are running") != std::string::npos;
+    sent.append(bytes);
+    if (opening)
+      database_there_at_opening = test_support::File_There(Scratch_Module_Dir() + "DREVPLAY.DAT") ||
+                                  test_support::File_There(Scratch_Module_Dir() + "DREVBACK.DAT");
+    return true;
+  };
+  ASSERT_EQ(test_support::Run_Until_End([] { core::Prepare_Visit(); }), -1);
+  EXPECT_NE(sent.find("You are running"), std::string::npos);
+  EXPECT_FALSE(database_there_at_opening);
+  EXPECT_TRUE(test_support::File_There(db));
+  EXPECT_EQ(host::Player_Record.Varn_Player.Gold, 1234);
+}
+
 }  // namespace
