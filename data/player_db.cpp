@@ -184,31 +184,42 @@ void Find_Or_Add_Player() {
   platform::Delay_Ms(2500);
 }
 
-namespace {
-
-// Writes the current record back where it belongs (the caller holds the lock of DREVPLAY.DAT,
-// which exists): at its kept number while that still holds this player, else at the
-// player's record found by name, else appended. False when the day's file is full.
-bool Write_Back_Held(const std::string& path) {
+bool Write_Back_Held(const std::string& path, std::string* file_bytes) {
   platform::Record_File file = Open_Database(path);
   const long count = platform::Whole_Records(file, Igm_Record_Size);
   std::optional<long> at;
+  std::string bytes;
+  // With the whole file wanted, one read serves both the look-up and the caller.
+  if (file_bytes != nullptr) bytes = Read_Database(file, path);
   // The kept number is trusted only while it still holds this player: another node's
   // rebuild of a new day may have emptied the file or given the place to someone else.
   if (Player_Db.Igm_Record_No >= 0 && Player_Db.Igm_Record_No < count) {
-    std::array<uint8_t, Igm_Record_Size> kept{};
-    const int rc = platform::Read_Record_At(file, Player_Db.Igm_Record_No, kept);
-    if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
-    if (Decode_Igm_Player(kept).Real_Name == Player_Db.Igm_Player.Real_Name) at = Player_Db.Igm_Record_No;
+    Igm_Player_Rec held;
+    if (file_bytes != nullptr) {
+      held = Igm_Record_In(bytes, Player_Db.Igm_Record_No);
+    } else {
+      std::array<uint8_t, Igm_Record_Size> kept{};
+      const int rc = platform::Read_Record_At(file, Player_Db.Igm_Record_No, kept);
+      if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
+      held = Decode_Igm_Player(kept);
+    }
+    if (held.Real_Name == Player_Db.Igm_Player.Real_Name) at = Player_Db.Igm_Record_No;
   }
-  if (!at) at = Find_Igm_Record(Read_Database(file, path), Player_Db.Igm_Player.Real_Name);
+  if (!at) {
+    if (file_bytes == nullptr) bytes = Read_Database(file, path);
+    at = Find_Igm_Record(bytes, Player_Db.Igm_Player.Real_Name);
+  }
   if (!at && count < Max_Player_Records) at = count;  // appended, never past the end
-  if (at) Write_Current_Record(file, path, *at, nullptr);
+  if (at) Write_Current_Record(file, path, *at, file_bytes != nullptr ? &bytes : nullptr);
   Close_Database(file, path);
+  if (file_bytes != nullptr) *file_bytes = std::move(bytes);
   return at.has_value();
 }
 
-}  // namespace
+void Tell_Database_Full() {
+  Blank_Lines(1);
+  Print_Line("  `@NOTICE:  `!Today's `0Player Database `!is full; your record could not be updated.");
+}
 
 void Save_Player_Record() {
   const std::string path = host::Player_Db_Path();
@@ -216,10 +227,7 @@ void Save_Player_Record() {
   if (platform::Path_Exists(path)) {
     const bool written = Write_Back_Held(path);
     platform::Unlock_File(path);
-    if (!written) {
-      Blank_Lines(1);
-      Print_Line("  `@NOTICE:  `!Today's `0Player Database `!is full; your record could not be updated.");
-    }
+    if (!written) Tell_Database_Full();
     return;
   }
   platform::Unlock_File(path);

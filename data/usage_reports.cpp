@@ -212,12 +212,10 @@ void Announce_Next(const char* which) {
 
 }  // namespace
 
-void Write_Usage_Report_File() {
-  const std::string report = host::Usage_Report_Path();
-  const std::string database = host::Player_Db_Path();
-  platform::Lock_File(report);
-  platform::Lock_File(database);
-  const std::vector<Igm_Player_Rec> records = Read_Igm_File(database);
+namespace {
+
+// The report file's text for the records, in file order.
+std::string Report_File_Text(const std::vector<Igm_Player_Rec>& records) {
   const std::vector<std::string> names = File_Names(records);
   std::string text;
   text.reserve(512 + records.size() * 3 * 72);
@@ -230,11 +228,49 @@ void Write_Usage_Report_File() {
   Line(text, "   DREVMOOR.EXE:  Completed file update at:  " + display::Time_Text() + " ");
   Line(text, "   on " + display::Date_Text() + ".");
   Line(text, " ");
+  return text;
+}
+
+// The report file written; the caller holds its lock.
+void Replace_Report_File(const std::string& report, const std::vector<Igm_Player_Rec>& records) {
   // Every departure and REPORT writes the report again from the database, so it needs no flush.
-  const int code = platform::Replace_Whole(report, text, platform::Durability::Rebuilt);
+  const int code = platform::Replace_Whole(report, Report_File_Text(records), platform::Durability::Rebuilt);
   if (code != platform::Dos_Ok) platform::Fail_File(code, "write", report);
+}
+
+}  // namespace
+
+void Write_Usage_Report_File() {
+  const std::string report = host::Usage_Report_Path();
+  const std::string database = host::Player_Db_Path();
+  platform::Lock_File(report);
+  platform::Lock_File(database);
+  const std::vector<Igm_Player_Rec> records = Read_Igm_File(database);
+  Replace_Report_File(report, records);
   platform::Unlock_File(database);
   platform::Unlock_File(report);
+}
+
+void Save_Player_Record_And_Report() {
+  const std::string report = host::Usage_Report_Path();
+  const std::string database = host::Player_Db_Path();
+  platform::Lock_File(report);
+  platform::Lock_File(database);
+  if (!platform::Path_Exists(database)) {
+    // The save tells the player and rebuilds the database, which may wait for a key: not
+    // while these locks are held.
+    platform::Unlock_File(database);
+    platform::Unlock_File(report);
+    Save_Player_Record();
+    Write_Usage_Report_File();
+    return;
+  }
+  std::string bytes;
+  const bool written = Write_Back_Held(database, &bytes);
+  Replace_Report_File(report, Decode_Igm_Records(bytes));
+  platform::Unlock_File(database);
+  platform::Unlock_File(report);
+  if (!written) Tell_Database_Full();
 }
 
 void Show_Usage_Reports() {

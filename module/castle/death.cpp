@@ -298,8 +298,7 @@ void Fast_Exit() {
   host::Restore_Test_Player(data::Config.Test_Board, Death.Player_Is_Dead);
 
   host::Save_Host_Player();
-  data::Save_Player_Record();
-  data::Write_Usage_Report_File();
+  data::Save_Player_Record_And_Report();
 
   Print_Line("  `!Thanks for using `$The Drevmoor Castle `!VARN IGM today. ");
   Print_Line("  `$=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");

@@ -217,8 +217,7 @@ void Depart() {
   host::Repair_Over_Range_Stats();
   host::Save_Host_Player();
   Visit.Departing = true;
-  data::Save_Player_Record();
-  data::Write_Usage_Report_File();
+  data::Save_Player_Record_And_Report();
 
   // A refused visit is over the limit and is offered nothing, not even to the sysop.
   bool within_limit = data::Player_Db.Igm_Player.Visits_Today <= data::Config.Igm_Config.Max_Visits;

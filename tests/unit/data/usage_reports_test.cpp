@@ -116,6 +116,45 @@ TEST_F(Usage_Reports_Test, ReportFileOfOnePlayerWritesZerosAsDigits) {
                         {"Lonely                 0             Nope    Nope    Nope    Nope  "}));
 }
 
+// The departure's save and report under one hold of the lock: the report shows the record
+// as just saved, also when another node's rebuild moved it; a full day's file keeps the
+// record out and says so; a lost database is rebuilt first.
+TEST_F(Usage_Reports_Test, TheDeparturesSaveAndReportShowTheRecordAsSaved) {
+  Write_Db({Player("Other"), Player("Lonely")});
+  data::Player_Db.Igm_Player = Player("Lonely");
+  data::Player_Db.Igm_Player.Gold_Today = 1500;
+  data::Player_Db.Igm_Record_No = 0;  // the place another node's rebuild gave to someone else
+  data::Save_Player_Record_And_Report();
+  const auto records = data::Read_Igm_File(Db());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Varn_Name, "Other");
+  EXPECT_EQ(records[1].Gold_Today, 1500);
+  EXPECT_EQ(data::Player_Db.Igm_Record_No, 1);
+  EXPECT_NE(test_support::Read_File(Report()).find("Lonely                 1,500         Nope"), std::string::npos);
+  EXPECT_EQ(Module_Files(), (std::vector<std::string>{"DREV-USE.TXT", "DREVPLAY.DAT"}));
+
+  std::vector<Igm_Player_Rec> full;
+  for (long i = 0; i < data::Max_Player_Records; ++i) full.push_back(Player("P" + std::to_string(i)));
+  Write_Db(full);
+  data::Player_Db.Igm_Player = Player("Latecomer");
+  test_support::Door_Output().clear();
+  data::Save_Player_Record_And_Report();
+  EXPECT_EQ(data::Read_Igm_File(Db()).size(), static_cast<size_t>(data::Max_Player_Records));
+  EXPECT_EQ(test_support::Read_File(Report()).find("Latecomer"), std::string::npos);
+  EXPECT_NE(test_support::Strip_Ansi(test_support::Door_Output()).find("is full; your record could not be updated"),
+            std::string::npos);
+
+  std::filesystem::remove(Db());
+  host::Player_Record.Varn_Player.Name = "Lonely";  // the rebuilt record is made from VARN's
+  host::Player_Record.Varn_Player.Real_Name = "REAL Lonely";
+  test_support::Door_Output().clear();
+  test_support::Add_Keys("\r\r\r\r");  // the rebuild's notices wait for keys
+  EXPECT_EQ(test_support::Run_Until_End([] { data::Save_Player_Record_And_Report(); }), -1);
+  EXPECT_NE(test_support::Strip_Ansi(test_support::Door_Output()).find("Could not locate the Player Database File"),
+            std::string::npos);
+  EXPECT_NE(test_support::Read_File(Report()).find("Lonely"), std::string::npos);
+}
+
 TEST_F(Usage_Reports_Test, ReportFileOfManyPlayersInFileOrder) {
   Igm_Player_Rec a = Player("Sir Losealot");
   a.HitMax_Today = -12;
