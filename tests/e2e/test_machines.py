@@ -181,12 +181,7 @@ class Two_Machines(unittest.TestCase):
                             (self.machines[0].name, self.machines[1].name, " and ".join(waits), STALE_MS))
 
     def test_visits_on_both_machines_killed_at_random_leave_the_files_whole(self):
-        problems, figures = torture.run(harness.DREVMOOR, nodes=10, seconds=20, seed=22, machines=self.machines)
-        self.figures.append("torture over two machines: " + ", ".join("%s %s" % item for item in figures.items()))
-        for problem in problems:
-            print(problem)
-        self.assertEqual(problems, [])
-        self.assertGreater(figures["visits"], 10)
+        torture.run_in_test(self, nodes=10, seconds=20, seed=22, machines=self.machines)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,8 @@ name and a boot id of their own, as root), node n on machine (n - 1) mod M, REPO
 them; the last visit runs on the first.
 
     python3 tests/e2e/torture.py --nodes 32 --minutes 10 [--machines 2]     (or tools/torture)
-    run(drevmoor, nodes, seconds, seed, machines=[...]) -> (problems, figures)  for the tests
+    run(drevmoor, nodes, seconds, seed, machines=[...]) -> (problems, figures)
+    run_in_test(test, nodes, seconds, seed, machines=[...])  the same as a case of a test
 """
 
 import argparse
@@ -267,6 +268,17 @@ def run(drevmoor, nodes=16, seconds=20, seed=1, root=None, machines=None):
     """machines: the machines.Machine objects to spread the nodes over; none: this machine."""
     root = root or harness.temp_dir()
     return Torture(drevmoor, nodes, seconds, seed, root, machines).run()
+
+
+def run_in_test(test, nodes, seconds, seed, machines=None):
+    """run() as a case of a unittest test: prints the figures in one line and the problems, which
+    fail the case, as do no more visits than nodes."""
+    problems, figures = run(harness.DREVMOOR, nodes, seconds, seed, machines=machines)
+    print(", ".join("%s %s" % item for item in figures.items()))
+    for problem in problems:
+        print(problem)
+    test.assertEqual(problems, [])
+    test.assertGreater(figures["visits"], nodes)
 
 
 def main(argv=None):
