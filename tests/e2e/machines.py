@@ -11,6 +11,8 @@ time. Needs root; whatever cannot be had raises Unavailable with the reason, for
     strace_argv(argv, calls, delay_ms)    argv under strace: the first of the system calls made
                                           (e.g. "rename,renameat,renameat2") returns after delay_ms
     traced_program(run)                   the pid of the program a Run started under strace
+    process_state(pid)                    its state letter ("t" while strace holds it)
+    wait_until(condition, timeout, what)
 """
 
 import atexit

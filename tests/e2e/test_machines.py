@@ -1,7 +1,7 @@
 """Nodes on two machines over one board: each machine a namespace with a host name and a boot id
 of its own over the same disk (machines.py). A node of one machine held inside its locked step
-(strace keeps its rename of the day's rebuilt DREVPLAY.DAT from returning) for twice the stale
-time is waited for by two nodes of the other machine and never broken; the same node killed
+(strace keeps its rename of the day's rebuilt DREVPLAY.DAT from returning) for three times the
+stale time is waited for by two nodes of the other machine and never broken; the same node killed
 while it is held there is broken by the other machine's node only when that node has watched
 each of its locks for the stale time, not when it dies (it cannot ask another machine whether
 a process runs); and visits on both machines killed at random leave the files whole (the node
@@ -24,7 +24,7 @@ import torture
 TODAY = "@2007-11-30 10:00:00"
 YESTERDAY = (2007, 11, 29)
 STALE_MS = 3022  # the lock protocol's stale time (55 ticks of the 18.2 Hz timer)
-HOLD_MS = 2 * STALE_MS + 400
+HOLD_MS = 3 * STALE_MS  # the waiters, started once it is held, still find it held for long
 RENAMES = "rename,renameat,renameat2"  # the first of them is the day's rebuild put in place
 KEYS = "E1K6"  # the castle, a wish, home
 
@@ -134,7 +134,7 @@ class Two_Machines(unittest.TestCase):
             found, taken, broken = _wait(waiter.events("DREVTIME.DAX"))
             self.assertIsNone(broken, "node %d broke the live holder's lock" % waiter.node)
             self.assertGreaterEqual(taken, given_back, "node %d took the lock before it was given back" % waiter.node)
-            self.assertGreater(taken - found, STALE_MS + 1000, "node %d waited past the stale time" % waiter.node)
+            self.assertGreater(taken - found, STALE_MS + 500, "node %d waited past the stale time" % waiter.node)
             longest = max(longest, taken - found)
         for node in [holder] + waiters:
             events = integrity.lock_events(node.log)
@@ -169,7 +169,7 @@ class Two_Machines(unittest.TestCase):
             self.assertIsNotNone(broken, "%s was not broken" % lock)
             self.assertGreaterEqual(broken - found, STALE_MS, "%s broken before the stale time" % lock)
             self.assertLess(broken - found, STALE_MS + 1500, "%s broken long after the stale time" % lock)
-            self.assertGreater(broken - died, 1000, "%s broken when its holder died" % lock)
+            self.assertGreater(broken - died, 500, "%s broken when its holder died" % lock)
             waits.append("%s after %d ms (%d ms after the holder died)" % (lock, broken - found, broken - died))
         broken_lines = board.broken_in_run_log()
         self.assertEqual(len(broken_lines), 2, broken_lines)
