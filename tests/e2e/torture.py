@@ -36,6 +36,7 @@ MAX_VISITS = 10
 KEYS = "EEEE111111GGWWFACDSK2233445566QXLWVyynn  \r"
 LAST_KEYS = "VE1K6"  # the status screen (MARRAGE.DAT), a children wish (the news), home
 LONGEST_VISIT_S = 40
+MOST_COUNTED = 255  # the day's visit count is one byte of the record: it stops there
 
 
 def _environment(seed, extra=None):
@@ -250,7 +251,8 @@ class Torture:
         inst = self.board.inst
         problems = list(self.failures)
         more, log = self.last_visit()
-        bounds = {self.board.real_name(p): (self.counted[p], self.started[p]) for p in range(self.board.players)}
+        bounds = {self.board.real_name(p): (min(self.counted[p], MOST_COUNTED), min(self.started[p], MOST_COUNTED))
+                  for p in range(self.board.players)}
         found, longest = integrity.board_problems(inst, self.board.player_dat, self.visited, bounds, log)
         problems += more + found
         self.figures["longest lock wait of the last visit"] = "%d ms (%s)" % longest
