@@ -256,9 +256,11 @@ class Torture:
         found, longest = integrity.board_problems(inst, self.board.player_dat, self.visited, bounds, log)
         problems += more + found
         self.figures["longest lock wait of the last visit"] = "%d ms (%s)" % longest
+        # From the run log, which past 1 MiB keeps only its newer half.
         broken = [line for line in harness.run_log_lines(inst) if " lock broken: " in line]
-        self.figures["locks broken, holder ended"] = sum(line.endswith(" had ended") for line in broken)
-        self.figures["locks broken after the stale time"] = sum("for the stale time" in line for line in broken)
+        self.figures["run log: locks broken, holder ended"] = sum(line.endswith(" had ended") for line in broken)
+        self.figures["run log: locks broken after the stale time"] = sum("for the stale time" in line
+                                                                        for line in broken)
         for number in range(1, self.nodes + 1):
             lines = sample.read_info(inst.varn, node=number)
             if len(lines) != 14:
