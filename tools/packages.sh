@@ -16,6 +16,8 @@ drev_need_packages() {
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 DREV_BUILD_PACKAGES=(build-essential cmake ninja-build)
-DREV_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest python3 python3-pyte python3-pexpect faketime)
+# util-linux (unshare, nsenter), hostname, mount and strace: the nodes on two machines.
+DREV_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest python3 python3-pyte python3-pexpect faketime
+  util-linux hostname mount strace)
 DREV_BENCH_PACKAGES=(libbenchmark-dev strace time python3)
 DREV_FUZZ_PACKAGES=(clang libclang-rt-dev)

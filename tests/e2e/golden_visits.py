@@ -111,7 +111,7 @@ def _next_wait(run, deadline):
     while time.monotonic() < deadline:
         if not run._pump(0.02):
             return False
-        if _waiting_for_key(run.child.pid):
+        if _waiting_for_key(run.program_pid):
             while True:  # what it wrote before it began to wait
                 before = len(run.raw)
                 if not run._pump(0.02) or len(run.raw) == before:

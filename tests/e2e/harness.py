@@ -105,6 +105,8 @@ class Run:
         self.exit_code = None
         self.child = pexpect.spawn(argv[0], list(argv[1:]), env=full_env, cwd=cwd,
                                    dimensions=(rows, cols), timeout=None)
+        # The program itself; a test that starts it through a tracer names it here.
+        self.program_pid = self.child.pid
 
     def _pump(self, timeout):
         """Reads what is there within timeout seconds; False once the program has ended."""

@@ -10,11 +10,15 @@ the checks of the kill sweep and of the node torture, each giving a list of prob
     leftovers(*dirs)                     lock files and temporaries still lying about
     file_calls(log)                      the calls of the file layer's call log (DREV_FAULT_LOG):
                                          (number, milliseconds, kind, path, outcome) each
-    lock_waits(log)                      (lock, milliseconds) of each lock taken, from the file
-                                         layer's call log (DREV_FAULT_LOG)
+    lock_events(log)                     (milliseconds, lock, event) of each lock found taken,
+                                         taken, given back or broken, from the file layer's call
+                                         log (DREV_FAULT_LOG)
+    lock_waits(log)                      (lock, milliseconds) of each lock taken, from that log
+    file_problems(inst, player_dat, visitors, bounds)
+                                         all the checks of the files
     board_problems(inst, player_dat, visitors, bounds, log)
-                                         all of them, after a last visit whose call log is log;
-                                         also gives that visit's longest lock wait and its lock
+                                         those, after a last visit whose call log is log; also
+                                         gives that visit's longest lock wait and its lock
 """
 
 import errno
@@ -29,6 +33,7 @@ RULE = ("     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=
 MOST_WAIT_MS = 3500  # a lock waited for past the stale time (about 3 s) once, and no more
 TEMPORARY = re.compile(r"^\..+\.\d+\.\d+\.tmp$")
 CALL = re.compile(r"^(\d+) (\d+) (\S+) (.*) (\S+)$")  # number, milliseconds, kind, path, outcome
+UNNAMED = re.compile(r"^(.*/#\d+) \(deleted\)$")  # a file made without a name, as the log names it
 
 
 def _owned_offsets():
@@ -158,32 +163,82 @@ def file_calls(log):
     return calls
 
 
+FOUND_TAKEN, TAKEN, GIVEN_BACK, BROKEN = "found taken", "taken", "given back", "broken"
+
+
+def lock_events(log):
+    """What the run did with each lock file, in order: (milliseconds, lock, event). A lock is
+    found taken when making it finds it there (EEXIST); taken when it is made (created, or a
+    finished file linked into place) or taken in place from a holder that gave it back (its note
+    written while the run did not hold it); given back when the run that holds it deletes it or
+    marks it given back (writes to it); broken when the run deletes it without holding it.
+    A lock file made unnamed and then linked keeps the unnamed file's path in the log ("#inode
+    (deleted)"): its writes are the note before the link, and the mark when it is given back."""
+    events = []
+    held = {}  # lock -> "fresh" (created: its note follows) or "held"
+    names = {}  # an unnamed file ("directory/#inode") -> the lock name its link gave it
+    note = None  # the unnamed file whose note was written last
+    for _, ms, kind, path, outcome in file_calls(log):
+        unnamed = UNNAMED.match(path)
+        if unnamed:
+            key = unnamed.group(1)
+            if kind == "write" and names.get(key) in held:
+                path = names[key]
+            else:
+                names.pop(key, None)
+                note = key
+                continue
+        if not path.upper().endswith("X") or kind not in ("create", "link", "write", "unlink"):
+            continue
+        if kind in ("create", "link"):
+            if outcome == "0":
+                held[path] = "fresh" if kind == "create" else "held"
+                if kind == "link" and note is not None:
+                    names[note] = path
+                events.append((ms, path, TAKEN))
+            elif outcome == str(errno.EEXIST) and path not in held:
+                events.append((ms, path, FOUND_TAKEN))
+        elif outcome != "0":
+            continue
+        elif kind == "write" and held.get(path) == "fresh":
+            held[path] = "held"
+        elif kind == "write" and path not in held:
+            held[path] = "held"
+            events.append((ms, path, TAKEN))
+        else:
+            events.append((ms, path, GIVEN_BACK if held.pop(path, None) else BROKEN))
+    return events
+
+
 def lock_waits(log):
     """Each lock taken in the run and how long it took: from the first attempt to make the lock
-    file (created, or a finished file linked into place) that found it there (outcome EEXIST) to
-    the one that worked."""
+    file that found it there to the take (0 for a take that never found it there)."""
     waits = []
     waiting = {}
-    for _, ms, kind, path, outcome in file_calls(log):
-        if kind not in ("create", "link") or not path.upper().endswith("X"):
-            continue
-        if outcome == str(errno.EEXIST):
+    for ms, path, event in lock_events(log):
+        if event == FOUND_TAKEN:
             waiting.setdefault(path, ms)
-        elif outcome == "0":
+        elif event == TAKEN:
             waits.append((path, ms - waiting.pop(path, ms)))
     return waits
 
 
-def board_problems(inst, player_dat, visitors, bounds, log):
-    """Everything wrong with a board's files (inst: a make_sample_host.Sample) after a last visit
-    whose call log is log: DREVPLAY.DAT within bounds, DREVBACK.DAT whole and of the same players,
-    PLAYER.DAT (visitors: the records that may have changed), the news, what was left behind and
-    the last visit's lock waits. Gives the problems and the longest wait (milliseconds, lock)."""
+def file_problems(inst, player_dat, visitors, bounds):
+    """Everything wrong with a board's files (inst: a make_sample_host.Sample): DREVPLAY.DAT
+    within bounds, DREVBACK.DAT whole and of the same players, PLAYER.DAT (visitors: the records
+    that may have changed), the news, and what was left behind."""
     found = igm_problems(inst.module, bounds)
     found += igm_problems(inst.module, {}, "DREVBACK.DAT", known=bounds)
     found += player_dat_problems(inst.varn, player_dat, visitors)
     found += news_problems(inst.varn)
     found += ["left behind: " + p for p in leftovers(inst.module, inst.varn)]
+    return found
+
+
+def board_problems(inst, player_dat, visitors, bounds, log):
+    """file_problems after a last visit whose call log is log, and that visit's lock waits.
+    Gives the problems and the longest wait (milliseconds, lock)."""
+    found = file_problems(inst, player_dat, visitors, bounds)
     waits = lock_waits(log)
     lock, longest = max(waits, key=lambda w: w[1]) if waits else ("", 0)
     if longest >= MOST_WAIT_MS:

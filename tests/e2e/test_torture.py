@@ -9,12 +9,7 @@ import torture
 
 class Node_Torture(unittest.TestCase):
     def test_sixteen_nodes_killed_and_hung_up_at_random_leave_the_files_whole(self):
-        problems, figures = torture.run(harness.DREVMOOR, nodes=16, seconds=20, seed=16)
-        print(", ".join("%s %s" % (name, value) for name, value in figures.items()))
-        for problem in problems:
-            print(problem)
-        self.assertEqual(problems, [])
-        self.assertGreater(figures["visits"], 16)
+        torture.run_in_test(self, nodes=16, seconds=20, seed=16)
 
 
 if __name__ == "__main__":

@@ -6,9 +6,13 @@ then the files must be whole (see integrity.py): records whole, one a player, no
 each player's visits counted between those that surely counted and those that began, the bytes
 of PLAYER.DAT the module does not own unchanged, the news made of whole entries, every node file
 whole, no lock or temporary file left, and no lock of the last visit kept waiting.
+With --machines M the nodes are spread over M machines (machines.py: namespaces with a host
+name and a boot id of their own, as root), node n on machine (n - 1) mod M, REPORT going round
+them; the last visit runs on the first.
 
-    python3 tests/e2e/torture.py --nodes 32 --minutes 10     (or tools/torture)
-    run(drevmoor, nodes, seconds, seed) -> (problems, figures)  for the whole-program test
+    python3 tests/e2e/torture.py --nodes 32 --minutes 10 [--machines 2]     (or tools/torture)
+    run(drevmoor, nodes, seconds, seed, machines=[...]) -> (problems, figures)
+    run_in_test(test, nodes, seconds, seed, machines=[...])  the same as a case of a test
 """
 
 import argparse
@@ -24,6 +28,7 @@ import pexpect
 import golden_visits
 import harness
 import integrity
+import machines as machine_namespaces
 import make_sample_host as sample
 
 TODAY = "@2007-11-30 10:00:00"
@@ -31,6 +36,7 @@ MAX_VISITS = 10
 KEYS = "EEEE111111GGWWFACDSK2233445566QXLWVyynn  \r"
 LAST_KEYS = "VE1K6"  # the status screen (MARRAGE.DAT), a children wish (the news), home
 LONGEST_VISIT_S = 40
+MOST_COUNTED = 255  # the day's visit count is one byte of the record: it stops there
 
 
 def _environment(seed, extra=None):
@@ -112,10 +118,11 @@ class Board:
 
 
 class Torture:
-    def __init__(self, drevmoor, nodes, seconds, seed, root):
+    def __init__(self, drevmoor, nodes, seconds, seed, root, machines=None):
         self.rng = random.Random(seed)
         self.board = Board(root, drevmoor, nodes, self.rng)
         self.nodes = nodes
+        self.machines = machines or []
         self.deadline = time.monotonic() + seconds
         self.lock = threading.Lock()
         self.free = list(range(self.board.players - 1))
@@ -125,6 +132,12 @@ class Torture:
         self.figures = {"visits": 0, "killed": 0, "killed at a file call": 0, "hung up": 0, "ended": 0,
                         "reports": 0, "reports killed": 0}
         self.failures = []
+
+    def _on_machine(self, number, argv):
+        """argv run on the machine of node number (REPORT: its run's number); as it is without machines."""
+        if not self.machines:
+            return argv
+        return self.machines[(number - 1) % len(self.machines)].argv(argv)
 
     def _count(self, name):
         with self.lock:
@@ -156,7 +169,8 @@ class Torture:
             stop_at = time.monotonic() + (rng.uniform(0.05, 3.0) if fate < 0.35 else LONGEST_VISIT_S)
             stop_at = min(stop_at, self.deadline + 2)  # the callers still on go home soon after the end
             extra = {"DREV_FAULT": "kill@%d" % rng.randint(1, 80)} if 0.35 <= fate < 0.5 else {}
-            run = Node_Run(self.board.inst.door_argv(node=number), _environment(rng.randrange(1 << 30), extra))
+            run = Node_Run(self._on_machine(number, self.board.inst.door_argv(node=number)),
+                           _environment(rng.randrange(1 << 30), extra))
             self._count("visits")
             while not run.ended():
                 if time.monotonic() > stop_at:
@@ -187,8 +201,8 @@ class Torture:
         exe = self.board.inst.drevmoor
         while time.monotonic() < self.deadline:
             time.sleep(rng.uniform(0.5, 2.0))
-            run = Node_Run([exe, "REPORT"], _environment(1))
             self._count("reports")
+            run = Node_Run(self._on_machine(self.figures["reports"], [exe, "REPORT"]), _environment(1))
             killed = rng.random() < 0.15
             stop_at = time.monotonic() + rng.uniform(0.02, 1.0)
             while not run.ended():
@@ -222,8 +236,8 @@ class Torture:
         self.started[player] += 1
         self.visited.add(player)
         log = os.path.join(inst.root, "last-visit.log")
-        run = harness.Run(inst.door_argv(node=1), env=dict(golden_visits.environment(3), DREV_FAULT_LOG=log),
-                          faketime=TODAY)
+        run = harness.Run(self._on_machine(1, inst.door_argv(node=1)),
+                          env=dict(golden_visits.environment(3), DREV_FAULT_LOG=log), faketime=TODAY)
         pending = golden_visits.drive(run, LAST_KEYS, timeout=120)
         code = run.wait_exit(timeout=60)
         found = []
@@ -237,10 +251,16 @@ class Torture:
         inst = self.board.inst
         problems = list(self.failures)
         more, log = self.last_visit()
-        bounds = {self.board.real_name(p): (self.counted[p], self.started[p]) for p in range(self.board.players)}
+        bounds = {self.board.real_name(p): (min(self.counted[p], MOST_COUNTED), min(self.started[p], MOST_COUNTED))
+                  for p in range(self.board.players)}
         found, longest = integrity.board_problems(inst, self.board.player_dat, self.visited, bounds, log)
         problems += more + found
         self.figures["longest lock wait of the last visit"] = "%d ms (%s)" % longest
+        # From the run log, which past 1 MiB keeps only its newer half.
+        broken = [line for line in harness.run_log_lines(inst) if " lock broken: " in line]
+        self.figures["run log: locks broken, holder ended"] = sum(line.endswith(" had ended") for line in broken)
+        self.figures["run log: locks broken after the stale time"] = sum("for the stale time" in line
+                                                                        for line in broken)
         for number in range(1, self.nodes + 1):
             lines = sample.read_info(inst.varn, node=number)
             if len(lines) != 14:
@@ -248,9 +268,21 @@ class Torture:
         return problems, self.figures
 
 
-def run(drevmoor, nodes=16, seconds=20, seed=1, root=None):
+def run(drevmoor, nodes=16, seconds=20, seed=1, root=None, machines=None):
+    """machines: the machines.Machine objects to spread the nodes over; none: this machine."""
     root = root or harness.temp_dir()
-    return Torture(drevmoor, nodes, seconds, seed, root).run()
+    return Torture(drevmoor, nodes, seconds, seed, root, machines).run()
+
+
+def run_in_test(test, nodes, seconds, seed, machines=None):
+    """run() as a case of a unittest test: prints the figures in one line and the problems, which
+    fail the case, as do no more visits than nodes."""
+    problems, figures = run(harness.DREVMOOR, nodes, seconds, seed, machines=machines)
+    print(", ".join("%s %s" % item for item in figures.items()))
+    for problem in problems:
+        print(problem)
+    test.assertEqual(problems, [])
+    test.assertGreater(figures["visits"], nodes)
 
 
 def main(argv=None):
@@ -260,14 +292,27 @@ def main(argv=None):
     parser.add_argument("--seed", type=int, default=int(time.time()))
     parser.add_argument("--dir", help="lay the board out here and keep it (default: a temporary directory)")
     parser.add_argument("--drevmoor", default=harness.DREVMOOR)
+    parser.add_argument("--machines", type=int, default=1,
+                        help="spread the nodes over this many machines (namespaces; more than 1 needs root)")
     args = parser.parse_args(argv)
     if not 1 <= args.nodes <= 120:
         parser.error("--nodes must be 1 to 120")
-    print("torture: %d nodes for %g minutes, seed %d" % (args.nodes, args.minutes, args.seed), flush=True)
+    if not 1 <= args.machines <= args.nodes:
+        parser.error("--machines must be 1 to the number of nodes")
+    machines = []
+    if args.machines > 1:
+        try:
+            machines = machine_namespaces.start(args.machines)
+        except machine_namespaces.Unavailable as reason:
+            parser.error("no machines: %s" % reason)
+    print("torture: %d nodes on %d machine%s for %g minutes, seed %d" %
+          (args.nodes, args.machines, "s" if args.machines > 1 else "", args.minutes, args.seed), flush=True)
     try:
         problems, figures = run(args.drevmoor, args.nodes, args.minutes * 60, args.seed,
-                                os.path.realpath(args.dir) if args.dir else None)
+                                os.path.realpath(args.dir) if args.dir else None, machines)
     finally:
+        for machine in machines:
+            machine.stop()
         if not args.dir:
             harness.remove_temp_dirs()
     for name, value in figures.items():
