@@ -36,7 +36,7 @@ void Reconfigure_Procedure() {
   const std::string here = display::Path_Case(host::Paths.Igm_Dir) + host::Config_File_Name;
   if (!platform::File_Exists(here))
     Config_Missing(Config_Error_Title, std::string("Unable to find ") + host::Config_File_Name +
-                                                    "! Have you installed yet? |" + "Searched for:  " + here);
+                                           "! Have you installed yet? |" + "Searched for:  " + here);
   Ensure_Writable({here}, Config_Error_Title);
   std::vector<std::string> lines = data::Read_Config_Lines(here);
 

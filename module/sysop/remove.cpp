@@ -8,6 +8,7 @@
 #include "module/sysop/remove.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "data/config.h"
 #include "display/text_utils.h"
@@ -119,9 +120,12 @@ void Remove_First_Stage() {
   Sysop.PartyFile_FN = display::Path_Case(Sysop.Varn_Path + Sysop.IgmFileName);
   Sysop.News_Path = display::Path_Case(Sysop.Varn_Path + host::News_File_Name);
   Sysop.Igm_Path = lines[data::Igm_Line];
-  // VARN's directory for the list, its copies and the news; the module's for the clean-up.
-  Ensure_Writable({Sysop.PartyFile_FN, display::Path_Case(Sysop.Igm_Path + host::Player_Db_File_Name)},
-                  Remove_Error_Title);
+  // VARN's directory for the list, its copies and the news; the module's for the clean-up,
+  // unless it is gone (nothing is left there to delete).
+  std::vector<std::string> written = {Sysop.PartyFile_FN};
+  if (platform::Is_Directory(Sysop.Igm_Path.empty() ? "." : Sysop.Igm_Path))
+    written.push_back(display::Path_Case(Sysop.Igm_Path + host::Player_Db_File_Name));
+  Ensure_Writable(written, Remove_Error_Title);
 
   Ensure_Party_File(" DREVMOOR UNINSTALL ERROR #2: ");
   Delete_File(Party_Copy(".CWI"));
