@@ -5,6 +5,7 @@
 
 #include "platform/process/exit_steps.h"
 #include "platform/terminal/charset.h"
+#include "platform/terminal/dialogs.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
 
@@ -54,11 +55,11 @@ int Where_X() { return platform::Screen_Column(); }
 int Where_Y() { return platform::Screen_Row(); }
 
 // Keys without a character (arrows and the like) come back as 0, which no key set holds.
-// With the keyboard gone there is nothing left to wait for.
+// With the keyboard gone there is nothing left to wait for. While it waits, the screen is
+// kept fitting the terminal as the dialogs keep theirs.
 char Read_Key() {
   platform::Raw_Mode_On();
-  platform::Screen_Flush();
-  const int key = platform::Read_Key();
+  const int key = dialogs::Screen_Key();
   if (key == platform::Key_Hang_Up) platform::End_Program(0);
   if (key < 0 || key > 255) return '\0';
   return static_cast<char>(key);

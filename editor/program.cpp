@@ -1,8 +1,10 @@
-// The start runs in the order the sysop sees it: the screen and toolkit, the command
-// line, the one-time question, the database check; every end of the run, a signal or a
-// hang-up of the terminal included, gives the terminal back through the toolkit.
+// The start runs in the order the sysop sees it: the help and version words (answered
+// before anything is drawn), the screen and toolkit, the command line, the one-time
+// question, the database check; every end of the run, a signal or a hang-up of the
+// terminal included, gives the terminal back through the toolkit.
 #include "editor/program.h"
 
+#include <optional>
 #include <vector>
 
 #include "display/colour_text.h"
@@ -14,6 +16,7 @@
 #include "editor/search.h"
 #include "editor/version.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/dos_names.h"
 #include "platform/files/fault_injection.h"
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
@@ -24,6 +27,7 @@
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
 #include "platform/terminal/dialogs.h"
+#include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
 
 namespace editor {
@@ -39,12 +43,21 @@ void End_After_Hang_Up() {
   if (platform::Hang_Up_Seen()) platform::End_Program(0);
 }
 
+// Cancel at the first start's question: no directory is kept, so the next start asks again.
+[[noreturn]] void Stop_Unconfigured() {
+  dialogs::End_Dialogs();
+  platform::Screen_Write_Line("DREVEDIT ended: no directory was chosen, so no DREVEDIT.CFG was written.");
+  platform::Screen_Flush();
+  platform::End_Program(0);
+}
+
 // The first line of DREVEDIT.CFG, asked for when the file is not there yet.
 std::string Configured_Directory() {
   if (!platform::Path_Exists(Config_File_Name)) {
-    const std::string typed =
-        dialogs::Prompt_Text(0, 0, Longest_Directory, "Enter directory path to DrevMoor IGM", " Installation ", "", false);
-    platform::Add_Line_To_File(Data_Directory_Of(typed), Config_File_Name, true);
+    const std::optional<std::string> typed =
+        dialogs::Ask_Text(0, 0, Longest_Directory, "Enter directory path to DrevMoor IGM", " Installation ", "", false);
+    if (!typed) Stop_Unconfigured();
+    platform::Add_Line_To_File(Data_Directory_Of(*typed), Config_File_Name, true);
   }
   std::vector<std::string> lines;
   const int code = platform::Read_Text_Lines(Config_File_Name, lines, 1);
@@ -91,6 +104,36 @@ void Show_Credits() {
                            Editor.Database_Path);
 }
 
+// The words a sysop tries first for help.
+bool Is_Help_Word(const std::string& word) {
+  return word == "--HELP" || word == "-H" || word == "-?" || word == "/?";
+}
+
+// --help and --version answer on the terminal as it is and end; nothing is drawn or written.
+void Answer_Flag(const std::string& word) {
+  const std::string version_line = std::string("Drevmoor Castle Player Database Editor ") + Editor_Version + "\n";
+  if (word == "--VERSION") {
+    platform::Write_Bytes(version_line);
+    platform::End_Program(0);
+  }
+  if (!Is_Help_Word(word)) return;
+  platform::Write_Bytes(
+      version_line +
+      "\n"
+      "Usage: drevedit [/DEBUG]\n"
+      "\n"
+      "Shows and changes the records of The Drevmoor Castle's player database\n"
+      "DREVPLAY.DAT one at a time, on this terminal (80 x 25 or larger).\n"
+      "\n"
+      "  /DEBUG     also allow changing a record's VARN player number\n"
+      "  --help     show this text (also -h, -? and /?)\n"
+      "  --version  show the name and version\n"
+      "\n"
+      "The first start in a directory asks for the module's directory and keeps the\n"
+      "answer in DREVEDIT.CFG there; delete that file to be asked again.\n");
+  platform::End_Program(0);
+}
+
 }  // namespace
 
 std::string Data_Directory_Of(const std::string& typed) {
@@ -102,6 +145,7 @@ std::string Database_Path_Of(const std::string& data_dir) {
 }
 
 int Drevedit_Main(int argc, char** argv) {
+  if (argc > 1) Answer_Flag(display::Upper_Str(argv[1]));
   platform::Load_Settings();
   platform::Load_Fault_Settings();
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
@@ -119,7 +163,8 @@ int Drevedit_Main(int argc, char** argv) {
   const std::string lock = platform::Lock_Name_Of(Database_File_Name);
   const char* const lock_name[] = {lock.c_str()};
   platform::Clear_Stale_Locks(Editor.Data_Dir, lock_name);
-  if (!platform::Path_Exists(Editor.Database_Path)) Stop_For_Missing_Database();
+  if (!platform::Path_Exists(Editor.Database_Path))
+    Stop_For_Missing_Database(platform::Full_Native_Path(Config_File_Name));
 
   Read_Current_Record();
   Editor_Loop();

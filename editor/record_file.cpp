@@ -87,7 +87,9 @@ void Stop_With_Lines(const std::vector<std::string>& lines) {
   platform::End_Program(0);
 }
 
-void Stop_For_Missing_Database() {
+// The directory came from DREVEDIT.CFG, which keeps it for every later start: the sysop is
+// told which file that is and how to choose again.
+void Stop_For_Missing_Database(const std::string& config_file) {
   Stop_With_Lines({
       " ",
       "  `@ERROR:  `0DREVEDIT `!could not locate `@The Drevmoor Castle's ",
@@ -96,6 +98,12 @@ void Stop_For_Missing_Database() {
       " ",
       "  `0DREVEDIT `!looked for this file, which was not found: ",
       "    `$" + Editor.Database_Path,
+      " ",
+      "  `!The directory was taken from this file: ",
+      "    `$" + config_file,
+      "  `!which names: `$" +
+          (Editor.Data_Dir.empty() ? std::string("(an empty line: the current directory)") : Editor.Data_Dir),
+      "  `!To choose another directory, delete that file and start `0DREVEDIT `!again.",
       " ",
       "  `!Terminating `0DREVEDIT `!after 3 seconds delay.  ",
   });

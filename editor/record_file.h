@@ -40,7 +40,8 @@ Write_Result Write_Changes(const data::Igm_Player_Rec& wanted);
 // The ends of a run whose database cannot be edited: the lines on the record screen, a
 // wait, then the terminal given back with the lines in plain text, and exit code 0.
 [[noreturn]] void Stop_With_Lines(const std::vector<std::string>& lines);
-[[noreturn]] void Stop_For_Missing_Database();
+// config_file: the full path of the DREVEDIT.CFG that named the data directory.
+[[noreturn]] void Stop_For_Missing_Database(const std::string& config_file);
 [[noreturn]] void Stop_For_Empty_Database();
 
 }  // namespace editor

@@ -7,13 +7,17 @@
 #include "display/text_utils.h"
 #include "editor/record_file.h"
 #include "editor/version.h"
+#include "platform/terminal/dialogs.h"
 
 namespace editor {
 
 using display::Print_At;
 using display::Print_Line;
 
+// On a terminal too small for it the screen is not drawn (it would wrap): the dialogs'
+// notice stands there until the terminal is large enough.
 void Draw_Record_Screen() {
+  dialogs::Fit_Screen_To_Terminal();
   const long count = Record_Count();
   display::Print_Text("~W");
   display::Print_Centred("`%** `@Drevmoor Castle `0Player Database Editor `$" + std::string(Editor_Version) +

@@ -1,10 +1,14 @@
 // The install asks for VARN's directory until it holds VARN.EXE and for the module's until
-// it holds this program. The old configuration beside the program goes only once the new
-// one is written: a sysop who stops half-way keeps a working installation.
+// it holds this program, and finds each writable before it goes on. Every question comes
+// before the first change, and the changes come in an order in which a stop at any moment
+// (a kill, a full disk) never leaves VARN listing the module without its configuration:
+// the configuration first, then the entry in VARN's list, in one write, then the news. The
+// old configuration beside the program, when that is another file, goes last.
 #include "module/sysop/install.h"
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "data/config.h"
 #include "display/text_utils.h"
@@ -53,11 +57,11 @@ void Ask_Version_Data() {
   }
 }
 
+// Both lines in one write: VARN never finds the command line without the name after it.
 void Add_Entry() {
   Sysop.Data_Line1 = Sysop.IgmCmdLine + Drop_Backslash(Sysop.Varn_Path);
   Sysop.Data_Line2 = Sysop.IGMDisplayName;
-  Append_Line(Sysop.Data_Line1, Sysop.PartyFile_FN);
-  Append_Line(Sysop.Data_Line2, Sysop.PartyFile_FN);
+  Append_Lines({Sysop.Data_Line1, Sysop.Data_Line2}, Sysop.PartyFile_FN);
   dialogs::Message_Box(" DREVMOOR INSTALL DEBUG #2:",
                        "Varn_Path: " + Drop_Backslash(Sysop.Varn_Path) + " |" + "IgmCmdLine: " +
                            Sysop.IgmCmdLine + " |" + "PartyFile_FN: " + Sysop.PartyFile_FN + " |" +
@@ -92,15 +96,23 @@ data::Igm_Config_Rec Ask_Config() {
   return config;
 }
 
-// The new configuration replaces the old one whole; an old one beside the program, when
-// that is another file, is deleted after it.
-void Write_New_Config(const data::Igm_Config_Rec& config) {
-  const std::string path = Sysop.Igm_Path + host::Config_File_Name;
-  data::Write_Config_File(path, config);
-  const std::string old = host::Config_Path();
-  const std::optional<platform::Entry_Identity> written = platform::Identity_Of(path);
-  const std::optional<platform::Entry_Identity> beside = platform::Identity_Of(old);
-  if (beside && written && *beside != *written) platform::Delete_If_Exists(old);
+std::string New_Config_Path() { return Sysop.Igm_Path + host::Config_File_Name; }
+
+// A configuration beside the program that is not the one the install writes (the module
+// directory given is another one).
+bool Old_Config_Elsewhere() {
+  const std::optional<platform::Entry_Identity> beside = platform::Identity_Of(host::Config_Path());
+  if (!beside) return false;
+  const std::optional<platform::Entry_Identity> written = platform::Identity_Of(New_Config_Path());
+  return !written || written->device != beside->device || written->inode != beside->inode;
+}
+
+// The directories the install writes in: VARN's (its list, the list's copy, the news) and
+// the module's (the configuration), and the program's when an old configuration there goes.
+void Ensure_Module_Directories_Writable() {
+  std::vector<std::string> files = {New_Config_Path()};
+  if (Old_Config_Elsewhere()) files.push_back(host::Config_Path());
+  Ensure_Writable(files, " DREVMOOR INSTALL ERROR:");
 }
 
 void Announce() {
@@ -117,13 +129,19 @@ void Announce() {
 
 void Install_Procedure() {
   Ask_Varn_Path();
+  Ensure_Writable({Sysop.PartyFile_FN}, " DREVMOOR INSTALL ERROR:");
+  Ask_Version_Data();
+  Ask_Igm_Path();
+  Ensure_Module_Directories_Writable();
+  const data::Igm_Config_Rec config = Ask_Config();
+
+  const bool old_config_elsewhere = Old_Config_Elsewhere();
+  data::Write_Config_File(New_Config_Path(), config);
   Ensure_Party_File(" DREVMOOR INSTALL ERROR:");
   Copy_File(Sysop.PartyFile_FN, Party_Copy(".CWI"));
-  Ask_Version_Data();
   Add_Entry();
-  Ask_Igm_Path();
-  Write_New_Config(Ask_Config());
   Announce();
+  if (old_config_elsewhere) platform::Delete_If_Exists(host::Config_Path());
   dialogs::Message_Box(" DREVMOOR INSTALL SUCCESS: ", "Drevmoor Castle IGM Install Completed");
 }
 

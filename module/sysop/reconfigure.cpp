@@ -1,6 +1,7 @@
 // The configuration beside the program is read first; the one it names in its second line
-// is the one read again and rewritten. Cancel in a prompt keeps that prompt's default, and
-// only Yes at the end writes anything.
+// is the one read again and rewritten. Each is read under its lock only once its directory
+// is found writable, so that a CONFIG that could not save ends before its questions. Cancel
+// in a prompt keeps that prompt's default, and only Yes at the end writes anything.
 #include "module/sysop/reconfigure.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace sysop {
 namespace {
 
 constexpr int32_t Default_Visits = 5;
+constexpr char Config_Error_Title[] = " DREVMOOR CONFIG ERROR: ";
 
 [[noreturn]] void Config_Missing(const std::string& title, const std::string& text) {
   dialogs::Message_Box(title, text);
@@ -33,13 +35,15 @@ void Reconfigure_Procedure() {
   platform::Screen_Clear();
   const std::string here = display::Path_Case(host::Paths.Igm_Dir) + host::Config_File_Name;
   if (!platform::File_Exists(here))
-    Config_Missing(" DREVMOOR CONFIG ERROR: ", std::string("Unable to find ") + host::Config_File_Name +
-                                                    "! Have you installed yet? |" + "Searched for:  " + here);
+    Config_Missing(Config_Error_Title, std::string("Unable to find ") + host::Config_File_Name +
+                                           "! Have you installed yet? |" + "Searched for:  " + here);
+  Ensure_Writable({here}, Config_Error_Title);
   std::vector<std::string> lines = data::Read_Config_Lines(here);
 
   const std::string path = display::Path_Case(lines[data::Igm_Line] + host::Config_File_Name);
   if (!platform::File_Exists(path))
     Config_Missing(" DREVMOOR CONFIG ERROR #2: ", "Unable to find " + path + "! Have you installed the IGM yet?");
+  Ensure_Writable({path}, Config_Error_Title);
   lines = data::Read_Config_Lines(path);
   if (!platform::File_Exists(path)) {
     dialogs::Message_Box(" DREVMOOR CONFIG ERROR #3: ", "Unable to find " + path + " config file.");

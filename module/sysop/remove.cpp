@@ -1,10 +1,14 @@
-// The list is read and written back under its lock, and replaced whole (a temporary file
-// beside it, renamed into place): a stop at any moment leaves the old list or the new one.
+// Nothing is changed until every directory the removal may write in has been found
+// writable. The list is read and written back under its lock, and replaced whole (a
+// temporary file beside it, renamed into place): a stop at any moment leaves the old list
+// or the new one, and the configuration can only be deleted once the list no longer names
+// the module.
 // Lines are kept whole, whatever their length, so other programs' entries come back as
 // they were.
 #include "module/sysop/remove.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "data/config.h"
 #include "display/text_utils.h"
@@ -24,6 +28,7 @@ namespace sysop {
 namespace {
 
 constexpr char Comment_Mark = ';';
+constexpr char Remove_Error_Title[] = " DREVMOOR UNINSTALL ERROR: ";
 
 bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -109,11 +114,18 @@ void Remove_First_Stage() {
     Wait_Ms(Notice_Wait_Ms);
     platform::End_Program(0);
   }
+  Ensure_Writable({config}, Remove_Error_Title);
   const std::vector<std::string> lines = data::Read_Config_Lines(config);
   Sysop.Varn_Path = display::Path_Case(display::Add_Backslash(lines[data::Varn_Line]));
   Sysop.PartyFile_FN = display::Path_Case(Sysop.Varn_Path + Sysop.IgmFileName);
   Sysop.News_Path = display::Path_Case(Sysop.Varn_Path + host::News_File_Name);
   Sysop.Igm_Path = lines[data::Igm_Line];
+  // VARN's directory for the list, its copies and the news; the module's for the clean-up,
+  // unless it is gone (nothing is left there to delete).
+  std::vector<std::string> written = {Sysop.PartyFile_FN};
+  if (platform::Is_Directory(Sysop.Igm_Path.empty() ? "." : Sysop.Igm_Path))
+    written.push_back(display::Path_Case(Sysop.Igm_Path + host::Player_Db_File_Name));
+  Ensure_Writable(written, Remove_Error_Title);
 
   Ensure_Party_File(" DREVMOOR UNINSTALL ERROR #2: ");
   Delete_File(Party_Copy(".CWI"));

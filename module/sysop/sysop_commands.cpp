@@ -1,5 +1,6 @@
 // The sysop commands run on the dialog toolkit's local screen; the door kit never starts.
-// Every file they write is written under its lock, as the nodes write theirs.
+// Every file they write is written under its lock, as the nodes write theirs, and only once
+// every directory they write in has been found writable.
 #include "module/sysop/sysop_commands.h"
 
 #include "display/text_utils.h"
@@ -117,6 +118,20 @@ int Delete_File(const std::string& name) {
   const int code = platform::Delete_File(name);
   if (code == platform::Dos_File_Not_Found || code == platform::Dos_Path_Not_Found) return platform::Dos_Ok;
   return code;
+}
+
+void Ensure_Writable(const std::vector<std::string>& files, const std::string& error_title) {
+  for (const std::string& file : files) {
+    const int code = platform::Check_Replaceable(file);
+    if (code == platform::Dos_Ok) continue;
+    const std::string full = platform::Full_Native_Path(file);
+    const std::string directory = full.substr(0, full.find_last_of('/') + 1);
+    dialogs::Message_Box(error_title, "Unable to create files in |" + directory + " |(error " +
+                                          std::to_string(code) + ", " + platform::Description_Of(code) +
+                                          "). ||Nothing was changed. Make that directory writable, |"
+                                          "then run this command again.");
+    platform::Fail_File(code, "create files in", directory);
+  }
 }
 
 void Debug_Lines(const std::vector<std::string>& lines, int wait_ms) {

@@ -56,6 +56,12 @@ void Ensure_Party_File(const std::string& error_title);
 // what it says is being created) and the notice.
 void Ensure_News_File(const std::string& error_title, const std::string& creating);
 
+// Before a command's first change: it can make and replace files in the directory of each
+// file named (one the command writes there). The first directory where it cannot is named
+// in a box with the title, full path and reason, and the command ends with that file
+// error, nothing changed.
+void Ensure_Writable(const std::vector<std::string>& files, const std::string& error_title);
+
 // Lines written on the local console between the dialogs, then the wait: the screen is
 // painted again from its model so that the next window opens on a whole screen.
 void Debug_Lines(const std::vector<std::string>& lines, int wait_ms);

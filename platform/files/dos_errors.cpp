@@ -55,8 +55,6 @@ int Dos_Error(int error, const std::string& native, Direction direction) {
   }
 }
 
-namespace {
-
 const char* Description_Of(int code) {
   switch (code) {
     case Dos_File_Not_Found: return "file not found";
@@ -69,6 +67,8 @@ const char* Description_Of(int code) {
     default: return "I/O error";
   }
 }
+
+namespace {
 
 void Report_To_Standard_Error(const std::string& message) {
   std::string line = message + (isatty(2) ? "\r\n" : "\n");  // the terminal may be raw

@@ -21,6 +21,9 @@ enum Dos_Code : int {
 // the call was to change something).
 int Dos_Code_Of(int error, const std::string& native, bool writing);
 
+// What the code means, as the file-error line says it ("access denied").
+const char* Description_Of(int code);
+
 // A file error that nothing handles: ends the program through its exit steps with a
 // one-line message naming the operation and the file (its full native path, the one that
 // was tried), and the DOS code as exit code.

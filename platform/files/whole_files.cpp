@@ -211,6 +211,15 @@ int Replace_Whole(const std::string& name, std::string_view bytes, Durability du
   return Replace_Target(Final_Target(Native_Path(name)), bytes, error, durability);
 }
 
+int Check_Replaceable(const std::string& name) {
+  const std::string target = Final_Target(Native_Path(name));
+  if (target.empty()) return Dos_Path_Not_Found;
+  Temporary_File temporary;
+  const int code = Make_Temporary(target, temporary);
+  if (code == Dos_Ok) Discard(temporary);
+  return code;
+}
+
 int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {
   const std::string target = Final_Target(Native_Path(name));
   int error = 0;

@@ -30,6 +30,10 @@ enum class Durability { Flushed, Rebuilt };
 // says), then renamed into place. A name that is a symbolic link keeps its link: the file it
 // names is replaced.
 int Replace_Whole(const std::string& name, std::string_view bytes, Durability durability = Durability::Flushed);
+// Whether the file could be replaced whole (or made) now, before anything is changed: its
+// temporary is made beside it and removed again, through the calls a replace makes. A DOS
+// code, Dos_Ok when it could; one killed meanwhile leaves a temporary any sweep removes.
+int Check_Replaceable(const std::string& name);
 // As Replace_Whole; but when the disk has no room for the temporary copy and the bytes fit in
 // the length the file has now, the file is rewritten in place instead (a run killed during
 // that rewrite may leave it torn: a full disk leaves no safer way).

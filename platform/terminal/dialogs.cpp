@@ -543,6 +543,17 @@ void End_Dialogs() {
     if (platform::Report_File_Error != nullptr) platform::Report_File_Error(message);
 }
 
+void Fit_Screen_To_Terminal() { Keep_Screen_Fitting(); }
+
+int Screen_Key() {
+  for (;;) {
+    Keep_Screen_Fitting();
+    platform::Screen_Flush();
+    const int key = Dialogs.read_key(Size_Look_Ms);
+    if (key != platform::Key_Timeout) return key;
+  }
+}
+
 void Message_Box(const std::string& title, const std::string& text) {
   Choose(title, text, {Button::ok}, 0);
 }
@@ -557,10 +568,15 @@ bool Ask_Ok_Cancel(const std::string& title, const std::string& text) {
 
 std::string Prompt_Text(int row, int column, int longest, const std::string& prompt,
                         const std::string& title, const std::string& default_text, bool upper) {
+  std::optional<std::string> answer = Ask_Text(row, column, longest, prompt, title, default_text, upper);
+  return answer ? *answer : upper ? Upper_Ascii(default_text) : default_text;
+}
+
+std::optional<std::string> Ask_Text(int row, int column, int longest, const std::string& prompt,
+                                    const std::string& title, const std::string& default_text, bool upper) {
   const size_t most = static_cast<size_t>(std::clamp(longest, 1, static_cast<int>(Max_Text)));
   const std::string start = upper ? Upper_Ascii(default_text) : default_text;
-  std::optional<std::string> answer = Ask_Field(row, column, prompt, title, start, most, upper, "", nullptr);
-  return answer ? *answer : start;
+  return Ask_Field(row, column, prompt, title, start, most, upper, "", nullptr);
 }
 
 int32_t Prompt_Number(int row, int column, const std::string& prompt, const std::string& title,

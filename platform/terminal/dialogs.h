@@ -3,6 +3,7 @@
 // start and end that give the terminal back.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,20 @@ bool Ask_Ok_Cancel(const std::string& title, const std::string& text);  // true 
 // upper both come back in upper case.
 std::string Prompt_Text(int row, int column, int longest, const std::string& prompt,
                         const std::string& title, const std::string& default_text, bool upper);
+// The same, for a question whose Cancel is no answer: nothing for Cancel.
+std::optional<std::string> Ask_Text(int row, int column, int longest, const std::string& prompt,
+                                    const std::string& title, const std::string& default_text, bool upper);
 // The same for a whole number; OK takes only one from lowest to highest.
 int32_t Prompt_Number(int row, int column, const std::string& prompt, const std::string& title,
                       int32_t default_value, int32_t lowest, int32_t highest);
+
+// For a screen drawn outside the windows (the editor's record screen), what a waiting dialog
+// does: a terminal smaller than 80 x 25 gets the notice until it is large enough, and the
+// screen is then painted again whole, as is one that was resized.
+void Fit_Screen_To_Terminal();
+// One key of the local keyboard, the screen kept fitting meanwhile; Key_Hang_Up when the
+// keyboard is gone.
+int Screen_Key();
 
 struct Dialog_State {
   bool started = false;

@@ -150,6 +150,12 @@ class Run:
             keys = keys.encode("latin-1")
         self.child.send(keys)
 
+    def resize(self, rows, cols):
+        """The terminal is made rows x cols (the program gets SIGWINCH), and so is its model."""
+        self.settle()
+        self.screen_model.resize(rows, cols)
+        self.child.setwinsize(rows, cols)
+
     def hang_up(self):
         """The caller hangs up: the pseudo-terminal's master side closes, nothing more is read."""
         self.child.ptyproc.fileobj.close()

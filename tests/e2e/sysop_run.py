@@ -90,23 +90,24 @@ def entry_line(inst):
 def install_steps(inst, varn=None, module=None, version=True, names=("Morgan Stiles", "Gatekeeper",
                   "Sample Hollow"), visits=None, new_list=False, new_news=False):
     """The answers of one whole INSTALL: the directories (the installation's own unless
-    given), the version question, the three names and the visits (Enter keeps 10)."""
+    given), the version question, the three names and the visits (Enter keeps 10); every
+    question comes before the boxes that tell what was written."""
     varn = inst.varn if varn is None else varn
     module = inst.module if module is None else module
     steps = [("Okay to install The Drevmoor Castle v2.30 IGM?", ENTER),
              ("Enter path to VARN directory:", varn + ENTER),
-             ("DREVMOOR INSTALL DEBUG:", ENTER)]
+             ("DREVMOOR INSTALL DEBUG:", ENTER),
+             ("Include version data in the 3RDPARTY.DAT IGM entry line?", "y" if version else "n"),
+             ("Version data was %s" % ("included" if version else "omitted"), ENTER),
+             ("Enter path to IGM directory:", module + ENTER),
+             ("Sysop's First/Last Name:", names[0] + ENTER),
+             ("Sysop's VARN Name:", names[1] + ENTER),
+             ("BBS Name:", names[2] + ENTER),
+             ("Max Visits per Day allowed (MAX(10)",
+              ENTER if visits is None else BACKSPACE * 2 + str(visits) + ENTER)]
     if new_list:
         steps += [("DREVMOOR INSTALL ERROR:", ENTER), ("A new 3RDPARTY.DAT file has been created", ENTER)]
-    steps += [("Include version data in the 3RDPARTY.DAT IGM entry line?", "y" if version else "n"),
-              ("Version data was %s" % ("included" if version else "omitted"), ENTER),
-              ("DREVMOOR INSTALL DEBUG #2:", ENTER),
-              ("Enter path to IGM directory:", module + ENTER),
-              ("Sysop's First/Last Name:", names[0] + ENTER),
-              ("Sysop's VARN Name:", names[1] + ENTER),
-              ("BBS Name:", names[2] + ENTER),
-              ("Max Visits per Day allowed (MAX(10)",
-               ENTER if visits is None else BACKSPACE * 2 + str(visits) + ENTER)]
+    steps += [("DREVMOOR INSTALL DEBUG #2:", ENTER)]
     if new_news:
         steps += [("LOGNOW.TXT file!", ENTER), ("A new LOGNOW.TXT file has been created", ENTER)]
     steps += [("Drevmoor Castle IGM Install Completed", ENTER)]

@@ -2,10 +2,13 @@
 screen and its paging, every kind of field change reaching the file at once (and only the
 changed field), the player-number field with and without /DEBUG, the search by name, the
 reset with and without advisories, a node's save made while a record is on the screen,
-the ends for a missing or empty database, and the terminal given back on every end."""
+the ends for a missing or empty database, the help and version words, Cancel at the first
+question, a terminal too small for the record screen, and the terminal given back on every
+end."""
 
 import os
 import signal
+import subprocess
 import time
 import unittest
 
@@ -130,6 +133,21 @@ class Editor_Test(unittest.TestCase):
         run.wait_for("Quit and Save")
         self.assertNotIn("Installation", run.text())
         self.quit(run)
+
+    def test_help_and_version_answer_and_end_writing_nothing(self):
+        directory = harness.temp_dir()
+        for word in ("--help", "-h", "-?", "/?", "--HELP"):
+            with self.subTest(word=word):
+                run = self.editor(word, cwd=directory)
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(run.rows()[:3], ["Drevmoor Castle Player Database Editor v1.00", "",
+                                                  "Usage: drevedit [/DEBUG]"])
+                self.assertIn("delete that file to be asked again.", run.text())
+                self.assertNotIn(b"\x1b", run.raw, "nothing is drawn: the terminal stays as it is")
+        done = subprocess.run([self.inst.drevedit, "--version"], capture_output=True, timeout=20, cwd=directory)
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (0, b"Drevmoor Castle Player Database Editor v1.00\n", b""))
+        self.assertEqual(os.listdir(directory), [])
 
     def test_paging_wraps_at_both_ends(self):
         run = self.started()
@@ -327,7 +345,8 @@ class Editor_Test(unittest.TestCase):
         run.wait_for("program ended 0")
         screen = run.rows()
         start = screen.index("  ERROR:  DREVEDIT could not locate The Drevmoor Castle's")
-        self.assertEqual(screen[start:start + 8], [
+        # The directory came from DREVEDIT.CFG, which is named with the way out.
+        self.assertEqual(screen[start:start + 13], [
             "  ERROR:  DREVEDIT could not locate The Drevmoor Castle's",
             "  DREVPLAY.DAT file, which is REQUIRED for you to edit",
             "  the IGM's database records.",
@@ -335,11 +354,54 @@ class Editor_Test(unittest.TestCase):
             "  DREVEDIT looked for this file, which was not found:",
             "    " + self.module + "DREVPLAY.DAT",
             "",
+            "  The directory was taken from this file:",
+            "    " + self.module + "DREVEDIT.CFG",
+            "  which names: " + self.module,
+            "  To choose another directory, delete that file and start DREVEDIT again.",
+            "",
             "  Terminating DREVEDIT after 3 seconds delay.",
         ])
         before, after = harness.stty_noted_twice(d)
         self.assertEqual(after, before, "the terminal's settings are back")
         run.wait_exit()
+
+    def test_cancel_at_the_first_question_keeps_no_configuration(self):
+        sample.write_igm_players(self.module, [ALDRIC])
+        for name, keys in (("Esc", "\x1b"), ("Cancel", "\x1b[Z\r")):  # Shift-Tab lights Cancel
+            with self.subTest(name):
+                d = harness.temp_dir()
+                run = harness.in_shell_noting_stty([self.inst.drevedit], d, cwd=self.inst.root)
+                run.wait_for("Enter directory path to DrevMoor IGM")
+                run.send(keys)
+                run.wait_for("program ended 0")
+                self.assertIn("DREVEDIT ended: no directory was chosen, so no DREVEDIT.CFG was written.", run.text())
+                before, after = harness.stty_noted_twice(d)
+                self.assertEqual(after, before, "the terminal's settings are back")
+                run.wait_exit()
+                self.assertFalse(os.path.exists(os.path.join(self.inst.root, "DREVEDIT.CFG")))
+        # The next start asks again, and its answer is kept.
+        run = self.editor(cwd=self.inst.root)
+        run.wait_for("Enter directory path to DrevMoor IGM")
+        run.send("module\r")
+        run.wait_for("Quit and Save")
+        self.quit(run)
+        self.assertTrue(os.path.exists(os.path.join(self.inst.root, "DREVEDIT.CFG")))
+
+    def test_a_small_terminal_shows_the_notice_until_the_record_screen_fits(self):
+        database(self.module, [ALDRIC, BRISA, STONE])
+        run = harness.Run([self.inst.drevedit], cwd=self.module, rows=20, cols=60)
+        run.wait_for("This one is 60 x 20.")
+        self.assertNotIn("Quit and Save", run.text(), "the record screen is not drawn wrapped")
+        run.resize(25, 80)
+        harness.wait_until(run, lambda: run.rows()[:len(ALDRIC_SCREEN)] == ALDRIC_SCREEN)
+        # Made too small while it waits for a key, and large again: the screen comes back whole.
+        run.resize(25, 79)
+        run.wait_for("This one is 79 x 25.")
+        run.resize(25, 80)
+        harness.wait_until(run, lambda: run.rows()[:len(ALDRIC_SCREEN)] == ALDRIC_SCREEN)
+        run.send("]")
+        run.wait_for("Record Number: 2 of 3")
+        self.quit(run)
 
     def test_an_empty_database_ends_with_its_message(self):
         database(self.module, [])

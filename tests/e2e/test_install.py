@@ -19,24 +19,29 @@ class Install(unittest.TestCase):
                                         names=("Morgan Stiles", "Gate Keeper", "Sample Hollow"))
         run.answers(steps[:3])
         # The debug lines are written on the console once the debug box has gone.
-        run.wait_drawn("DREVMOOR INSTALL ERROR:")
-        run.wait_drawn("VARN Path used:  " + inst.varn)  # the window's last line: it is whole
+        run.wait_drawn("Include version data")
         self.assertEqual(run.rows()[:4], [
             "  DEBUG: Testing content of IGMDisplayName and IGMCmdLine.",
             "  IgmCmdLine: " + inst.drevmoor + " /N* /G",
             "  IgmDisplayName: " + sysop_run.DISPLAY_NAME,
             "  Varn_Path: " + inst.varn,
         ])
+        # Every question comes first; the missing list is told of when it is made.
+        run.answers(steps[3:10])
+        run.wait_drawn("DREVMOOR INSTALL ERROR:")
+        run.wait_drawn("VARN Path used:  " + inst.varn)  # the window's last line: it is whole
         self.assertIn("Unable to find " + inst.varn + "3RDPARTY.DAT file!", run.text())
         self.assertIn("VARN Path used:  " + inst.varn, run.text())
-        run.answers(steps[3:8])
-        run.wait_drawn("Enter path to IGM directory:")
+        run.answers(steps[10:13])
+        run.wait_drawn("LOGNOW.TXT file!")
         entry = sysop_run.entry_line(inst)
-        shown = "\n".join(run.rows())
+        # The entry's debug lines are written before the news box opens over them.
+        rows = run.rows()
         line_1 = "  Data_Line1: " + entry  # wider than the screen: it goes on in the next row
-        self.assertIn("  DEBUG: Lines written to 3rdparty.dat are as follows:\n" + line_1[:80] + "\n" +
-                      line_1[80:] + "\n", shown)
-        run.answers(steps[8:-1])
+        block = rows.index("  DEBUG: Lines written to 3rdparty.dat are as follows:")
+        self.assertEqual(rows[block + 1], line_1[:80])
+        self.assertTrue(rows[block + 2].startswith(line_1[80:] + " "), rows[block + 2])
+        run.answers(steps[13:-1])
         # Under the last window the screen is whole: both blocks of debug lines above it.
         run.wait_drawn("Drevmoor Castle IGM Install Completed")
         screen = run.rows()
@@ -93,13 +98,16 @@ class Install(unittest.TestCase):
     def test_the_old_configuration_goes_only_once_the_new_one_is_written(self):
         inst = sysop_run.installation(with_list=True, with_config=True)
         before = read(inst.module + "DREVMOOR.DAT")
-        # The sysop stops at the last questions: the installed module keeps its configuration.
+        list_before = read(inst.varn + "3RDPARTY.DAT")
+        # The sysop stops at the last questions: nothing is changed yet.
         run = Sysop_Run([inst.drevmoor, "INSTALL"], cwd=inst.module)
-        run.answers(sysop_run.install_steps(inst)[:6])
-        run.wait_drawn("Enter path to IGM directory:")
+        run.answers(sysop_run.install_steps(inst)[:9])
+        run.wait_drawn("Max Visits per Day allowed")
         run.send("\x03")  # Ctrl-C
         self.assertEqual(run.wait_exit(), 0)
         self.assertEqual(read(inst.module + "DREVMOOR.DAT"), before)
+        self.assertEqual(read(inst.varn + "3RDPARTY.DAT"), list_before)
+        self.assertFalse(os.path.exists(inst.varn + "3RDPARTY.CWI"))
         # Installed for a copy of the program elsewhere: the configuration goes there, and the
         # one beside this program is deleted after it.
         elsewhere = harness.temp_dir() + "/"
@@ -127,12 +135,11 @@ class Install(unittest.TestCase):
         run.answers([
             ("Include version data", "y"),
             ("Version data was included", ENTER),
-            ("DREVMOOR INSTALL DEBUG #2:", ENTER),
             ("Enter path to IGM directory:", inst.varn + ENTER),
             ("DREVMOOR.EXE does not exist in that directory.", ENTER),
             # The program is found whatever the letter case; a native path is kept as typed.
             ("Enter path to IGM directory:", inst.module.upper() + ENTER),
-        ] + sysop_run.install_steps(inst)[-5:])
+        ] + sysop_run.install_steps(inst)[-6:])
         self.assertEqual(run.wait_exit(), 0)
         self.assertEqual(lines(inst.varn + "3RDPARTY.DAT")[-2:],
                          [inst.drevmoor + " /N* /GVARN", sysop_run.DISPLAY_NAME])

@@ -6,6 +6,7 @@ import os
 import unittest
 
 import harness
+import make_sample_host as sample
 import sysop_run
 from sysop_run import ENTER, ESC, Sysop_Run, lines, read, write_lines
 
@@ -127,6 +128,18 @@ class Remove(unittest.TestCase):
         self.assertEqual(lines(inst.varn + "3RDPARTY.DAT"), [listed[i] for i in kept])
         self.assertEqual([name for name in os.listdir(inst.varn) if name.startswith("3RDPARTY.DA")],
                          ["3RDPARTY.DAT"])
+
+    def test_a_module_directory_that_is_gone_does_not_stop_the_removal(self):
+        inst = sysop_run.installation(with_config=True)
+        gone = harness.temp_dir() + "/gone/"
+        sample.write_config(inst.module, inst.varn, gone)
+        write_lines(inst.varn + "3RDPARTY.DAT", sysop_run.COMMENTS + [sysop_run.entry_line(inst),
+                                                                       sysop_run.DISPLAY_NAME])
+        run = start(inst)
+        first_stage(run)
+        run.answers([(SKIP_QUESTION, "y"), ("SKIPPED as requested.", ENTER)])
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(lines(inst.varn + "3RDPARTY.DAT"), sysop_run.COMMENTS)
 
     def test_without_a_configuration_beside_the_program_nothing_changes(self):
         inst = sysop_run.installation(with_list=True)

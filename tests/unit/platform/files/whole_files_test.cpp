@@ -120,6 +120,28 @@ TEST_F(Whole_Files_Test, AFullDiskLeavesNoPartialFiles) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"Source.dat", "Config.dat", "News.txt", "Recs.dat"}));
 }
 
+// The look before a sysop command's first change: a temporary made beside the file and
+// removed again, through the fault switch like every write; the file itself is not touched.
+TEST_F(Whole_Files_Test, CheckReplaceableTouchesNothingAndTellsWhyItCannot) {
+  Write_File(root + "3RDPARTY.DAT", "the list");
+  EXPECT_EQ(platform::Check_Replaceable(root + "3rdparty.dat"), platform::Dos_Ok);
+  EXPECT_EQ(platform::Check_Replaceable(root + "NEW.DAT"), platform::Dos_Ok);
+  EXPECT_EQ(platform::Check_Replaceable(root + "NODIR/NEW.DAT"), platform::Dos_Path_Not_Found);
+  for (const platform::Fault_Mode mode : {platform::Fault_Mode::No_Space, platform::Fault_Mode::Io_Error}) {
+    platform::Faults.Mode = mode;
+    platform::Faults.At = platform::Faults.Calls + 1;
+    EXPECT_EQ(platform::Check_Replaceable(root + "3RDPARTY.DAT"), platform::Dos_Write_Error);
+    platform::Faults.Mode = platform::Fault_Mode::Off;
+  }
+  if (geteuid() != 0) {  // permissions do not stop root
+    fs::permissions(root, fs::perms(0555));
+    EXPECT_EQ(platform::Check_Replaceable(root + "3RDPARTY.DAT"), platform::Dos_Access_Denied);
+    fs::permissions(root, fs::perms(0755));
+  }
+  EXPECT_EQ(Read_File(root + "3RDPARTY.DAT"), "the list");
+  EXPECT_EQ(Entries(), std::set<std::string>{"3RDPARTY.DAT"});
+}
+
 // A file reached through a symbolic link is replaced where the link points: the link stays,
 // and no temporary is left in either directory.
 TEST_F(Whole_Files_Test, WholeFileWritesGoThroughSymbolicLinks) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -529,6 +530,39 @@ TEST_F(Dialogs_Test, ASmallTerminalIsToldToGrowThenTheScreenComesBack) {
   ASSERT_NE(notice, std::string::npos);
   ASSERT_NE(window, std::string::npos);
   EXPECT_LT(notice, window);
+  EXPECT_EQ(Screen(), before);
+}
+
+TEST_F(Dialogs_Test, AskTextTellsCancelFromAnEmptyAnswer) {
+  struct Case {
+    std::vector<int> keys;
+    std::optional<std::string> answer;
+  } cases[] = {
+      {{Key_Enter}, ""},
+      {{'a', Key_Enter}, "a"},
+      {{'a', Key_Escape}, std::nullopt},
+      {{'a', Key_Back_Tab, Key_Enter}, std::nullopt},
+      {{'a', Key_Tab, 'c'}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    keys.assign(c.keys.begin(), c.keys.end());
+    std::optional<std::string> answer = "none yet";
+    ASSERT_EQ(test_support::Run_Until_End([&] { answer = dialogs::Ask_Text(0, 0, 20, "Dir:", "", "", false); }), -1);
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+// A screen drawn outside the windows waits for its key as a dialog does: made too small
+// meanwhile, it shows the notice, and comes back whole once there is room.
+TEST_F(Dialogs_Test, AScreenKeyWaitKeepsTheScreenFitting) {
+  platform::Screen_Write_Line("the record screen");
+  const std::vector<std::string> before = Screen();
+  terminal_columns = 60;
+  terminal_rows = 20;
+  keys = {Grow, 'q'};
+  EXPECT_EQ(dialogs::Screen_Key(), 'q');
+  EXPECT_NE(test_support::Strip_Ansi(sent).find("This one is 60 x 20."), std::string::npos);
   EXPECT_EQ(Screen(), before);
 }
 
