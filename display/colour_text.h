@@ -11,18 +11,18 @@ struct Colour_Text_State {
 };
 extern Colour_Text_State Colour_Text;
 
-void Print_Text(const std::string& text);
-void Print_Line(const std::string& text);
-void Print_Centred(const std::string& text);
+void Print_Text(std::string_view text);
+void Print_Line(std::string_view text);
+void Print_Centred(std::string_view text);
 void Blank_Lines(int n);
 void Goto_XY(int column, int row);
 std::string Convert_Colour_Codes(std::string_view text);
-std::string Expand_Tilde_Codes(const std::string& text);
-std::string Plain_Text(const std::string& text);
+std::string Expand_Tilde_Codes(std::string_view text);
+std::string Plain_Text(std::string_view text);
 void Apply_Colour_Pair(char h1, char h2);
 char Get_Key_In_Set(const std::string& allowed);
 // Local build only.
-void Print_At(int column, int row, const std::string& text);
+void Print_At(int column, int row, std::string_view text);
 std::string Repeat_Char(int count, char c);
 
 // Resets the layer's state (start-up of a run; tests).

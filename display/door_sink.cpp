@@ -23,11 +23,10 @@ void Set_Foreground(int colour) { door::Door_Set_Foreground(colour); }
 
 void Set_Background(int colour) { door::Door_Set_Background(colour); }
 
+void Set_Colours(int foreground, int background) { door::Door_Set_Colours(foreground, background); }
+
 // No text of the module blinks; a caller's terminal gets the plain colours.
-void Set_Blink_Pair(int background, int foreground) {
-  door::Door_Set_Foreground(foreground);
-  door::Door_Set_Background(background);
-}
+void Set_Blink_Pair(int background, int foreground) { door::Door_Set_Colours(foreground, background); }
 
 void Clear_Screen() { door::Door_Clear_Screen(); }
 

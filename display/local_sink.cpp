@@ -4,7 +4,6 @@
 #include "display/screen_sink.h"
 
 #include "platform/process/exit_steps.h"
-#include "platform/terminal/charset.h"
 #include "platform/terminal/dialogs.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
@@ -16,11 +15,10 @@ int Foreground = 7;
 int Background = 0;
 }  // namespace
 
-void Write(std::string_view text) { platform::Screen_Write(platform::Terminal_Safe(text, false)); }
+// The screen shows control bytes as stand-ins itself.
+void Write(std::string_view text) { platform::Screen_Write(text); }
 
-void Write_Line(std::string_view text) {
-  platform::Screen_Write_Line(platform::Terminal_Safe(text, false));
-}
+void Write_Line(std::string_view text) { platform::Screen_Write_Line(text); }
 
 void New_Lines(int n) {
   for (int i = 0; i < n; ++i) platform::Screen_Write_Line("");
@@ -35,6 +33,11 @@ void Set_Foreground(int colour) {
 void Set_Background(int colour) {
   Background = colour & 7;
   platform::Screen_Set_Colours(Foreground, Background);
+}
+
+void Set_Colours(int foreground, int background) {
+  Set_Foreground(foreground);
+  Set_Background(background);
 }
 
 void Set_Blink_Pair(int background, int foreground) {

@@ -10,6 +10,7 @@ void Write_Line(std::string_view text);
 void New_Lines(int n);
 void Set_Foreground(int colour);
 void Set_Background(int colour);
+void Set_Colours(int foreground, int background);  // as Set_Foreground, then Set_Background
 void Set_Blink_Pair(int background, int foreground);  // "~C" with a first digit 8 to F
 void Clear_Screen();
 void Clear_To_Eol();

@@ -52,7 +52,7 @@ std::string Int_To_Comma_Str(int32_t value) {
 
 // Reads an optional sign and the digits after it; the first character that cannot
 // continue the number (a digit that would overflow included) ends it.
-int32_t Str_To_Int(const std::string& text) {
+int32_t Str_To_Int(std::string_view text) {
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

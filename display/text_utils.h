@@ -3,12 +3,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace display {
 
 std::string Int_To_Str(int32_t value);
 std::string Int_To_Comma_Str(int32_t value);
-int32_t Str_To_Int(const std::string& text);
+int32_t Str_To_Int(std::string_view text);
 std::string Upper_Str(std::string text);
 std::string Lower_Str(std::string text);
 std::string Pad_Right(const std::string& text, int width, char fill);

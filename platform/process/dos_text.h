@@ -38,7 +38,7 @@ inline bool Same_Ignoring_Case(std::string_view a, std::string_view b) {
 }
 
 // A byte a terminal would obey (a C0 control or DEL), which texts show as the stand-in '?'.
-inline bool Is_Control_Byte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+constexpr bool Is_Control_Byte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 constexpr char Control_Stand_In = '?';
 
 // The text with each byte a terminal would obey shown as the stand-in.

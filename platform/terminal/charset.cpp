@@ -36,6 +36,21 @@ constexpr std::array<char, 128> ascii = [] {
   return table;
 }();
 
+// What a byte needs on its way to a terminal, as bits: a control byte always becomes the
+// stand-in, a byte of the upper half its glyph when glyphs go as UTF-8, and 255 goes doubled
+// on a telnet line.
+constexpr unsigned char Kind_Control = 1, Kind_Upper_Half = 2, Kind_255 = 4;
+
+constexpr std::array<unsigned char, 256> byte_kinds = [] {
+  std::array<unsigned char, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (Is_Control_Byte(static_cast<unsigned char>(byte))) table[byte] |= Kind_Control;
+    if (byte >= 0x80) table[byte] |= Kind_Upper_Half;
+    if (byte == 0xff) table[byte] |= Kind_255;
+  }
+  return table;
+}();
+
 }  // namespace
 
 std::string_view Cp437_Glyph(unsigned char byte) {
@@ -46,16 +61,29 @@ std::string_view Cp437_Glyph(unsigned char byte) {
 std::string Terminal_Safe(std::string_view text, bool to_utf8) {
   std::string safe;
   safe.reserve(text.size());
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (Is_Control_Byte(byte))
-      safe += Control_Stand_In;
-    else if (byte >= 0x80 && to_utf8)
-      safe += Cp437_Glyph(byte);
-    else
-      safe += c;
-  }
+  Append_Terminal_Safe(text, to_utf8, false, safe);
   return safe;
+}
+
+void Append_Terminal_Safe(std::string_view text, bool to_utf8, bool double_255, std::string& out) {
+  const unsigned char wanted = Kind_Control | (to_utf8 ? Kind_Upper_Half : 0) | (double_255 ? Kind_255 : 0);
+  const char* run = text.data();  // the bytes that stay as they are and are not out yet begin here
+  const char* const end = run + text.size();
+  while (true) {
+    const char* at = run;
+    while (at != end && (byte_kinds[static_cast<unsigned char>(*at)] & wanted) == 0) ++at;
+    out.append(run, static_cast<size_t>(at - run));
+    if (at == end) return;
+    const unsigned char byte = static_cast<unsigned char>(*at);
+    const unsigned char kind = byte_kinds[byte] & wanted;
+    if (kind & Kind_Control)
+      out += Control_Stand_In;
+    else if (kind & Kind_Upper_Half)
+      out += Cp437_Glyph(byte);
+    else
+      out += "\xff\xff";
+    run = at + 1;
+  }
 }
 
 }  // namespace platform

@@ -10,5 +10,9 @@ std::string_view Cp437_Glyph(unsigned char byte);
 // Bytes a terminal would obey (C0 controls, DEL) replaced by the visible stand-in '?';
 // with to_utf8, bytes above 127 become their UTF-8 glyphs.
 std::string Terminal_Safe(std::string_view text, bool to_utf8);
+// The same appended to out, runs of bytes that stay as they are copied whole; with
+// double_255 (a telnet line, where the byte 255 starts a command) a 255 that stays a byte
+// goes doubled.
+void Append_Terminal_Safe(std::string_view text, bool to_utf8, bool double_255, std::string& out);
 
 }  // namespace platform

@@ -122,8 +122,9 @@ void Show_Notice(std::string_view text, bool bell) {
   detail::Refresh_Status_Line();  // the minutes shown agree with the notice
   std::string bytes = detail::Erase_Row;
   if (bell) bytes += '\a';
-  bytes += detail::Foreground_Bytes(Notice_Word_Colour) + "  NOTICE:  " +
-           detail::Foreground_Bytes(Notice_Text_Colour);
+  bytes += detail::Foreground_Bytes(Notice_Word_Colour);
+  bytes += "  NOTICE:  ";
+  bytes += detail::Foreground_Bytes(Notice_Text_Colour);
   bytes += text;
   bytes += "\x1b[0m";
   detail::Emit(bytes);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <utility>
 
 #include "platform/files/dos_errors.h"
@@ -27,8 +29,60 @@ namespace {
 constexpr int Highest_Time_Limit = 180;
 
 // The PC colour order mapped to the ANSI order.
-const char* const Foreground_Codes[8] = {"30", "34", "32", "36", "31", "35", "33", "37"};
-const char* const Background_Codes[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
+constexpr std::string_view Foreground_Codes[8] = {"30", "34", "32", "36", "31", "35", "33", "37"};
+constexpr std::string_view Background_Codes[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
+
+// The bytes of one colour change (or of two).
+struct Sgr_Bytes {
+  char bytes[16] = {};
+  size_t size = 0;
+};
+
+constexpr void Add(Sgr_Bytes& sgr, std::string_view part) {
+  for (char c : part) sgr.bytes[sgr.size++] = c;
+}
+
+constexpr std::string_view View(const Sgr_Bytes& sgr) { return std::string_view(sgr.bytes, sgr.size); }
+
+// A foreground: the empty first parameter resets the attributes, "1" makes 8 to 15 bright.
+constexpr std::array<Sgr_Bytes, 16> Foreground_Sequences = [] {
+  std::array<Sgr_Bytes, 16> table{};
+  for (int colour = 0; colour < 16; ++colour) {
+    Add(table[colour], "\x1b[");
+    if (colour >= 8) Add(table[colour], ";1");
+    Add(table[colour], ";");
+    Add(table[colour], Foreground_Codes[colour % 8]);
+    Add(table[colour], "m");
+  }
+  return table;
+}();
+
+constexpr std::array<Sgr_Bytes, 8> Background_Sequences = [] {
+  std::array<Sgr_Bytes, 8> table{};
+  for (int colour = 0; colour < 8; ++colour) {
+    Add(table[colour], "\x1b[");
+    Add(table[colour], Background_Codes[colour]);
+    Add(table[colour], "m");
+  }
+  return table;
+}();
+
+// A background of 0 after the foreground 7: the attributes reset, light grey on black.
+constexpr std::string_view Plain_Colours = "\x1b[0m";
+
+// Foreground and background together, as the two changes one after the other send them:
+// the foreground's bytes, then the background's (or the reset of the plain colours).
+constexpr std::array<std::array<Sgr_Bytes, 8>, 16> Colour_Pair_Sequences = [] {
+  std::array<std::array<Sgr_Bytes, 8>, 16> table{};
+  for (int foreground = 0; foreground < 16; ++foreground) {
+    for (int background = 0; background < 8; ++background) {
+      Sgr_Bytes& pair = table[foreground][background];
+      Add(pair, View(Foreground_Sequences[foreground]));
+      Add(pair, foreground == 7 && background == 0 ? Plain_Colours : View(Background_Sequences[background]));
+    }
+  }
+  return table;
+}();
 
 // Hooks of the platform layer as they were before the kit put its own in place.
 void (*previous_before_wait)() = nullptr;
@@ -39,65 +93,119 @@ bool hooks_installed = false;
 
 std::string Decimal(int n) { return std::to_string(n); }
 
-// As on a terminal of this system: a character in the last column leaves the cursor
-// there, and the next character starts the next row.
-void Advance_Column() {
-  auto& k = detail::kit;
-  if (k.wrap_pending) {
-    k.wrap_pending = false;
-    k.column = 1;
-    if (k.row < detail::Bottom_Row()) ++k.row;
+// ESC "[", the numbers with ";" between them, and the final letter: a cursor sequence, built
+// without a string of its own.
+struct Cursor_Bytes {
+  char bytes[32];
+  size_t size = 0;
+};
+
+Cursor_Bytes Cursor_Sequence(int first, int second, bool two, char final) {
+  Cursor_Bytes sequence;
+  char* const end = sequence.bytes + sizeof sequence.bytes;
+  char* at = sequence.bytes;
+  *at++ = '\x1b';
+  *at++ = '[';
+  at = std::to_chars(at, end, first).ptr;
+  if (two) {
+    *at++ = ';';
+    at = std::to_chars(at, end, second).ptr;
   }
-  if (k.column >= detail::Screen_Columns) {
-    k.column = detail::Screen_Columns;
-    k.wrap_pending = true;
-  } else {
-    ++k.column;
-  }
+  *at++ = final;
+  sequence.size = static_cast<size_t>(at - sequence.bytes);
+  return sequence;
 }
+
+std::string_view View(const Cursor_Bytes& sequence) { return std::string_view(sequence.bytes, sequence.size); }
+
+// A move to a column of the cursor's row.
+Cursor_Bytes Column_Move(int column) { return Cursor_Sequence(column, 0, false, 'G'); }
 
 // The cursor came to a row: what was sent on it is recorded from here on.
 void Start_Row(int origin) {
   auto& k = detail::kit;
-  k.row_sent = detail::Row_Sent{std::string(), k.foreground, k.shown_background, origin};
+  k.row_sent.pieces.clear();
+  k.row_sent.foreground = k.foreground;
+  k.row_sent.background = k.shown_background;
+  k.row_sent.origin = origin;
+}
+
+// The bytes output[begin, end) were sent on the cursor's row.
+void Keep_On_Row(size_t begin, size_t end) {
+  auto& pieces = detail::kit.row_sent.pieces;
+  if (detail::kit.hung_up || begin == end) return;
+  if (!pieces.empty() && pieces.back().column == 0 && pieces.back().end == begin)
+    pieces.back().end = end;
+  else
+    pieces.push_back(detail::Row_Piece{begin, end, 0});
+}
+
+// The line is dead: the gathered output and the row's pieces of it go.
+void Drop_All_Output() {
+  auto& k = detail::kit;
+  k.output.clear();
+  k.sent = 0;
+  k.row_sent.pieces.clear();
+}
+
+// Output beyond the flush threshold goes out.
+void Flush_If_Full() {
+  const auto& k = detail::kit;
+  if (k.output.size() - k.sent >= detail::Flush_Threshold) Door_Flush();
 }
 
 // Bytes that leave the cursor where it is (a colour change, a clear to the row's end): sent,
 // and kept with what the row was sent.
 void Emit_On_Row(std::string_view bytes) {
-  detail::kit.row_sent.bytes += bytes;
-  detail::Emit(bytes);
+  auto& k = detail::kit;
+  if (k.hung_up) return;
+  const size_t begin = k.output.size();
+  k.output.append(bytes);
+  Keep_On_Row(begin, k.output.size());
+  Flush_If_Full();
 }
 
-// The bytes for a text, appended to out: control bytes become the stand-in, DOS characters
-// stay bytes or become UTF-8 on a local UTF-8 terminal. The cursor moves one column per
-// character, and the cursor's row keeps what was sent on it.
-void Append_Text_Bytes(std::string_view text, std::string& out) {
+// The bytes for a text, into the gathered output: control bytes become the stand-in, DOS
+// characters stay bytes or become UTF-8 on a local UTF-8 terminal. The cursor moves one
+// column per character, as on a terminal of this system: a character in the last column
+// leaves the cursor there, and the next character starts the next row. The cursor's row
+// keeps what was sent on it.
+void Append_Text_Bytes(std::string_view text) {
   auto& k = detail::kit;
   // On a telnet line the byte 255 starts a command; as a character it goes doubled.
   const bool telnet = text.find('\xff') != std::string_view::npos && Current_Line.is_socket &&
                       Current_Line.is_socket();
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    std::string_view bytes(&ch, 1);
-    if (c < 32 || c == 127) bytes = "?";
-    else if (c >= 128 && k.local_utf8) bytes = platform::Cp437_Glyph(c);
-    else if (c == 255 && telnet) bytes = "\xff\xff";
-    out.append(bytes);
-    const bool next_row = k.wrap_pending;
-    Advance_Column();
-    if (next_row) Start_Row(1);
-    k.row_sent.bytes.append(bytes);
+  while (!text.empty()) {
+    if (k.wrap_pending) {
+      k.wrap_pending = false;
+      k.column = 1;
+      if (k.row < detail::Bottom_Row()) ++k.row;
+      Start_Row(1);
+    }
+    const size_t room = static_cast<size_t>(detail::Screen_Columns + 1 - k.column);  // characters the row takes
+    const std::string_view here = text.substr(0, room);
+    const size_t begin = k.output.size();
+    platform::Append_Terminal_Safe(here, k.local_utf8, telnet, k.output);
+    Keep_On_Row(begin, k.output.size());
+    text.remove_prefix(here.size());
+    if (here.size() == room) {
+      k.column = detail::Screen_Columns;
+      k.wrap_pending = true;
+    } else {
+      k.column += static_cast<int>(here.size());
+    }
   }
 }
 
-std::string Line_End_Bytes() {
+constexpr std::string_view Line_End = "\r\n";
+
+// The cursor after a line end.
+void Move_To_Next_Line() {
   auto& k = detail::kit;
   k.column = 1;
   k.wrap_pending = false;
   if (k.row < detail::Bottom_Row()) ++k.row;
   Start_Row(1);
-  return "\r\n";
 }
 
 // Output goes out before a wait that waits.
@@ -199,13 +307,13 @@ int Bottom_Row() { return kit.status_line ? Screen_Rows - 1 : Screen_Rows; }
 
 void Emit(std::string_view bytes) {
   if (kit.hung_up) return;
-  kit.pending.append(bytes);
-  if (kit.pending.size() >= Flush_Threshold) Door_Flush();
+  kit.output.append(bytes);
+  Flush_If_Full();
 }
 
 void Line_Died() {
   kit.hung_up = true;
-  kit.pending.clear();
+  Drop_All_Output();
   // The platform's flag also ends its plain waits: with no caller to read them, the exit
   // steps need none.
   platform::Note_Hang_Up();
@@ -221,51 +329,57 @@ void End_After_Hang_Up() {
 // and the author gives way first when the row is too short.
 std::string Status_Text() {
   const size_t width = Screen_Columns - 1;  // the last column would start a new row
-  std::string name = Session.Door_Program_Name;
-  if (!Session.Door_Version.empty() && name.find(Session.Door_Version) == std::string::npos)
-    name += Session.Door_Version;
-  std::string left = " " + name;
-  if (!Session.Door_User_Name.empty()) left += "  |  " + Session.Door_User_Name;
-  const std::string author = "  |  " + Session.Door_Author;
+  constexpr std::string_view bar = "  |  ";
   const std::string right = "Time left: " + std::to_string(Door_Minutes_Left()) + " min ";
-  if (!Session.Door_Author.empty() && left.size() + author.size() + 2 + right.size() <= width)
-    left += author;
-  if (left.size() + 2 + right.size() > width) left.resize(width - 2 - right.size());
-  return left + std::string(width - left.size() - right.size(), ' ') + right;
+  std::string line;
+  line.reserve(width);
+  line += ' ';
+  line += Session.Door_Program_Name;
+  if (!Session.Door_Version.empty() &&
+      Session.Door_Program_Name.find(Session.Door_Version) == std::string::npos)
+    line += Session.Door_Version;
+  if (!Session.Door_User_Name.empty()) {
+    line += bar;
+    line += Session.Door_User_Name;
+  }
+  if (!Session.Door_Author.empty() &&
+      line.size() + bar.size() + Session.Door_Author.size() + 2 + right.size() <= width) {
+    line += bar;
+    line += Session.Door_Author;
+  }
+  if (line.size() + 2 + right.size() > width) line.resize(width - 2 - right.size());
+  line.append(width - line.size() - right.size(), ' ');
+  return line += right;
 }
 
+// The cursor saved, the bottom row's text in black on light grey, the cursor back.
 void Draw_Status_Line() {
   if (!kit.status_line || kit.hung_up) return;
   kit.shown_status = Status_Text();
-  std::string bytes = "\x1b" "7\x1b[" + std::to_string(Screen_Rows) + ";1H\x1b[0;30;47m";
-  for (char ch : kit.shown_status) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 32 || c == 127) bytes += '?';
-    else if (c >= 128 && kit.local_utf8) bytes += platform::Cp437_Glyph(c);
-    else bytes += ch;
-  }
-  bytes += "\x1b" "8";
-  Emit(bytes);
+  kit.output += "\x1b" "7";
+  kit.output += View(Cursor_Sequence(Screen_Rows, 1, true, 'H'));
+  kit.output += "\x1b[0;30;47m";
+  platform::Append_Terminal_Safe(kit.shown_status, kit.local_utf8, false, kit.output);
+  Emit("\x1b" "8");
 }
 
-std::string Foreground_Bytes(int colour) {
-  std::string bytes = "\x1b[";
-  if (colour >= 8) bytes += ";1";
-  bytes += ";";
-  bytes += Foreground_Codes[colour % 8];
-  bytes += "m";
-  return bytes;
-}
+std::string_view Foreground_Bytes(int colour) { return View(Foreground_Sequences[colour]); }
 
-std::string Background_Bytes(int colour) { return std::string("\x1b[") + Background_Codes[colour] + "m"; }
+std::string_view Background_Bytes(int colour) { return View(Background_Sequences[colour]); }
 
 std::string Row_Again_Bytes() {
   const Row_Sent& row = kit.row_sent;
   std::string bytes = Erase_Row;
   if (row.foreground != 7) bytes += Foreground_Bytes(row.foreground);
   if (row.background != 0) bytes += Background_Bytes(row.background);
-  if (row.origin > 1) bytes += "\x1b[" + Decimal(row.origin) + "G";
-  return bytes + row.bytes;
+  if (row.origin > 1) bytes += View(Column_Move(row.origin));
+  for (const Row_Piece& piece : row.pieces) {
+    if (piece.column > 0)
+      bytes += View(Column_Move(piece.column));
+    else
+      bytes.append(kit.output, piece.begin, piece.end - piece.begin);
+  }
+  return bytes;
 }
 
 void Refresh_Status_Line() {
@@ -296,16 +410,41 @@ void Remove_Hooks() {
 
 }  // namespace detail
 
+namespace {
+
+// What was sent goes from the gathered output, all but the bytes the cursor's row still
+// needs, which move to its start.
+void Drop_Sent_Output() {
+  auto& k = detail::kit;
+  size_t keep_from = k.output.size();
+  for (const detail::Row_Piece& piece : k.row_sent.pieces) {
+    if (piece.column == 0) {
+      keep_from = piece.begin;
+      break;
+    }
+  }
+  if (keep_from == 0) return;
+  k.output.erase(0, keep_from);
+  k.sent -= keep_from;
+  for (detail::Row_Piece& piece : k.row_sent.pieces) {
+    if (piece.column != 0) continue;
+    piece.begin -= keep_from;
+    piece.end -= keep_from;
+  }
+}
+
+}  // namespace
+
 void Door_Flush() {
   auto& k = detail::kit;
   if (k.hung_up) {
-    k.pending.clear();
+    Drop_All_Output();
     return;
   }
-  if (k.pending.empty()) return;
-  std::string bytes;
-  bytes.swap(k.pending);
-  bool alive = Current_Line.send ? Current_Line.send(bytes) : true;
+  if (k.sent == k.output.size()) return;
+  const bool alive = Current_Line.send ? Current_Line.send(std::string_view(k.output).substr(k.sent)) : true;
+  k.sent = k.output.size();
+  Drop_Sent_Output();
   if (!alive) detail::Line_Died();
 }
 
@@ -314,15 +453,18 @@ namespace {
 // A text (and a line end) straight into the gathered output, in one pass.
 void Write_Text(std::string_view text, bool line_end) {
   auto& k = detail::kit;
-  const size_t start = k.pending.size();
-  Append_Text_Bytes(text, k.pending);
-  if (line_end) k.pending += Line_End_Bytes();
+  const size_t start = k.output.size();
+  Append_Text_Bytes(text);
+  if (line_end) {
+    k.output += Line_End;
+    Move_To_Next_Line();
+  }
   if (k.hung_up) {
-    k.pending.resize(start);
+    k.output.resize(start);
     return;
   }
-  if (Session.Door_Write_Observer) Session.Door_Write_Observer(std::string_view(k.pending).substr(start));
-  if (k.pending.size() >= detail::Flush_Threshold) Door_Flush();
+  if (Session.Door_Write_Observer) Session.Door_Write_Observer(std::string_view(k.output).substr(start));
+  Flush_If_Full();
 }
 
 }  // namespace
@@ -333,7 +475,10 @@ void Door_Write(std::string_view text) {
 
 void Door_Write_Line(std::string_view text) { Write_Text(text, true); }
 
-void Door_New_Line() { detail::Emit(Line_End_Bytes()); }
+void Door_New_Line() {
+  Move_To_Next_Line();
+  detail::Emit(Line_End);
+}
 
 void Door_New_Lines(int n) {
   for (int i = 0; i < n; ++i) Door_New_Line();
@@ -352,12 +497,21 @@ void Door_Set_Background(int colour) {
   auto& k = detail::kit;
   k.background = colour;
   k.shown_background = colour;
-  Emit_On_Row(k.foreground == 7 && colour == 0 ? std::string("\x1b[0m") : detail::Background_Bytes(colour));
+  Emit_On_Row(k.foreground == 7 && colour == 0 ? Plain_Colours : detail::Background_Bytes(colour));
 }
 
 void Door_Set_Colours(int foreground, int background) {
-  Door_Set_Foreground(foreground);
-  Door_Set_Background(background);
+  if (foreground < 0 || foreground > 15 || background < 0 || background > 7) {
+    Door_Set_Foreground(foreground);
+    Door_Set_Background(background);
+    return;
+  }
+  // Both changes in one piece, as the two calls would send them.
+  auto& k = detail::kit;
+  k.foreground = foreground;
+  k.background = background;
+  k.shown_background = background;
+  Emit_On_Row(View(Colour_Pair_Sequences[foreground][background]));
 }
 
 int Door_Get_Foreground() { return detail::kit.foreground; }
@@ -389,13 +543,13 @@ void Door_Goto_XY(int column, int row) {
   int bottom = detail::Bottom_Row();
   // The status line's row is out of reach of the program's text.
   if (k.status_line && row > bottom) row = bottom;
-  detail::Emit("\x1b[" + Decimal(row) + ";" + Decimal(column) + "f");
+  detail::Emit(View(Cursor_Sequence(row, column, true, 'f')));
   const int old_row = k.row;
   k.column = std::clamp(column, 1, detail::Screen_Columns);
   k.wrap_pending = false;
   k.row = std::clamp(row, 1, bottom);
   if (k.row == old_row)
-    k.row_sent.bytes += "\x1b[" + Decimal(k.column) + "G";
+    k.row_sent.pieces.push_back(detail::Row_Piece{0, 0, k.column});
   else
     Start_Row(k.column);
 }
@@ -412,20 +566,20 @@ int Hex_Value(char c) { return platform::Hex_Value(c, Not_Hex); }
 }  // namespace
 
 void Door_Write_Caret_Coded(std::string_view text) {
-  std::string run;
+  size_t run = 0;  // where the characters not written yet begin
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '^' && i + 3 < text.size() && text[i + 1] == '\\' &&
         Hex_Value(text[i + 2]) != Not_Hex && Hex_Value(text[i + 3]) != Not_Hex) {
-      Door_Write(run);
-      run.clear();
+      Door_Write(text.substr(run, i - run));
       Door_Set_Colours(Hex_Value(text[i + 3]), Hex_Value(text[i + 2]));
       i += 4;
+      run = i;
       continue;
     }
-    run += text[i++];
+    ++i;
   }
-  Door_Write(run);
+  Door_Write(text.substr(run));
   Door_Set_Colours(15, 0);
 }
 

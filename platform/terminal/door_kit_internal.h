@@ -6,18 +6,28 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace door::detail {
 
 enum Telnet_State { Telnet_Data, Telnet_Iac, Telnet_Option, Telnet_Sub, Telnet_Sub_Iac };
 
+// One part of what was sent on the cursor's row: bytes of the gathered output (text and
+// colour changes), or a move within the row, kept as a move to its column.
+struct Row_Piece {
+  size_t begin = 0;  // the bytes output[begin, end)
+  size_t end = 0;
+  int column = 0;    // above 0: the move to this column, and no bytes
+};
+
 // What the kit has sent on the cursor's row since the cursor came to it: enough to draw the
-// row again after a notice of the kit took its place.
+// row again after a notice of the kit took its place. Its bytes are not copied: they stay in
+// the gathered output, which a flush keeps from the row's first byte on.
 struct Row_Sent {
-  std::string bytes;   // text and colour changes; a move within the row as a column move
+  std::vector<Row_Piece> pieces;
   int foreground = 7;  // the colours on the caller's screen when the row began
   int background = 0;
-  int origin = 1;      // the column the bytes start at
+  int origin = 1;      // the column the pieces start at
 };
 
 struct Kit_State {
@@ -36,7 +46,8 @@ struct Kit_State {
   Row_Sent row_sent;
   bool five_minute_notice = false;  // the notices of the caller's last minutes, once each
   bool one_minute_notice = false;
-  std::string pending;        // output not yet handed to the line
+  std::string output;         // gathered output: the row's bytes and what is not yet sent
+  size_t sent = 0;            // bytes of output already handed to the line
   uint64_t start_ms = 0;      // the time limit counts from here
   std::string shown_status;   // the status line text last drawn
   std::string deferred_error; // a file error's line, repeated once the screen is given back
@@ -52,9 +63,10 @@ constexpr int Screen_Rows = 25;
 constexpr size_t Flush_Threshold = 4096;
 
 int Bottom_Row();  // 24 while the status line holds row 25
-// The bytes of a colour change, as Door_Set_Foreground and Door_Set_Background send them.
-std::string Foreground_Bytes(int colour);
-std::string Background_Bytes(int colour);
+// The bytes of a colour change, as Door_Set_Foreground and Door_Set_Background send them
+// (0 to 15, 0 to 7), from tables built once.
+std::string_view Foreground_Bytes(int colour);
+std::string_view Background_Bytes(int colour);
 // Blanks the cursor's row in plain colours, the cursor at its start.
 inline constexpr char Erase_Row[] = "\x1b[0m\r\x1b[K";
 // The cursor's row blanked and drawn again as it was sent, colours and cursor included.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/terminal.h"
@@ -36,14 +37,30 @@ bool Send_To_Terminal(std::string_view bytes, bool last) {
 // PC colour numbers (blue 1, red 4) in the order of the ANSI colours (red 1, blue 4).
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void Queue(std::string_view bytes) {
-  if (!flush_at_exit) {
-    std::atexit(Screen_Flush);
-    Screen_Before_Wait = Screen_Flush;
-    flush_at_exit = true;
-  }
-  pending += bytes;
+// The gathered output goes out at the program's end and before a wait, from the first
+// output on.
+void Start_Gathering() {
+  if (flush_at_exit) return;
+  std::atexit(Screen_Flush);
+  Screen_Before_Wait = Screen_Flush;
+  flush_at_exit = true;
+}
+
+void Flush_If_Full() {
   if (pending.size() >= 8192) Screen_Flush();
+}
+
+void Queue(std::string_view bytes) {
+  Start_Gathering();
+  pending += bytes;
+  Flush_If_Full();
+}
+
+// Characters of a text, control bytes as stand-ins, DOS characters as the terminal takes them.
+void Queue_Text(std::string_view text, bool utf8) {
+  Start_Gathering();
+  Append_Terminal_Safe(text, utf8, false, pending);
+  Flush_If_Full();
 }
 
 // Bright foregrounds are bold + 30-37, which every ANSI terminal understands.
@@ -99,7 +116,7 @@ void Queue_Cells(int left, int right, int r) {
     first = false;
     last = cell;
     const char glyph = static_cast<char>(cell.glyph);
-    Queue(Terminal_Safe(std::string_view(&glyph, 1), utf8));
+    Queue_Text(std::string_view(&glyph, 1), utf8);
   }
 }
 
@@ -113,17 +130,17 @@ void Home() {
 void Screen_Write(std::string_view text) {
   if (text.empty()) return;
   const bool utf8 = Glyphs_As_Utf8();
-  const std::string shown = Terminal_Safe(text, false);  // one byte per cell
   size_t start = 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
+  for (size_t i = 0; i < text.size(); ++i) {
     if (wrap_pending) {
-      Queue(Terminal_Safe(text.substr(start, i - start), utf8));
+      Queue_Text(text.substr(start, i - start), utf8);
       Queue("\r\n");
       start = i;
       Next_Row();
     }
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
     Screen_Cell cell = Blank();
-    cell.glyph = static_cast<unsigned char>(shown[i]);
+    cell.glyph = Is_Control_Byte(byte) ? Control_Stand_In : byte;  // one byte per cell
     cell.blink = blink;
     Put_Cell(cells, column, row, cell);
     if (column == columns)
@@ -131,7 +148,7 @@ void Screen_Write(std::string_view text) {
     else
       ++column;
   }
-  Queue(Terminal_Safe(text.substr(start), utf8));
+  Queue_Text(text.substr(start), utf8);
 }
 
 void Screen_Write_Line(std::string_view text) {

@@ -33,6 +33,8 @@ COLOUR_DOOR = {
     "codes-off": (TEXT, b"`!shown as typed `B~C0Bbut tildes work"),
     "control-bytes": (CODES | LINE, b"bell\x07 esc\x1b[2J cr\r lf\n del\x7f nul\x00 `!end"),
     "long-codes": (CODES | TEXT, b"`!" * 140),
+    "codes-in-arguments": (CODES | TWICE, b"~Y03~X`1ab~F`%x`~F9ab`Bcd`qe~F1fg"),
+    "cut-inside-command": (CODES | LINE, b"a" * 253 + b"`!b"),
 }
 
 # Local target: flags (bit 0 colour codes, 1 UTF-8, bits 2-3 text, line, centred, at),
@@ -47,6 +49,7 @@ COLOUR_LOCAL = {
     "blink-pair": (L_CODES | L_TEXT, 1, 1, b"~C9Eblink ~C1Enormal ~W~Zclear"),
     "off-screen-at": (L_AT, 255, 255, b"`!codes off ~Y00~X00"),
     "control-bytes": (L_CODES | L_LINE, 1, 1, b"bell\x07 esc\x1b[2J del\x7f nul\x00 `!end"),
+    "codes-in-arguments": (L_CODES | L_LINE, 1, 1, b"~Y03~X`1ab~F`%x`~F9ab`Bcd`qe~F1fg"),
 }
 
 

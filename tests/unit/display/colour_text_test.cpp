@@ -120,6 +120,33 @@ TEST_F(Colour_Text_Test, ColourCommandsGiveThePartsSequences) {
   }
 }
 
+TEST_F(Colour_Text_Test, CommandsReadTheirArgumentsFromTheConvertedText) {
+  struct Case {
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      // "~X`1" is "~X~C01": the column's digits are "~C", and "01" is text.
+      {"~Y03~X`1ab", ESC + "[3;1f" + ESC + "[3;0f01ab"},
+      // "~F`%x" is "~F~C0Fx": the tilde is the colour digit, "C0Fx" is text.
+      {"~F`%x", ESC + "[;30mC0Fx"},
+      // The cut at 255 leaves "~C" of the last code: both digits missing, black on black.
+      {std::string(253, 'a') + "`!b", std::string(253, 'a') + ESC + "[;30m" + ESC + "[40m"},
+      // A backtick before a tilde goes; the command stays.
+      {"`~F9x", ESC + "[;1;34mx"},
+  };
+  for (const Case& c : cases) {
+    test_support::Clear_Door_Output();
+    Print_Text(c.text);
+    EXPECT_EQ(Door_Output(), c.bytes) << c.text;
+  }
+}
+
+TEST_F(Colour_Text_Test, CharactersOnBothSidesOfARemovedBacktickGoOutInOneWrite) {
+  Print_Line("ab`Bcd`qe~F1fg");
+  EXPECT_EQ(Door_Writes(), (std::vector<std::string>{"abcdqe", "fg", "\r\n"}));
+  EXPECT_EQ(Door_Output(), "abcdqe" + ESC + "[;34mfg\r\n");
+}
+
 TEST_F(Colour_Text_Test, TextEndingInAColourCodeShowsNothingAfterIt) {
   Print_Text("x`%");
   EXPECT_EQ(Door_Output(), "x" + ESC + "[;1;37m" + ESC + "[40m");

@@ -115,6 +115,28 @@ TEST_F(Door_Kit_Warnings, AKeyClearsTheWarningBringsThePromptBackAndStartsTheWai
   EXPECT_EQ(screen[1], std::string(80, ' '));
 }
 
+TEST_F(Door_Kit_Warnings, TheRowDrawnAgainHoldsAllItWasSentAcrossFlushes) {
+  Install_Caller({{14 * Minute + 30000, 'x'}, {20 * Minute, 'q'}});
+  door::Door_Set_Foreground(9);
+  door::Door_Write(std::string(79, '-') + "ab");  // "b" starts the second row
+  // More colour changes than one flush takes, then a flush of its own: the row's start
+  // has gone out long before the warning takes its place.
+  std::string changes;
+  for (int i = 0; i < 600; ++i) {
+    door::Door_Set_Foreground(i % 2 == 0 ? 14 : 9);
+    changes += i % 2 == 0 ? "\x1b[;1;33m" : "\x1b[;1;34m";
+  }
+  door::Door_Flush();
+  door::Door_Write("c");
+  EXPECT_EQ(door::Door_Read_Key(), 'q');
+  const std::string out = All_Sent();
+  const std::string again = "\x1b[0m\r\x1b[K\x1b[;1;34mb" + changes + "c";
+  ASSERT_NE(out.find(Idle_Warning), std::string::npos);
+  EXPECT_EQ(out.substr(out.find(Idle_Warning) + sizeof Idle_Warning - 1 + 4), again)
+      << "the row again: its colours when it began, then all it was sent";
+  EXPECT_GT(sent.size(), 2u) << "the row went out in more than one piece";
+}
+
 TEST_F(Door_Kit_Warnings, NoWarningWithAnInactivityLimitOfAMinuteOrNone) {
   for (int limit : {1, 0}) {
     test_support::Install_Fake_Door("");
