@@ -6,10 +6,10 @@
 // so that a wider terminal shows the same rows as the model.
 #include "platform/terminal/local_screen.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/process/clock.h"
+#include "platform/process/exit_steps.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/terminal.h"
@@ -26,7 +26,7 @@ int column = 1, row = 1;
 int foreground = 7, background = 0;
 bool blink = false;
 bool wrap_pending = false;  // after the 80th column, as a terminal defers its wrap
-bool flush_at_exit = false;
+bool hooks_set = false;
 Screen_Buffer cells;
 
 bool Send_To_Terminal(std::string_view bytes, bool last) {
@@ -37,10 +37,11 @@ bool Send_To_Terminal(std::string_view bytes, bool last) {
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void Queue(std::string_view bytes) {
-  if (!flush_at_exit) {
-    std::atexit(Screen_Flush);
+  if (!hooks_set) {
+    // The end's restore step writes what is gathered before it gives the terminal back.
+    Restore_Terminal = Give_Terminal_Back;
     Screen_Before_Wait = Screen_Flush;
-    flush_at_exit = true;
+    hooks_set = true;
   }
   pending += bytes;
   if (pending.size() >= 8192) Screen_Flush();
