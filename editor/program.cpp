@@ -25,7 +25,6 @@
 #include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/settings.h"
-#include "platform/process/signals.h"
 #include "platform/terminal/dialogs.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
@@ -36,12 +35,6 @@ namespace {
 
 constexpr int Longest_Directory = 60;
 constexpr char Loop_Keys[] = "1234567890ABCDEFGHQX][*";
-
-// A signal that arrives during a wait ends the run when the wait is over, not at the
-// next key.
-void End_After_Hang_Up() {
-  if (platform::Hang_Up_Seen()) platform::End_Program(0);
-}
 
 // Cancel at the first start's question: no directory is kept, so the next start asks again.
 [[noreturn]] void Stop_Unconfigured() {
@@ -149,7 +142,9 @@ int Drevedit_Main(int argc, char** argv) {
   platform::Load_Settings();
   platform::Load_Fault_Settings();
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
-  platform::After_Wait = End_After_Hang_Up;
+  // A signal that arrives during a wait ends the run when the wait is over, not at the
+  // next key.
+  platform::After_Wait = platform::End_If_Stopped;
   dialogs::Start_Dialogs();
   display::Colour_Text.Colour_Codes_On = true;
 

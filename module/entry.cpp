@@ -1,6 +1,7 @@
 // DREVMOOR's start-up: where the module's files lie, the choice between the usage screen
-// (also for the usual help words), the version line, the sysop command words and door
-// mode, and the exit handler that says goodbye on every end of a door run.
+// (also for the usual help words and for a mistyped word), the version line, the sysop
+// command words and door mode, and the exit handler that says goodbye on every end of a
+// door run.
 #include "module/entry.h"
 
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/run_log_file.h"
+#include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/run_log.h"
 #include "platform/process/settings.h"
@@ -38,6 +40,8 @@ constexpr int Light_Green = 10;
 constexpr int Light_Cyan = 11;
 constexpr int Light_Red = 12;
 constexpr int Yellow = 14;
+
+constexpr size_t Longest_Word_Logged = 60;  // of a mistyped first word
 
 std::string Cut_To(std::string text, size_t most) {
   if (text.size() > most) text.resize(most);
@@ -62,12 +66,19 @@ bool Is_Help_Word(const std::string& word) {
   return word == "--HELP" || word == "-H" || word == "-?" || word == "/?";
 }
 
+bool Is_Command_Word(const std::string& word) {
+  return word == "INSTALL" || word == "CONFIG" || word == "REMOVE" || word == "REPORT";
+}
+
 // A run of a sysop command or the usage screen: its start goes into the run log. REPORT
 // clears the left-over lock files, the log's among them, before its lines are written.
-void Begin_Mode(const std::string& mode) {
+// A stop signal or Ctrl-C ends it at once, in the middle of a wait too.
+void Begin_Mode(const std::string& mode, const std::string& details = "") {
   platform::Set_Run_Mode(mode);
   if (mode == "REPORT") platform::Hold_Run_Log();
-  platform::Log_Run_Start("");
+  platform::Log_Run_Start(details);
+  platform::Let_Ctrl_C_Stop(true);
+  platform::After_Wait = platform::End_If_Stopped;
 }
 
 }  // namespace
@@ -75,6 +86,8 @@ void Begin_Mode(const std::string& mode) {
 void Start_Up() {
   platform::Load_Settings();
   platform::Load_Fault_Settings();
+  // Every mode ends through its exit steps on a stop signal, whatever it is doing.
+  platform::Install_Signal_Handlers();
   display::Reset_Display();
   display::Colour_Text.Colour_Codes_On = true;
   host::Paths.Igm_Dir = Program_Dir();
@@ -102,7 +115,13 @@ int Drevmoor_Main(int argc, char** argv) {
     platform::Write_Bytes(std::string(Program_Name) + Version_Text + "\n");
     platform::End_Program(0);
   }
-  if (word == "INSTALL" || word == "CONFIG" || word == "REMOVE" || word == "REPORT") Begin_Mode(word);
+  // VARN always passes the node: a word that is none of the program's, on a command line
+  // without it, is the sysop's typing error.
+  if (!Is_Command_Word(word) && !door::Door_Node_Given(argc, argv)) {
+    Begin_Mode("usage", "\"" + Cut_To(argv[1], Longest_Word_Logged) + "\" is no command word");
+    Show_Usage();
+  }
+  if (Is_Command_Word(word)) Begin_Mode(word);
   if (word == "INSTALL" || word == "CONFIG" || word == "REMOVE") {
     sysop::Sysop_Command(word);
     platform::End_Program(0);

@@ -19,7 +19,7 @@ std::deque<Exit_Step> steps;
 bool ending = false;
 bool before_final_running = false;
 
-// exit() rather than _exit() so that the terminal mode registered with atexit comes back.
+// exit() rather than _exit(): the standard streams are flushed and closed.
 void System_Final_Exit(int code) {
   std::fflush(nullptr);
   std::exit(code & 0xff);
@@ -28,6 +28,7 @@ void System_Final_Exit(int code) {
 }  // namespace
 
 void (*Before_Final_Exit)() = nullptr;
+void (*Restore_Terminal)() = nullptr;
 void (*Final_Exit)(int code) = System_Final_Exit;
 
 void Add_Exit_Step_Front(Exit_Step step) {
@@ -46,6 +47,10 @@ void Clear_Exit_Steps() {
 
 bool Program_Ending() { return ending; }
 
+void End_If_Stopped() {
+  if (Hang_Up_Seen() && !ending) End_Program(0);
+}
+
 void End_Program(int code) {
   if (!ending && Hang_Up_Seen()) Note_Run_End(Run_End::Hang_Up);
   ending = true;
@@ -60,6 +65,9 @@ void End_Program(int code) {
     before_final_running = true;  // a nested end from inside it goes straight out
     Before_Final_Exit();
   }
+  // Also after a nested end from inside the hook above: the terminal is given back once more
+  // (the step sends only what is still changed).
+  if (Restore_Terminal != nullptr) Restore_Terminal();
   // The process ends here; a test's replacement leaves by unwinding, and the next run
   // in the same process must start from a clean state.
   ending = false;

@@ -27,8 +27,17 @@ std::string Time_Stamp() {
   return text;
 }
 
-std::string Line_Of(std::string_view event) {
-  std::string line = Time_Stamp() + " node ";
+// Now, or the latest time a line of this run carried when the clock shows an earlier one
+// (set back, or the hour of a summer time's end): "YYYY-MM-DD HH:MM:SS" sorts as text.
+std::string Run_Stamp() {
+  std::string stamp = Time_Stamp();
+  if (stamp < Run_Log.Last_Stamp) stamp = Run_Log.Last_Stamp;
+  Run_Log.Last_Stamp = stamp;
+  return stamp;
+}
+
+std::string Line_At(const std::string& stamp, std::string_view event) {
+  std::string line = stamp + " node ";
   line += Run_Log.Node == No_Node ? std::string("-") : std::to_string(Run_Log.Node);
   line += " pid " + std::to_string(getpid()) + " " + Run_Log.Mode + ": ";
   line += event;
@@ -45,23 +54,41 @@ void Write_Lines(const std::string& lines) {
   Run_Log.Writing = false;
 }
 
+// Written now, or kept while the log is held.
+void Send_Lines(const std::string& lines) {
+  if (Run_Log.Holding)
+    Run_Log.Held_Lines += lines;
+  else
+    Write_Lines(lines);
+}
+
 void Write_Line(std::string_view event) {
   if (Run_Log.Log_Path.empty() || Run_Log.Writing) return;
-  if (Run_Log.Holding) {
-    Run_Log.Held_Lines += Line_Of(event);
-    return;
+  const std::string line = Line_At(Run_Stamp(), event);
+  if (!Run_Log.Start_Logged)
+    Run_Log.Before_Start += line;  // the start line comes first
+  else
+    Send_Lines(line);
+}
+
+const char* Signal_Name(int signal_number) {
+  switch (signal_number) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return nullptr;
   }
-  Write_Lines(Line_Of(event));
 }
 
 std::string Reason_Text(Run_End reason) {
   switch (reason) {
     case Run_End::Normal: return "normal";
     case Run_End::Hang_Up: {
+      if (Stopped_By_Ctrl_C()) return "stopped by Ctrl-C";
       const int signal_number = Stop_Signal();
-      if (signal_number != 0 && signal_number != SIGHUP)
-        return "stopped by signal " + std::to_string(signal_number);
-      return "hang-up";
+      if (signal_number == 0 || signal_number == SIGHUP) return "hang-up";
+      std::string text = "stopped by signal " + std::to_string(signal_number);
+      if (const char* name = Signal_Name(signal_number)) text += std::string(" (") + name + ")";
+      return text;
     }
     case Run_End::Time_Limit: return "time limit";
     case Run_End::Idle_Limit: return "idle limit";
@@ -78,6 +105,7 @@ void Open_Run_Log(const std::string& log_path, Run_Log_Writer writer) {
   Run_Log.Log_Path = log_path;
   Run_Log.Writer = writer;
   Run_Log.Start_Ms = Monotonic_Ms();
+  Run_Log.Start_Stamp = Run_Log.Last_Stamp = Time_Stamp();
 }
 
 void Hold_Run_Log() { Run_Log.Holding = true; }
@@ -95,9 +123,13 @@ void Set_Run_Mode(std::string_view mode, int node) {
 }
 
 void Log_Run_Start(std::string_view details) {
-  if (Run_Log.Start_Logged) return;
+  if (Run_Log.Start_Logged || Run_Log.Log_Path.empty()) return;
   Run_Log.Start_Logged = true;
-  Write_Line(details.empty() ? std::string("start") : "start: " + std::string(details));
+  std::string lines =
+      Line_At(Run_Log.Start_Stamp, details.empty() ? std::string("start") : "start: " + std::string(details));
+  lines += Run_Log.Before_Start;
+  Run_Log.Before_Start.clear();
+  Send_Lines(lines);
 }
 
 void Log_Event(std::string_view event) { Write_Line(event); }
@@ -109,8 +141,8 @@ void Note_Run_End(Run_End reason) {
 void Log_Run_End(int exit_code) {
   if (Run_Log.Log_Path.empty() || Run_Log.End_Logged) return;
   Run_Log.End_Logged = true;
-  Release_Run_Log();
   Log_Run_Start("");
+  Release_Run_Log();
   std::string text = "end: " + Reason_Text(Run_Log.End_Reason);
   if (exit_code != 0) text += " (exit code " + std::to_string(exit_code) + ")";
   const uint64_t now = Monotonic_Ms();

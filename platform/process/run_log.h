@@ -2,7 +2,8 @@
 // want to look back on, a run's start and its end with the reason, visits counted or refused,
 // long lock waits and broken locks, repairs and file errors. How the lines reach the file is
 // the writer's the log is opened with (the file layer's Append_Run_Log_Lines: one append
-// under the log's lock file); a log that cannot be written costs the run nothing.
+// under the log's lock file); a log that cannot be written costs the run nothing. A run's
+// start line is its first line, and the times of its lines never go backwards.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,10 @@ struct Run_Log_State {
   int Node = No_Node;                // the door run's node
   size_t Size_Limit = Run_Log_Size_Limit;
   uint64_t Start_Ms = 0;             // when the log was opened: the run's duration counts from here
+  std::string Start_Stamp;           // the local time then, which the start line carries
+  std::string Last_Stamp;            // the latest time a line carried (a clock set back waits for it)
   bool Start_Logged = false;
+  std::string Before_Start;          // lines of events before the start line, written after it
   bool End_Logged = false;
   Run_End End_Reason = Run_End::Normal;
   bool Writing = false;              // a lock event while the log writes is not logged again
@@ -47,14 +51,16 @@ void Set_Run_Mode(std::string_view mode, int node = No_Node);
 void Hold_Run_Log();
 void Release_Run_Log();
 
-// The run's start line (once); details may be empty.
+// The run's start line (once), stamped with the time the log was opened; details may be
+// empty. Events logged before it wait and follow it.
 void Log_Run_Start(std::string_view details);
 void Log_Event(std::string_view event);
 // The first reason other than a normal end is kept; a file error outranks a normal end even
 // while the program is already ending.
 void Note_Run_End(Run_End reason);
-// The end line, once (the program's last step): the reason, the exit code if not 0, and
-// how long the run took. A run with no start line yet gets one first.
+// The end line, once (the program's last step): the reason (a signal or Ctrl-C named), the
+// exit code if not 0, and how long the run took. A run with no start line yet gets one
+// first; lines held back are written.
 void Log_Run_End(int exit_code);
 
 // Each names its file by its full path (Full_Native_Path), as a sysop finds it.

@@ -1,6 +1,7 @@
-// The stop signals. A handler only sets the flag and writes one byte to the wake pipe, both
+// The stop signals. A handler only sets the flags and writes one byte to the wake pipe, all
 // safe inside a signal handler; the handlers do not restart calls, so a blocked call returns
-// at once with EINTR.
+// at once with EINTR. A SIGINT the kernel sent (SI_KERNEL) comes from the terminal's own
+// Ctrl-C; one from kill() carries SI_USER.
 #include "platform/process/signals.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@ namespace {
 
 volatile sig_atomic_t hang_up_flag = 0;
 volatile sig_atomic_t stop_signal = 0;  // the signal that set the flag first, if one did
+volatile sig_atomic_t by_ctrl_c = 0;    // and that signal was the terminal's Ctrl-C
 int wake_pipe[2] = {-1, -1};
 
 void Wake_Reader() {
@@ -24,9 +26,12 @@ void Wake_Reader() {
   }
 }
 
-void On_Signal(int signal_number) {
+void On_Signal(int signal_number, siginfo_t* info, void*) {
   int saved = errno;
-  if (hang_up_flag == 0) stop_signal = signal_number;
+  if (hang_up_flag == 0) {
+    stop_signal = signal_number;
+    by_ctrl_c = signal_number == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
+  }
   hang_up_flag = 1;
   Wake_Reader();
   errno = saved;
@@ -39,9 +44,9 @@ void Install_Signal_Handlers() {
     wake_pipe[0] = wake_pipe[1] = -1;  // the flag alone still works; reads wake by EINTR
   }
   struct sigaction action {};
-  action.sa_handler = On_Signal;
+  action.sa_sigaction = On_Signal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a blocked call returns at once with EINTR
+  action.sa_flags = SA_SIGINFO;  // no restart: a blocked call returns at once with EINTR
   sigaction(SIGHUP, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
@@ -55,9 +60,19 @@ bool Hang_Up_Seen() { return hang_up_flag != 0; }
 
 int Stop_Signal() { return stop_signal; }
 
+bool Stopped_By_Ctrl_C() { return by_ctrl_c != 0; }
+
 void Note_Hang_Up() {
   hang_up_flag = 1;
   Wake_Reader();
+}
+
+void Note_Ctrl_C() {
+  if (hang_up_flag == 0) {
+    stop_signal = SIGINT;
+    by_ctrl_c = 1;
+  }
+  Note_Hang_Up();
 }
 
 int Signal_Wake_Fd() { return wake_pipe[0]; }
@@ -65,6 +80,7 @@ int Signal_Wake_Fd() { return wake_pipe[0]; }
 void Reset_Signals_For_Test() {
   hang_up_flag = 0;
   stop_signal = 0;
+  by_ctrl_c = 0;
   if (wake_pipe[0] >= 0) {
     char buffer[64];
     while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {

@@ -1,6 +1,8 @@
 // The signals that stop a run: SIGHUP, SIGTERM and SIGINT only set the hang-up flag, which
 // every wait, read and write looks at, and wake a reader through a pipe; SIGPIPE is
 // ignored, so that a write to a line that is gone fails instead of ending the program.
+// Ctrl-C typed on the terminal (its SIGINT, or the key where the terminal sends it as one)
+// stops a run the same way, and the run's end says which of them it was.
 #pragma once
 
 namespace platform {
@@ -11,8 +13,12 @@ void Install_Signal_Handlers();
 bool Hang_Up_Seen();
 // The signal that ended the run (SIGHUP, SIGTERM or SIGINT); 0 when none did.
 int Stop_Signal();
+// True when the run was stopped by Ctrl-C on its terminal rather than by a signal sent to it.
+bool Stopped_By_Ctrl_C();
 // A hang-up the program found itself (end of input, a dead line).
 void Note_Hang_Up();
+// Ctrl-C read as a key: the run stops as if the terminal had sent its SIGINT.
+void Note_Ctrl_C();
 // The read end of the pipe a stop signal writes to, for a reader to poll beside its input;
 // -1 when there is none (the flag alone still works: a blocked call returns with EINTR).
 int Signal_Wake_Fd();

@@ -58,7 +58,6 @@ constexpr char Frame_Bottom_Right = '\xbc';
 constexpr char Frame_Across = '\xcd';
 constexpr char Frame_Down = '\xba';
 
-constexpr int Key_Ctrl_C = 3;  // raw mode delivers it as a key, not as SIGINT
 constexpr int Size_Look_Ms = 500;
 
 constexpr int Shadow_Width = 2;
@@ -179,7 +178,9 @@ bool Too_Small() { return Dialogs.columns < Screen_Columns || Dialogs.rows < Scr
 int Raw_Key(int timeout_ms) {
   platform::Screen_Flush();
   const int key = Dialogs.read_key(timeout_ms);
-  if (key == platform::Key_Hang_Up || key == Key_Ctrl_C) Keyboard_Gone();
+  // Where the terminal does not send Ctrl-C as its SIGINT, the key stops the run alike.
+  if (key == platform::Key_Ctrl_C) platform::Note_Ctrl_C();
+  if (key == platform::Key_Hang_Up || key == platform::Key_Ctrl_C) Keyboard_Gone();
   return key;
 }
 
@@ -345,9 +346,11 @@ int Choose(const std::string& title, const std::string& text, const std::vector<
       case platform::Key_Enter: choice = focus; break;
       case platform::Key_Escape: choice = escape_choice; break;
       case platform::Key_Tab:
-      case platform::Key_Right: focus = (focus + 1) % count; break;
+      case platform::Key_Right:
+      case platform::Key_Down: focus = (focus + 1) % count; break;
       case platform::Key_Back_Tab:
-      case platform::Key_Left: focus = (focus + count - 1) % count; break;
+      case platform::Key_Left:
+      case platform::Key_Up: focus = (focus + count - 1) % count; break;
       default:
         for (int i = 0; i < count; ++i)
           if (Is_Hot_Key(buttons[static_cast<size_t>(i)], key)) choice = i;
@@ -366,7 +369,16 @@ struct Field {
   size_t shown_from = 0;
   size_t longest = 1;
   bool upper = false;
+  bool number = false;  // only digits, and one minus in front of them
 };
+
+// A character a number field takes at the cursor: a digit, but none in front of the minus;
+// the minus only in front, and once.
+bool Fits_Number(const Field& field, char c) {
+  const bool minus_in_front = !field.text.empty() && field.text.front() == '-';
+  if (c >= '0' && c <= '9') return !(minus_in_front && field.cursor == 0);
+  return c == '-' && field.cursor == 0 && !minus_in_front;
+}
 
 // One editing key on the field; false when the key is none.
 bool Edit_Field(Field& field, int key) {
@@ -389,8 +401,13 @@ bool Edit_Field(Field& field, int key) {
     case platform::Key_End:
       field.cursor = field.text.size();
       return true;
+    case platform::Key_Ctrl_U:  // the whole field, as on a shell's line
+      field.text.clear();
+      field.cursor = field.shown_from = 0;
+      return true;
     default:
       if (key < 0x20 || key > 0x7e) return false;  // printable ASCII only
+      if (field.number && !Fits_Number(field, static_cast<char>(key))) return true;  // not taken
       if (field.text.size() < field.longest) {
         const char c = static_cast<char>(key);
         field.text.insert(field.cursor++, 1, field.upper ? Upper_Char(c) : c);
@@ -410,13 +427,14 @@ int Draw_Field(Field& field, int column, int row, size_t view) {
 
 enum class Focus { field, ok, cancel };
 
-// A window with a prompt, a one-line field and OK/Cancel: the field's text for OK, none
-// for Cancel. With accept given, OK takes only a text it accepts; otherwise the refusal
-// shows on the line below the field and the field stays open.
+// A window with a prompt, a one-line field (starting with the given one's text, which must
+// fit it) and OK/Cancel: the field's text for OK, none for Cancel. With accept given, OK
+// takes only a text it accepts; otherwise the refusal shows on the line below the field
+// and the field stays open.
 std::optional<std::string> Ask_Field(int row, int column, const std::string& prompt,
-                                     const std::string& title, const std::string& start,
-                                     size_t longest, bool upper, const std::string& refusal,
+                                     const std::string& title, Field field, const std::string& refusal,
                                      const std::function<bool(const std::string&)>& accept) {
+  const size_t longest = field.longest;
   Begin_Dialog();
   const int notice_rows = refusal.empty() ? 0 : 1;
   std::vector<std::string> lines = Text_Lines(prompt, Widest_Content);
@@ -433,11 +451,7 @@ std::optional<std::string> Ask_Field(int row, int column, const std::string& pro
     Put(place.left + Margin, place.top + 2 + static_cast<int>(i), Text_Colours, lines[i]);
 
   const std::vector<Button> buttons = {Button::ok, Button::cancel};
-  Field field;
-  field.text = start.substr(0, longest);
   field.cursor = field.text.size();
-  field.longest = longest;
-  field.upper = upper;
   Focus focus = Focus::field;
   bool refused = false;
   std::optional<std::string> answer;
@@ -470,7 +484,8 @@ std::optional<std::string> Ask_Field(int row, int column, const std::string& pro
         focus = on_ok ? Focus::cancel : Focus::field;
       } else if (key == platform::Key_Back_Tab) {
         focus = on_ok ? Focus::field : Focus::ok;
-      } else if (key == platform::Key_Left || key == platform::Key_Right) {
+      } else if (key == platform::Key_Left || key == platform::Key_Right || key == platform::Key_Up ||
+                 key == platform::Key_Down) {
         focus = on_ok ? Focus::cancel : Focus::ok;
       } else if (Is_Hot_Key(Button::ok, key)) {
         press_ok = true;
@@ -532,7 +547,7 @@ void End_Dialogs() {
   if (!Dialogs.started) return;
   Dialogs.started = false;
   platform::Screen_Give_Back();
-  platform::Raw_Mode_Off();
+  platform::Give_Terminal_Back();
   if (platform::Before_Final_Exit == Dialogs_Before_Final_Exit)
     platform::Before_Final_Exit = Dialogs.previous_before_final_exit;
   if (platform::Report_File_Error == Defer_File_Error)
@@ -576,7 +591,11 @@ std::optional<std::string> Ask_Text(int row, int column, int longest, const std:
                                     const std::string& title, const std::string& default_text, bool upper) {
   const size_t most = static_cast<size_t>(std::clamp(longest, 1, static_cast<int>(Max_Text)));
   const std::string start = upper ? Upper_Ascii(default_text) : default_text;
-  return Ask_Field(row, column, prompt, title, start, most, upper, "", nullptr);
+  Field field;
+  field.text = start.substr(0, most);
+  field.longest = most;
+  field.upper = upper;
+  return Ask_Field(row, column, prompt, title, field, "", nullptr);
 }
 
 int32_t Prompt_Number(int row, int column, const std::string& prompt, const std::string& title,
@@ -587,8 +606,11 @@ int32_t Prompt_Number(int row, int column, const std::string& prompt, const std:
     const std::optional<int64_t> value = Whole_Number(text);
     return value && *value >= lowest && *value <= highest;
   };
-  std::optional<std::string> answer = Ask_Field(row, column, prompt, title, std::to_string(default_value),
-                                                Number_Length, false, refusal, in_range);
+  Field field;
+  field.text = std::to_string(default_value);
+  field.longest = Number_Length;
+  field.number = true;
+  std::optional<std::string> answer = Ask_Field(row, column, prompt, title, field, refusal, in_range);
   return answer ? static_cast<int32_t>(*Whole_Number(*answer)) : default_value;
 }
 

@@ -220,18 +220,25 @@ void Kit_After_Wait() {
 }
 
 // The last thing before the process ends: the output goes out, the local terminal gets
-// its whole screen back, and raw mode is left.
+// its whole screen back without the status line, and then the rest of what it found.
 void Kit_Before_Final_Exit() {
   auto& k = detail::kit;
-  if (k.started && !k.hung_up && k.status_line) {
+  if (k.started && k.status_line) {
     k.status_line = false;
-    detail::Emit("\x1b[r\x1b[0m\x1b[" + Decimal(detail::Screen_Rows) + ";1H\x1b[2K\x1b[" +
-                 Decimal(k.row) + ";" + Decimal(k.column) + "H");
+    if (!k.hung_up) {
+      detail::Emit("\x1b[r\x1b[0m\x1b[" + Decimal(detail::Screen_Rows) + ";1H\x1b[2K\x1b[" +
+                   Decimal(k.row) + ";" + Decimal(k.column) + "H");
+    } else if (!k.test_run) {
+      // Stopped by a signal, the local terminal is still there (a dead one takes nothing):
+      // the status line goes, the cursor stays where the text left it.
+      (void)platform::Write_Last_Bytes("\x1b" "7\x1b[" + Decimal(detail::Screen_Rows) +
+                                       ";1H\x1b[0m\x1b[2K\x1b" "8");
+    }
   }
   Door_Flush();
   if (k.raw_mode) {
     k.raw_mode = false;
-    platform::Raw_Mode_Off();
+    platform::Give_Terminal_Back();
   }
   if (!k.deferred_error.empty() && previous_report_file_error) {
     std::string message;
@@ -596,21 +603,36 @@ int Door_Minutes_Left() {
 
 bool Door_Started() { return detail::kit.started; }
 
+namespace {
+
+// The letter of a kit parameter ("/N1", "-g..."), upper-cased; 0 for any other word.
+char Parameter_Letter(std::string_view word) {
+  if (word.size() < 2 || (word[0] != '/' && word[0] != '-')) return 0;
+  return platform::Upper_Char(word[1]);
+}
+
+}  // namespace
+
+bool Door_Node_Given(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (Parameter_Letter(argv[i] ? argv[i] : "") == 'N') return true;
+  return false;
+}
+
 bool Door_Read_Command_Line(int argc, char** argv) {
   bool module_mode = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i] ? argv[i] : "";
-    if (word.size() < 2 || (word[0] != '/' && word[0] != '-')) continue;
-    char letter = word[1];
-    std::string_view rest = word.substr(2);
-    if (letter == 'N' || letter == 'n') {
+    const char letter = Parameter_Letter(word);
+    std::string_view rest = word.size() > 2 ? word.substr(2) : std::string_view();
+    if (letter == 'N') {
       int node = 0;
       for (char c : rest) {
         if (c < '0' || c > '9' || node > 99999) break;
         node = node * 10 + (c - '0');
       }
       Session.Door_Node = node;
-    } else if (letter == 'G' || letter == 'g') {
+    } else if (letter == 'G') {
       module_mode = true;
       Session.Door_Game_Path = rest.size() > 3 ? std::string(rest.substr(0, 80)) : std::string();
     }
@@ -633,6 +655,7 @@ void Door_Start(int argc, char** argv) {
   if (Session.Door_Time_Limit > Highest_Time_Limit) Session.Door_Time_Limit = Highest_Time_Limit;
   k.start_ms = platform::Monotonic_Ms();
   Session.Door_Local = Session.Door_Local || Session.Door_Port == 0;
+  if (!Session.Door_Local) platform::Output_Is_Callers_Line();
   platform::Raw_Mode_On();
   k.raw_mode = true;
   k.local_utf8 = Session.Door_Local && Use_Utf8(true);

@@ -58,6 +58,8 @@ void Door_Start(int argc, char** argv);
 // The kit's part of the command line: "/N" and "/G" into Door_Node and Door_Game_Path.
 // True when "/G" was given (module mode).
 bool Door_Read_Command_Line(int argc, char** argv);
+// True when the command line holds the node parameter ("/N", as VARN always passes it).
+bool Door_Node_Given(int argc, char** argv);
 [[noreturn]] void Door_End(int exit_code);
 bool Door_Started();
 

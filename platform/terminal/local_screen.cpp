@@ -6,11 +6,11 @@
 // so that a wider terminal shows the same rows as the model.
 #include "platform/terminal/local_screen.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
+#include "platform/process/exit_steps.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/terminal.h"
@@ -27,7 +27,7 @@ int column = 1, row = 1;
 int foreground = 7, background = 0;
 bool blink = false;
 bool wrap_pending = false;  // after the 80th column, as a terminal defers its wrap
-bool flush_at_exit = false;
+bool hooks_set = false;
 Screen_Buffer cells;
 
 bool Send_To_Terminal(std::string_view bytes, bool last) {
@@ -37,13 +37,13 @@ bool Send_To_Terminal(std::string_view bytes, bool last) {
 // PC colour numbers (blue 1, red 4) in the order of the ANSI colours (red 1, blue 4).
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The gathered output goes out at the program's end and before a wait, from the first
-// output on.
+// From the first output on, the gathered output goes out before a wait, and the end's
+// restore step writes it before it gives the terminal back.
 void Start_Gathering() {
-  if (flush_at_exit) return;
-  std::atexit(Screen_Flush);
+  if (hooks_set) return;
+  Restore_Terminal = Give_Terminal_Back;
   Screen_Before_Wait = Screen_Flush;
-  flush_at_exit = true;
+  hooks_set = true;
 }
 
 void Flush_If_Full() {

@@ -1,6 +1,7 @@
 // The program's standard streams as a terminal: raw mode, reads with a timeout that a
 // hang-up signal cuts short at once, writes that notice a dead line, and key decoding.
-// A stop signal wakes a read through the signals' pipe.
+// A stop signal wakes a read through the signals' pipe. Every byte written passes the
+// reader of what it changes on the terminal, so that the end undoes just that.
 #include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
@@ -17,8 +18,10 @@
 
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
+#include "platform/process/exit_steps.h"
 #include "platform/process/signals.h"
 #include "platform/terminal/local_screen.h"
+#include "platform/terminal/terminal_changes.h"
 
 namespace platform {
 
@@ -26,7 +29,23 @@ namespace {
 
 struct termios saved_mode {};
 volatile sig_atomic_t raw_on = 0;
-bool raw_exit_registered = false;
+bool ctrl_c_stops = false;
+
+// What the output has changed on the terminal, and whether it is the local terminal's.
+struct Output_State {
+  Terminal_Changes changes;
+  bool callers_line = false;
+  bool undo_failed = false;  // the terminal took nothing: it is not asked again
+};
+Output_State output;
+
+// From the first change on, every end gives the terminal back.
+void Watch_Terminal() { Restore_Terminal = Give_Terminal_Back; }
+
+void Note_Sent(const char* data, size_t size) {
+  Watch_Terminal();
+  Note_Output(output.changes, std::string_view(data, size));
+}
 
 // A crash in raw mode must not leave the sysop's terminal without echo: the mode comes
 // back first, then the signal goes on to whatever handled it before (a sanitizer, the
@@ -84,6 +103,8 @@ void Push_Back(unsigned char byte) {
 void Reset_Terminal_For_Test() {
   Reset_Signals_For_Test();
   input = Input_State{};
+  output = Output_State{};
+  ctrl_c_stops = false;
 }
 
 bool Stdin_Is_Terminal() { return isatty(0) == 1; }
@@ -118,16 +139,19 @@ void Raw_Mode_On() {
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes written are the bytes shown
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
+  if (ctrl_c_stops) {
+    mode.c_lflag |= ISIG;
+    if (mode.c_cc[VINTR] == _POSIX_VDISABLE) mode.c_cc[VINTR] = Key_Ctrl_C;
+    mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  }
   Install_Crash_Handlers();
   if (tcsetattr(0, TCSANOW, &mode) != 0) {
     Restore_Crash_Handlers();
     return;
   }
   raw_on = 1;
-  if (!raw_exit_registered) {
-    std::atexit(Raw_Mode_Off);
-    raw_exit_registered = true;
-  }
+  Watch_Terminal();
 }
 
 void Raw_Mode_Off() {
@@ -135,6 +159,23 @@ void Raw_Mode_Off() {
   tcsetattr(0, TCSANOW, &saved_mode);
   raw_on = 0;
   Restore_Crash_Handlers();
+}
+
+void Let_Ctrl_C_Stop(bool on) { ctrl_c_stops = on; }
+
+void Output_Is_Callers_Line() { output.callers_line = true; }
+
+void Give_Terminal_Back() {
+  static bool giving = false;
+  if (giving) return;
+  giving = true;
+  Screen_Flush();  // what the screen gathered goes out before the terminal is given back
+  if (!output.callers_line && !output.undo_failed) {
+    const std::string undo = Undo_Bytes(output.changes);
+    if (!undo.empty() && !Write_Last_Bytes(undo)) output.undo_failed = true;
+  }
+  Raw_Mode_Off();
+  giving = false;
 }
 
 int Read_Byte(int timeout_ms) {
@@ -185,6 +226,7 @@ bool Write_Bytes(std::string_view bytes) {
     if (Hang_Up_Seen()) return false;
     ssize_t n = write(1, data, left);
     if (n > 0) {
+      Note_Sent(data, static_cast<size_t>(n));
       data += n;
       left -= static_cast<size_t>(n);
       continue;
@@ -211,6 +253,7 @@ bool Write_Last_Bytes(std::string_view bytes) {
     if (ready <= 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
     ssize_t n = write(1, data, left);
     if (n > 0) {
+      Note_Sent(data, static_cast<size_t>(n));
       data += n;
       left -= static_cast<size_t>(n);
       continue;

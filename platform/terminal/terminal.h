@@ -1,6 +1,6 @@
-// The program's standard streams as a terminal: raw mode (restored on every way out),
-// byte reads with a timeout that a stop signal cuts short, writes that report a dead line,
-// and single keys with the usual escape sequences decoded.
+// The program's standard streams as a terminal: raw mode, byte reads with a timeout that a
+// stop signal cuts short, writes that report a dead line, single keys with the usual escape
+// sequences decoded, and the one step that gives the terminal back on every end.
 #pragma once
 #include <string_view>
 
@@ -15,6 +15,19 @@ bool Stdout_Is_Utf8_Terminal();  // a terminal whose locale is UTF-8
 
 void Raw_Mode_On();   // no-op when standard input is no terminal
 void Raw_Mode_Off();  // restores the mode saved by Raw_Mode_On
+// The sysop's commands: in raw mode Ctrl-C still reaches the program as the terminal's
+// SIGINT, so that it stops a wait too (the quit and suspend keys stay plain keys). Set before
+// Raw_Mode_On; otherwise Ctrl-C is read as the key 3.
+void Let_Ctrl_C_Stop(bool on);
+// The standard streams are a remote caller's line: the end gives back their settings only,
+// and what the caller's screen shows stays the caller's.
+void Output_Is_Callers_Line();
+
+// The one restore step of every end, run by the exit steps last (and by the door kit and the
+// dialogs as they close): the local screen's gathered output, then the bytes that undo what
+// is still changed (to the local terminal only, even after a hang-up was noted), then the
+// terminal's settings as they were found. Does nothing the second time.
+void Give_Terminal_Back();
 
 enum Read_Result : int { Read_Timeout = -1, Read_Hang_Up = -2 };
 // One byte of standard input (0-255), Read_Timeout, or Read_Hang_Up (end of input,
@@ -38,6 +51,8 @@ enum Key : int {
   Key_Enter = 13,
   Key_Escape = 27,
   Key_Backspace = 8,
+  Key_Ctrl_C = 3,   // where the terminal does not send it as SIGINT
+  Key_Ctrl_U = 21,
   Key_Up = 0x100, Key_Down, Key_Left, Key_Right, Key_Home, Key_End, Key_Delete,
   Key_Insert, Key_Page_Up, Key_Page_Down, Key_Back_Tab,
 };

@@ -53,6 +53,19 @@ class Exited(AssertionError):
     pass
 
 
+class Screen_Model(pyte.Screen):
+    """pyte's screen, but ESC [ r with no margins given (or zeros) scrolls the whole screen
+    again and homes the cursor, as xterm and the Linux console do: pyte 0.8 reads it as a top
+    margin of 1 and keeps the bottom one."""
+
+    def set_margins(self, top=None, bottom=None):
+        if not top and not bottom:
+            super().set_margins()
+            self.cursor_position()
+            return
+        super().set_margins(top, bottom)
+
+
 def program_env(env=None, faketime=None, fake_monotonic=False):
     """The environment of a run: this process's with the plain waits scaled away, seed 1, an
     ANSI terminal and a UTF-8 locale, then env. faketime: a FAKETIME setting ("@2007-11-30
@@ -99,7 +112,7 @@ class Run:
     def __init__(self, argv, env=None, cwd=None, rows=25, cols=80, faketime=None, fake_monotonic=False):
         """env, faketime and fake_monotonic: see program_env."""
         full_env = program_env(env, faketime, fake_monotonic)
-        self.screen_model = pyte.Screen(cols, rows)
+        self.screen_model = Screen_Model(cols, rows)
         self.stream = pyte.ByteStream(self.screen_model)
         self.raw = b""
         self.exit_code = None
@@ -184,14 +197,15 @@ class Run:
         return self.exit_code
 
 
-def in_shell_noting_stty(argv, directory, env=None, cwd=None):
+def in_shell_noting_stty(argv, directory, env=None, cwd=None, run_class=Run):
     """A shell that notes the terminal's settings in directory/before, runs the program,
-    writes "program ended <code>", and notes them again in directory/after."""
+    writes "program ended <code>", and notes them again in directory/after. run_class: Run
+    or a class derived from it."""
     quoted = " ".join("'" + a.replace("'", "'\\''") + "'" for a in argv)
     script = 'stty -g > "$D/before"; %s; echo "program ended $?"; stty -g > "$D/after"' % quoted
     full_env = {"D": directory}
     full_env.update(env or {})
-    return Run(["/bin/sh", "-c", script], env=full_env, cwd=cwd)
+    return run_class(["/bin/sh", "-c", script], env=full_env, cwd=cwd)
 
 
 def dos_lines(path):

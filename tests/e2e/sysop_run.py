@@ -12,7 +12,8 @@ import harness
 import make_sample_host as sample
 
 ENTER, ESC, TAB, BACK_TAB, LEFT, RIGHT = "\r", "\x1b", "\t", "\x1b[Z", "\x1b[D", "\x1b[C"
-BACKSPACE = "\x7f"
+UP, DOWN = "\x1b[A", "\x1b[B"
+BACKSPACE, CTRL_C, CTRL_U = "\x7f", "\x03", "\x15"
 
 COMMENTS = [
     ";-=-=-=-= VARN'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",

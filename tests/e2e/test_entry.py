@@ -1,5 +1,5 @@
-"""DREVMOOR's start: the usage screen, the command words in any letter case, and door
-mode chosen by any other first word."""
+"""DREVMOOR's start: the usage screen, the command words in any letter case, a mistyped word
+that gets the usage screen, and door mode chosen by any other first word with the node."""
 
 import os
 import shutil
@@ -143,6 +143,41 @@ class First_Steps(unittest.TestCase):
         self.assertEqual(done.stdout, b"The Drevmoor Castle v2.30\n")
 
 
+def data_files(inst):
+    """The installation's files but the run log and the programs, byte for byte."""
+    found = {}
+    for d in (inst.varn, inst.module):
+        for name in harness.files_in(d):
+            if name not in ("drevmoor", "drevedit"):
+                with open(d + name, "rb") as f:
+                    found[d + name] = f.read()
+    return found
+
+
+class Mistyped_Word(unittest.TestCase):
+    """A sysop's typing error: VARN always passes the node (/N), so a first word that is none
+    of the program's on a command line without it is no door run."""
+
+    def test_a_mistyped_word_without_the_node_shows_the_usage_screen_and_touches_no_file(self):
+        for words, where in ((["instal"], "varn"), (["instal"], "root"), (["CONFIGURE"], "module"),
+                             (["reprot", "/Gvarn"], "root")):
+            with self.subTest(words=words, where=where):
+                inst = harness.sample_install()
+                files = data_files(inst)
+                # From VARN's directory a visit for node 1 was played; elsewhere it failed on
+                # PLAYER.DAT.
+                run = harness.Run([inst.drevmoor] + words, cwd=getattr(inst, where))
+                run.wait_for("Press any key to carry onward")
+                run.settle()
+                self.assertEqual(run.rows()[:24], [l.rstrip() for l in USAGE])
+                run.send(" ")
+                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(data_files(inst), files, "no file is touched")
+                events = [line.split(" usage: ", 1)[1] for line in harness.run_log_lines(inst)]
+                self.assertEqual(events[0], 'start: "%s" is no command word' % words[0])
+                self.assertRegex(events[-1], "^end: normal, after ")
+
+
 class Door_Mode(unittest.TestCase):
     def test_other_first_words_start_door_mode_and_an_early_failure_keeps_player_dat(self):
         # No node information file: the door kit's hook fails before any player record is read.
@@ -164,6 +199,9 @@ class Door_Mode(unittest.TestCase):
                 self.assertNotIn(b"IGM Usage Reports file", sent)
                 with open(os.path.join(inst.varn, "PLAYER.DAT"), "rb") as f:
                     self.assertEqual(f.read(), before)
+                # The run's start line comes first, before the error that ended it.
+                events = [line.split(" visit: ", 1)[1] for line in harness.run_log_lines(inst)]
+                self.assertEqual([e.split(":")[0] for e in events], ["start", "error", "end"], events)
 
     def test_file_error_in_local_mode_stays_on_the_screen_after_the_end(self):
         inst = harness.sample_install()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process/exit_steps.h"
+#include "platform/process/signals.h"
 #include "support/test_support.h"
 
 namespace {
@@ -69,6 +70,36 @@ TEST_F(Exit_Steps_Test, NoStepsAndClearedSteps) {
   platform::Clear_Exit_Steps();
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(trace, "!");
+}
+
+void Restore() { trace += platform::Program_Ending() ? "R" : "r"; }
+
+TEST_F(Exit_Steps_Test, TheTerminalIsGivenBackLastOnEveryEnd) {
+  auto saved_restore = platform::Restore_Terminal;
+  platform::Restore_Terminal = Restore;
+  platform::Add_Exit_Step_Back(Step_A);
+  EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
+  // A nested end from the final hook goes straight out, and still gives the terminal back.
+  platform::Before_Final_Exit = [] {
+    trace += "!";
+    platform::End_Program(5);
+  };
+  EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 5);
+  platform::Restore_Terminal = saved_restore;
+  EXPECT_EQ(trace, "A!R" "!R");
+}
+
+TEST_F(Exit_Steps_Test, AStopEndsTheRunAfterAWaitButNotWhileItEnds) {
+  platform::Reset_Signals_For_Test();
+  platform::End_If_Stopped();  // no stop: the run goes on
+  platform::Note_Hang_Up();
+  platform::Add_Exit_Step_Back([] {
+    trace += "S";
+    platform::End_If_Stopped();  // already ending: the steps go on
+  });
+  EXPECT_EQ(test_support::Run_Until_End([] { platform::End_If_Stopped(); }), 0);
+  EXPECT_EQ(trace, "S!");
+  platform::Reset_Signals_For_Test();
 }
 
 TEST(Exit_Steps_Process, TheRealFinalExitEndsTheProcessWithTheCode) {

@@ -1,6 +1,7 @@
 // The run log: the shape of a line, one start and one end line per run with the end's
-// reason, the events the lock and file layers write, the size limit that keeps the newest
-// whole lines, the held lines of a run start, and a log that cannot be written.
+// reason, the start first and times that never go back, the events the lock and file layers
+// write, the size limit that keeps the newest whole lines, the held lines of a run start, and
+// a log that cannot be written.
 #include "platform/process/run_log.h"
 
 #include <signal.h>
@@ -110,18 +111,43 @@ TEST_F(Run_Log_Test, EndOfTheProgramWritesTheEndAndARunWithoutStartGetsOne) {
   EXPECT_EQ(Events(), (std::vector<std::string>{"start", "end: normal, after 0.0 s"}));
 }
 
-TEST_F(Run_Log_Test, AHangUpOrTheSignalThatStoppedTheRunIsTheEnd) {
+TEST_F(Run_Log_Test, AHangUpCtrlCOrTheSignalThatStoppedTheRunIsTheEnd) {
   platform::Install_Signal_Handlers();
+  constexpr int Ctrl_C_Key = 0;  // no signal: Ctrl-C read as a key
   for (const auto& [signal_number, end] : {std::pair{SIGHUP, "end: hang-up, after 0.0 s"},
-                                           std::pair{SIGTERM, "end: stopped by signal 15, after 0.0 s"}}) {
+                                           std::pair{SIGTERM, "end: stopped by signal 15 (SIGTERM), after 0.0 s"},
+                                           std::pair{SIGINT, "end: stopped by signal 2 (SIGINT), after 0.0 s"},
+                                           std::pair{Ctrl_C_Key, "end: stopped by Ctrl-C, after 0.0 s"}}) {
     test_support::Install_Fake_Door("");  // no hang-up seen yet
     std::filesystem::remove(Log());
     platform::Open_Run_Log(Log(), platform::Append_Run_Log_Lines);
-    raise(signal_number);
+    if (signal_number == Ctrl_C_Key)
+      platform::Note_Ctrl_C();
+    else
+      raise(signal_number);  // sent to itself, not by a terminal: no Ctrl-C
     EXPECT_EQ(Run_Until_End([] { platform::End_Program(0); }), 0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"start", end})) << signal_number;
   }
   test_support::Install_Fake_Door("");
+}
+
+TEST_F(Run_Log_Test, TheStartLineComesFirstAndTimesNeverGoBack) {
+  // The run began at 12:00:00; an event before the start line (a node file missing before
+  // the visit knows its player) follows it, and a clock set back shows the latest time again.
+  test_support::Set_Fake_Date(2007, 11, 30, 12, 0, 5);
+  platform::Log_Event("before the start");
+  test_support::Set_Fake_Date(2007, 11, 30, 11, 59, 0);
+  platform::Hold_Run_Log();
+  platform::Log_Run_Start("details");
+  platform::Log_Event("held, with the clock set back");
+  test_support::Set_Fake_Date(2007, 11, 30, 12, 0, 7);
+  EXPECT_EQ(Run_Until_End([] { platform::End_Program(0); }), 0);
+  std::vector<std::string> stamps;
+  for (const std::string& line : Lines()) stamps.push_back(line.substr(0, 19));
+  EXPECT_EQ(stamps, (std::vector<std::string>{"2007-11-30 12:00:00", "2007-11-30 12:00:05",
+                                              "2007-11-30 12:00:05", "2007-11-30 12:00:07"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"start: details", "before the start",
+                                                "held, with the clock set back", "end: normal, after 0.0 s"}));
 }
 
 TEST_F(Run_Log_Test, FileErrorGivesItsCodeOperationAndFullPathAndEndsAsFileError) {
@@ -129,11 +155,13 @@ TEST_F(Run_Log_Test, FileErrorGivesItsCodeOperationAndFullPathAndEndsAsFileError
   EXPECT_EQ(Run_Until_End([&] { platform::Fail_File(platform::Dos_File_Not_Found, "read", missing); }),
             platform::Dos_File_Not_Found);
   EXPECT_EQ(Events(), (std::vector<std::string>{
-                          "file error 2 (file not found): read " + missing, "start",
+                          "start", "file error 2 (file not found): read " + missing,
                           "end: file error (exit code 2), after 0.0 s"}));
 }
 
 TEST_F(Run_Log_Test, LockWaitedForOverASecondAndLockBrokenAsStale) {
+  platform::Log_Run_Start("");
+  std::filesystem::remove(Log());
   platform::Log_Lock_Wait(Module("DREVPLAY.DAX"), 1000);
   EXPECT_FALSE(File_There(Log())) << "a wait of a second is no event";
   // A lock file nobody gives back: the wait breaks it after the stale time (fake clock).
@@ -164,6 +192,7 @@ TEST_F(Run_Log_Test, LockWaitedForOverASecondAndLockBrokenAsStale) {
 
 TEST_F(Run_Log_Test, PastTheSizeLimitTheOlderHalfGoesAndTheNewestWholeLinesStay) {
   platform::Run_Log.Size_Limit = 2000;
+  platform::Log_Run_Start("");
   for (int i = 0; i < 200; ++i) platform::Log_Event("event number " + std::to_string(i));
   EXPECT_LE(Read_File(Log()).size(), 2000u);
   const auto events = Events();
@@ -184,12 +213,13 @@ TEST_F(Run_Log_Test, DeadWritersLogLockIsBrokenAtOnceAndAnEmptyOneWaitedOut) {
   int status = 0;
   ASSERT_EQ(waitpid(writer, &status, 0), writer);
   ASSERT_TRUE(File_There(Module("DMDEBUG.TXX")));
+  platform::Log_Run_Start("");
   platform::Log_Event("after a dead writer");
   EXPECT_EQ(Fake_Monotonic_Ms(), 0u) << "a dead writer's lock goes at once";
   Write_File(Module("DMDEBUG.TXX"), "");  // an older program's, naming nobody
   platform::Log_Event("after the stale time");
   EXPECT_GE(Fake_Monotonic_Ms(), static_cast<uint64_t>(platform::Stale_Lock_Ms));
-  EXPECT_EQ(Events(), (std::vector<std::string>{"after a dead writer", "after the stale time"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"start", "after a dead writer", "after the stale time"}));
   EXPECT_FALSE(File_There(Module("DMDEBUG.TXX")));
 }
 

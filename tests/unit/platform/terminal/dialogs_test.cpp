@@ -27,6 +27,7 @@ namespace {
 using platform::Key_Back_Tab;
 using platform::Key_Backspace;
 using platform::Key_Delete;
+using platform::Key_Down;
 using platform::Key_End;
 using platform::Key_Enter;
 using platform::Key_Escape;
@@ -34,6 +35,7 @@ using platform::Key_Home;
 using platform::Key_Left;
 using platform::Key_Right;
 using platform::Key_Tab;
+using platform::Key_Up;
 
 constexpr int Grow = -100;  // no key: the terminal becomes 80 x 25 and the read times out
 constexpr int Ctrl_C = 3;
@@ -153,6 +155,9 @@ TEST_F(Dialogs_Test, EveryKeyOfTheContractInEveryDialog) {
       {Kind::yes_no, {Key_Back_Tab, Key_Enter}, "no"},
       {Kind::yes_no, {Key_Right, Key_Enter}, "no"},
       {Kind::yes_no, {Key_Left, Key_Enter}, "no"},
+      {Kind::yes_no, {Key_Down, Key_Enter}, "no"},  // Up and Down as Left and Right
+      {Kind::yes_no, {Key_Up, Key_Enter}, "no"},
+      {Kind::yes_no, {Key_Down, Key_Up, Key_Enter}, "yes"},
       {Kind::yes_no, {Key_Tab, Key_Tab, Key_Enter}, "yes"},
       {Kind::yes_no, {'o', 'c', 'x', Key_Enter}, "yes"},  // no OK or Cancel here
 
@@ -165,6 +170,8 @@ TEST_F(Dialogs_Test, EveryKeyOfTheContractInEveryDialog) {
       {Kind::ok_cancel, {Key_Tab, Key_Enter}, "cancel"},
       {Kind::ok_cancel, {Key_Back_Tab, Key_Enter}, "cancel"},
       {Kind::ok_cancel, {Key_Right, Key_Right, Key_Enter}, "ok"},
+      {Kind::ok_cancel, {Key_Down, Key_Enter}, "cancel"},
+      {Kind::ok_cancel, {Key_Up, Key_Up, Key_Enter}, "ok"},
       {Kind::ok_cancel, {'y', 'n', Key_Enter}, "ok"},
 
       {Kind::text, {Key_Enter}, "ann"},
@@ -175,6 +182,9 @@ TEST_F(Dialogs_Test, EveryKeyOfTheContractInEveryDialog) {
       {Kind::text, {'x', Key_Back_Tab, Key_Enter}, "ann"},        // Shift-Tab: Cancel
       {Kind::text, {'x', Key_Tab, Key_Right, Key_Enter}, "ann"},
       {Kind::text, {'x', Key_Back_Tab, Key_Left, Key_Enter}, "annx"},
+      {Kind::text, {'x', Key_Tab, Key_Down, Key_Enter}, "ann"},
+      {Kind::text, {'x', Key_Back_Tab, Key_Up, Key_Enter}, "annx"},
+      {Kind::text, {'x', Key_Down, Key_Up, Key_Enter}, "annx"},  // in the field they do nothing
       {Kind::text, {'x', Key_Tab, 'c'}, "ann"},
       {Kind::text, {'x', Key_Tab, 'O'}, "annx"},
       {Kind::text, {'x', Key_Tab, Key_Escape}, "ann"},
@@ -207,6 +217,8 @@ TEST_F(Dialogs_Test, FieldEditingKeys) {
       {{Key_Home, 'a', 'b', 'c', 'd'}, "abcHELLO"},
       {{1, 0xe9, platform::Key_Up, platform::Key_Insert, 127 + 1}, "HELLO"},  // not printable
       {{Key_Home, ' ', Key_End, ' '}, " HELLO "},
+      {{platform::Key_Ctrl_U, 'N', 'e', 'w'}, "New"},  // Ctrl-U clears the whole field
+      {{Key_Left, Key_Left, platform::Key_Ctrl_U, 'x', Key_End, 'y'}, "xy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
@@ -270,7 +282,11 @@ TEST_F(Dialogs_Test, NumberPromptRefusesWhatIsOutOfRangeOrNoWholeNumber) {
       {0, -5, 5, {Key_Backspace, '-', '5', Key_Enter}, -5, false},
       {0, -5, 5, {Key_Backspace, '+', '2', Key_Enter}, 2, false},
       {0, -5, 5, {Key_Backspace, '-', '6', Key_Enter, Key_Escape}, 0, true},
-      {0, -5, 5, {'.', '5', Key_Enter, Key_Escape}, 0, true},
+      {0, -5, 5, {'.', '5', Key_Enter}, 5, false},  // only digits and the minus are taken
+      {0, -5, 5, {Key_Backspace, '-', '-', '2', Key_Enter}, -2, false},     // one minus
+      {0, -5, 5, {Key_Backspace, '2', '-', Key_Enter}, 2, false},           // only in front
+      {0, -5, 5, {Key_Backspace, '-', Key_Home, '3', Key_End, '4', Key_Enter}, -4, false},
+      {10, 1, 10, {platform::Key_Ctrl_U, 'a', '4', Key_Enter}, 4, false},
       {0, -5, 5, {Key_Backspace, '-', Key_Enter, Key_Escape}, 0, true},
       {0, INT32_MIN, INT32_MAX, {Key_Backspace, '-', '2', '1', '4', '7', '4', '8', '3', '6', '4', '8', Key_Enter},
        INT32_MIN, false},
@@ -297,10 +313,10 @@ TEST_F(Dialogs_Test, NumberPromptRefusesWhatIsOutOfRangeOrNoWholeNumber) {
 }
 
 TEST_F(Dialogs_Test, ARefusedNumberKeepsTheFieldOpenWithItsNotice) {
-  keys = {'x', Key_Enter};
+  keys = {'5', Key_Enter};
   Left_Waiting([] { dialogs::Prompt_Number(0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", 10, 1, 10); });
   const std::string text = test_support::Strip_Ansi(sent);
-  EXPECT_NE(text.find("10x"), std::string::npos);  // the default was the starting text
+  EXPECT_NE(text.find("105"), std::string::npos);  // the default was the starting text
   bool notice = false, title = false;
   for (const std::string& row : Screen_At_End()) {
     notice = notice || row.find("Enter a whole number from 1 to 10.") != std::string::npos;
@@ -486,6 +502,8 @@ TEST_F(Dialogs_Test, TheKeyboardGoneOrCtrlCEndsTheProgramWithTheTerminalGivenBac
     ASSERT_GE(sent.size(), Give_Back.size());
     EXPECT_EQ(sent.substr(sent.size() - Give_Back.size()), Give_Back);
     EXPECT_FALSE(dialogs::Dialogs.started);
+    // Ctrl-C read as a key ends the run as the terminal's Ctrl-C would.
+    EXPECT_EQ(platform::Stopped_By_Ctrl_C(), !script.empty());
   }
   // A hang-up before a dialog: it is not even drawn.
   platform::Note_Hang_Up();

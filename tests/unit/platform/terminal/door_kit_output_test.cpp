@@ -106,6 +106,7 @@ TEST_F(Door_Kit_Output, CommandLineGivesNodeAndGamePath) {
     bool module_mode;
     int node;
     std::string game_path;
+    bool node_given = true;  // "/N" is there (Door_Node_Given)
   };
   const std::string long_path = "/srv/" + std::string(90, 'v');
   const std::vector<Case> cases = {
@@ -117,6 +118,9 @@ TEST_F(Door_Kit_Output, CommandLineGivesNodeAndGamePath) {
       {{"/N*", "/G"}, true, 0, ""},
       {{"/G" + long_path, "/N4"}, true, 4, long_path.substr(0, 80)},
       {{"extra", "/N5x", "/Xfoo"}, false, 5, ""},
+      {{"-n7"}, false, 7, ""},
+      {{"instal"}, false, 0, "", false},
+      {{"reprot", "/Gvarn", "N1", "/"}, true, 0, "varn", false},
   };
   for (const auto& c : cases) {
     door::Session.Door_Node = 0;
@@ -130,6 +134,7 @@ TEST_F(Door_Kit_Output, CommandLineGivesNodeAndGamePath) {
         << c.words[0];
     EXPECT_EQ(door::Session.Door_Node, c.node) << c.words[0];
     EXPECT_EQ(door::Session.Door_Game_Path, c.game_path) << c.words[0];
+    EXPECT_EQ(door::Door_Node_Given(static_cast<int>(words.size()), argv.data()), c.node_given) << c.words[0];
   }
 }
 

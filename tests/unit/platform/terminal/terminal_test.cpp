@@ -1,6 +1,7 @@
 // The standard streams as a terminal: key decoding from bytes on standard input, hang-up
 // detection on reads and writes, signals waking a blocked read, and raw mode on a pty.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process/signals.h"
+#include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -226,6 +228,58 @@ TEST_F(Terminal_Test, RawModeIsSetAndRestoredOnATerminal) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+// What the other end of a pseudo-terminal has received so far.
+std::string Received(int master) {
+  std::string bytes;
+  char buffer[256];
+  struct pollfd fd = {master, POLLIN, 0};
+  while (poll(&fd, 1, 100) > 0) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+TEST_F(Terminal_Test, TheEndGivesBackTheSettingsAndUndoesWhatTheOutputChanged) {
+  for (const bool callers_line : {false, true}) {
+    SCOPED_TRACE(callers_line ? "a remote caller's line" : "the local terminal");
+    platform::Reset_Terminal_For_Test();
+    int master = -1;
+    int slave = Open_Pty(master);
+    if (slave < 0) GTEST_SKIP() << "no pseudo-terminals here";
+    platform::Screen_Flush();  // nothing of another test's screen goes to the pty
+    struct termios before {}, raw {}, after {};
+    {
+      Fd_Swap in(0, slave), out(1, slave);
+      tcgetattr(0, &before);
+      Let_Ctrl_C_Stop(true);
+      Raw_Mode_On();
+      tcgetattr(0, &raw);
+      if (callers_line) Output_Is_Callers_Line();
+      Write_Bytes("\x1b[1;24r\x1b[;1;36mtext");
+      Give_Terminal_Back();
+      Give_Terminal_Back();  // nothing is left to give back
+      tcgetattr(0, &after);
+    }
+    const std::string received = Received(master);
+    close(slave);
+    close(master);
+    // Ctrl-C stays the terminal's SIGINT; the quit and suspend keys are plain keys.
+    EXPECT_NE(raw.c_lflag & ISIG, 0u);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+    EXPECT_EQ(raw.c_cc[VINTR], before.c_cc[VINTR]);
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VSUSP], _POSIX_VDISABLE);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cc[VQUIT], before.c_cc[VQUIT]);
+    const std::string undo = callers_line ? "" : "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+    EXPECT_EQ(received, "\x1b[1;24r\x1b[;1;36mtext" + undo);
+  }
 }
 
 TEST_F(Terminal_Test, ACrashInRawModeGivesTheTerminalItsModeBack) {
