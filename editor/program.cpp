@@ -14,6 +14,8 @@
 #include "editor/search.h"
 #include "editor/version.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/dos_names.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/fault_injection.h"
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
@@ -39,13 +41,22 @@ void End_After_Hang_Up() {
   if (platform::Hang_Up_Seen()) platform::End_Program(0);
 }
 
+// The answer to the one-time question; one on a drive that DRIVES.CFG does not map is
+// refused with the reason and asked for again, before DREVEDIT.CFG is made.
+std::string Asked_Directory() {
+  for (;;) {
+    const std::string directory = Data_Directory_Of(dialogs::Prompt_Text(
+        0, 0, Longest_Directory, "Enter directory path to DrevMoor IGM", " Installation ", "", false));
+    const std::string problem = platform::Drive_Problem(directory);
+    if (problem.empty()) return directory;
+    dialogs::Message_Box(" DREVEDIT ERROR: ", problem);
+  }
+}
+
 // The first line of DREVEDIT.CFG, asked for when the file is not there yet.
 std::string Configured_Directory() {
-  if (!platform::Path_Exists(Config_File_Name)) {
-    const std::string typed =
-        dialogs::Prompt_Text(0, 0, Longest_Directory, "Enter directory path to DrevMoor IGM", " Installation ", "", false);
-    platform::Add_Line_To_File(Data_Directory_Of(typed), Config_File_Name, true);
-  }
+  if (!platform::Path_Exists(Config_File_Name))
+    platform::Add_Line_To_File(Asked_Directory(), Config_File_Name, true);
   std::vector<std::string> lines;
   const int code = platform::Read_Text_Lines(Config_File_Name, lines, 1);
   if (code != platform::Dos_Ok) platform::Fail_File(code, "read", Config_File_Name);
@@ -105,6 +116,7 @@ int Drevedit_Main(int argc, char** argv) {
   platform::Load_Settings();
   platform::Load_Fault_Settings();
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
+  platform::Load_Drive_Table(platform::Program_Directory());
   platform::After_Wait = End_After_Hang_Up;
   dialogs::Start_Dialogs();
   display::Colour_Text.Colour_Codes_On = true;
