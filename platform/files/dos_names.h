@@ -1,6 +1,7 @@
-// DOS-style names on a case-sensitive disk: "\" counts as a separator like "/", a name that
-// does not exist as given is matched ignoring letter case, and "*" and "?" match as DOS
-// wildcards do. Also the running program's own path.
+// DOS-style names on a case-sensitive disk: "\" counts as a separator like "/", a drive
+// letter stands for its directory (drive_table), a name that does not exist as given is
+// matched ignoring letter case, and "*" and "?" match as DOS wildcards do. Also the running
+// program's own path.
 #pragma once
 #include <span>
 #include <string>
