@@ -12,6 +12,7 @@
 #include "host/prompts.h"
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
@@ -49,12 +50,25 @@ std::string First(const std::string& text, size_t n) { return text.substr(0, n);
   door::Door_End(0);
 }
 
+bool Ends_In_Separator(const std::string& path) {
+  return !path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == ':');
+}
+
+// The stored directory names the one in use: the same text in any letter case, or, where
+// either is written with a drive letter (a board moved from DOS keeps "C:\BBS\IGM\"), the
+// same directory through the drive table. One whose drive cannot be mapped names none.
+bool Names_Directory_In_Use(const std::string& stored, const std::string& storable) {
+  if (Upper_Str(storable) == Upper_Str(stored)) return true;
+  if (!platform::Drive_Of(stored) && !platform::Drive_Of(storable)) return false;
+  return Ends_In_Separator(stored) && Ends_In_Separator(storable) && platform::Same_Entry(stored, storable);
+}
+
 // A stored directory that is not the one in use is replaced, with its notice. The file
 // holds only the first 100 characters of a directory; a longer one is compared in the form
 // it can be stored in, or its repair would be shown at every visit.
 void Repair_Directory(const std::string& which, const std::string& in_use, std::string& stored) {
   const std::string storable = First(in_use, 100);
-  if (Upper_Str(storable) == Upper_Str(stored)) return;
+  if (Names_Directory_In_Use(stored, storable)) return;
   Blank_Lines(1);
   Print_Line("  `@ERROR:  `!Invalid " + which + " Directory Path detected in `0DREVMOOR.DAT.");
   Print_Line("  `!" + which + " Path reset to:  `$" + in_use);

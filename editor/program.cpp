@@ -17,6 +17,7 @@
 #include "editor/version.h"
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/fault_injection.h"
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
@@ -44,14 +45,25 @@ constexpr char Loop_Keys[] = "1234567890ABCDEFGHQX][*";
   platform::End_Program(0);
 }
 
-// The first line of DREVEDIT.CFG, asked for when the file is not there yet.
-std::string Configured_Directory() {
-  if (!platform::Path_Exists(Config_File_Name)) {
+// The answer to the one-time question; one on a drive that DRIVES.CFG does not map is
+// refused with the reason and asked for again, before DREVEDIT.CFG is made. Cancel keeps
+// no directory.
+std::string Asked_Directory() {
+  for (;;) {
     const std::optional<std::string> typed =
         dialogs::Ask_Text(0, 0, Longest_Directory, "Enter directory path to DrevMoor IGM", " Installation ", "", false);
     if (!typed) Stop_Unconfigured();
-    platform::Add_Line_To_File(Data_Directory_Of(*typed), Config_File_Name, true);
+    const std::string directory = Data_Directory_Of(*typed);
+    const std::string problem = platform::Drive_Problem(directory);
+    if (problem.empty()) return directory;
+    dialogs::Message_Box(" DREVEDIT ERROR: ", problem);
   }
+}
+
+// The first line of DREVEDIT.CFG, asked for when the file is not there yet.
+std::string Configured_Directory() {
+  if (!platform::Path_Exists(Config_File_Name))
+    platform::Add_Line_To_File(Asked_Directory(), Config_File_Name, true);
   std::vector<std::string> lines;
   const int code = platform::Read_Text_Lines(Config_File_Name, lines, 1);
   if (code != platform::Dos_Ok) platform::Fail_File(code, "read", Config_File_Name);
@@ -142,6 +154,7 @@ int Drevedit_Main(int argc, char** argv) {
   platform::Load_Settings();
   platform::Load_Fault_Settings();
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
+  platform::Load_Drive_Table(platform::Program_Directory());
   // A signal that arrives during a wait ends the run when the wait is over, not at the
   // next key.
   platform::After_Wait = platform::End_If_Stopped;

@@ -18,6 +18,7 @@
 #include "module/sysop/report_mode.h"
 #include "module/sysop/sysop_commands.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/fault_injection.h"
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
@@ -46,14 +47,6 @@ constexpr size_t Longest_Word_Logged = 60;  // of a mistyped first word
 std::string Cut_To(std::string text, size_t most) {
   if (text.size() > most) text.resize(most);
   return text;
-}
-
-// The directory that holds the running program, with its separator.
-std::string Program_Dir() {
-  const std::string path = platform::Program_Path();
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return std::string();
-  return path.substr(0, slash + 1);
 }
 
 void Local_Line(int colour, const std::string& text) {
@@ -90,7 +83,9 @@ void Start_Up() {
   platform::Install_Signal_Handlers();
   display::Reset_Display();
   display::Colour_Text.Colour_Codes_On = true;
-  host::Paths.Igm_Dir = Program_Dir();
+  host::Paths.Igm_Dir = platform::Program_Directory();
+  // Before any name from the command line or a file is looked up: DOS drive letters.
+  platform::Load_Drive_Table(host::Paths.Igm_Dir);
   platform::Open_Run_Log(host::Run_Log_Path(), platform::Append_Run_Log_Lines);
   platform::Add_Exit_Step_Front(Exit_Handler);
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);

@@ -15,7 +15,9 @@
 #include "host/paths.h"
 #include "module/sysop/sysop_commands.h"
 #include "platform/files/disk_clock.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/file_ops.h"
+#include "platform/process/run_log.h"
 #include "platform/terminal/dialogs.h"
 
 namespace sysop {
@@ -27,6 +29,16 @@ constexpr int Debug_Wait_Ms = 5000;
 // A directory as the sysop typed it, with its separator; a native one keeps its letter case.
 std::string Ask_Directory(const std::string& prompt) {
   return display::Add_Backslash(display::Path_Case(dialogs::Prompt_Text(0, 0, 79, prompt, "", "", false)));
+}
+
+// A directory on a drive that DRIVES.CFG cannot map is refused with the reason, on the
+// screen and in the run log, and asked for again: nothing is looked up or made under it.
+bool Drive_Refused(const std::string& directory) {
+  const std::string problem = platform::Drive_Problem(directory);
+  if (problem.empty()) return false;
+  platform::Log_Event("answer refused: " + problem);
+  dialogs::Message_Box(" DREVMOOR INSTALL ERROR:", problem);
+  return true;
 }
 
 void Ask_Varn_Path() {
@@ -41,6 +53,7 @@ void Ask_Varn_Path() {
                  "  IgmCmdLine: " + Sysop.IgmCmdLine, "  IgmDisplayName: " + Sysop.IGMDisplayName,
                  "  Varn_Path: " + Sysop.Varn_Path},
                 Debug_Wait_Ms);
+    if (Drive_Refused(Sysop.Varn_Path)) continue;
     if (platform::File_Exists(Sysop.Varn_Path + Varn_Program_Name)) return;
     dialogs::Message_Box(" DREVMOOR INSTALL ERROR:",
                          "VARN.EXE does not exist in that directory. |You MUST use a directory path "
@@ -75,6 +88,7 @@ void Ask_Igm_Path() {
   const std::string program = Program_File_Name();
   for (;;) {
     Sysop.Igm_Path = Ask_Directory("Enter path to IGM directory:");
+    if (Drive_Refused(Sysop.Igm_Path)) continue;
     if (platform::File_Exists(Sysop.Igm_Path + program)) return;
     dialogs::Message_Box(" DREVMOOR INSTALL ERROR:",
                          "DREVMOOR.EXE does not exist in that directory. |You MUST use a directory path "

@@ -16,6 +16,7 @@
 #include "module/sysop/sysop_commands.h"
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
@@ -89,6 +90,16 @@ bool Is_Module_Entry(std::string_view line, std::string_view program_path) {
     const size_t after = at + program_path.size();
     if ((at == 0 || Is_Blank(line[at - 1])) && (after == line.size() || Is_Blank(line[after]))) return true;
   }
+  // A board moved from DOS names the program by a DOS path ("C:\BBS\IGM\DREVMOOR"): a word
+  // with a drive letter that the drive table maps onto the program itself.
+  for (size_t at = 0; at < line.size();) {
+    while (at < line.size() && Is_Blank(line[at])) ++at;
+    size_t end = at;
+    while (end < line.size() && !Is_Blank(line[end])) ++end;
+    const std::string word(line.substr(at, end - at));
+    if (platform::Drive_Of(word) && platform::Same_Entry(word, std::string(program_path))) return true;
+    at = end;
+  }
   return false;
 }
 
@@ -120,6 +131,10 @@ void Remove_First_Stage() {
   Sysop.PartyFile_FN = display::Path_Case(Sysop.Varn_Path + Sysop.IgmFileName);
   Sysop.News_Path = display::Path_Case(Sysop.Varn_Path + host::News_File_Name);
   Sysop.Igm_Path = lines[data::Igm_Line];
+  // Both directories are looked up below: one on a drive that DRIVES.CFG cannot map ends the
+  // command here, before anything is changed.
+  platform::Require_Drive(Sysop.Varn_Path);
+  platform::Require_Drive(Sysop.Igm_Path);
   // VARN's directory for the list, its copies and the news; the module's for the clean-up,
   // unless it is gone (nothing is left there to delete).
   std::vector<std::string> written = {Sysop.PartyFile_FN};

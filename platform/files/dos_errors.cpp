@@ -61,6 +61,7 @@ const char* Description_Of(int code) {
     case Dos_Path_Not_Found: return "path not found";
     case Dos_Too_Many_Open_Files: return "too many open files";
     case Dos_Access_Denied: return "access denied";
+    case Dos_Invalid_Drive: return "invalid drive";
     case Dos_File_Exists: return "file exists";
     case Dos_Read_Error: return "disk read error";
     case Dos_Write_Error: return "disk write error";
@@ -100,6 +101,14 @@ void Fail_File(int code, const char* operation, const std::string& name) {
   Log_File_Error(code, Description_Of(code), operation, full_path);
   if (Report_File_Error != nullptr) Report_File_Error(message);
   End_Program(code);
+}
+
+void Fail_Drive(const std::string& problem) {
+  const std::string what = "error " + std::to_string(Dos_Invalid_Drive) + " (" + Description_Of(Dos_Invalid_Drive) + "): ";
+  Note_Run_End(Run_End::File_Error);
+  Log_Event("file " + what + problem);
+  if (Report_File_Error != nullptr) Report_File_Error(Program_Label() + ": " + what + problem);
+  End_Program(Dos_Invalid_Drive);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@ enum Dos_Code : int {
   Dos_Path_Not_Found = 3,
   Dos_Too_Many_Open_Files = 4,
   Dos_Access_Denied = 5,
+  Dos_Invalid_Drive = 15,  // a drive letter that DRIVES.CFG does not map
   Dos_File_Exists = 80,  // create-if-absent found the file already there
   Dos_Read_Error = 100,  // also a read past the end
   Dos_Write_Error = 101,
@@ -20,6 +21,8 @@ enum Dos_Code : int {
 // The DOS code for a system call that failed with errno error on the native path (writing:
 // the call was to change something).
 int Dos_Code_Of(int error, const std::string& native, bool writing);
+// What a code means, in a few words ("file not found").
+const char* Description_Of(int code);
 
 // What the code means, as the file-error line says it ("access denied").
 const char* Description_Of(int code);
@@ -28,6 +31,9 @@ const char* Description_Of(int code);
 // one-line message naming the operation and the file (its full native path, the one that
 // was tried), and the DOS code as exit code.
 [[noreturn]] void Fail_File(int code, const char* operation, const std::string& name);
+// A name whose drive letter cannot be mapped (Drive_Problem says why): ends the program the
+// same way, with Dos_Invalid_Drive, before anything is looked up or made under that name.
+[[noreturn]] void Fail_Drive(const std::string& problem);
 // Where that message goes: standard error by default; the door kit sends it to the caller.
 extern void (*Report_File_Error)(const std::string& message);
 

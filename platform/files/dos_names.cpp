@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/files/dos_errors.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/file_internal.h"
 #include "platform/process/dos_text.h"
 
@@ -59,6 +60,12 @@ std::string Slashed(const std::string& name) {
   std::string s = name;
   std::replace(s.begin(), s.end(), '\\', '/');
   return s;
+}
+
+std::string Given_Form(const std::string& name) {
+  const std::optional<std::string> mapped = Drive_Mapped(name);
+  if (!mapped) Fail_Drive(Drive_Problem(name));
+  return Slashed(*mapped);
 }
 
 Split_Name Split_Native(const std::string& native) {
@@ -177,7 +184,7 @@ Name_Parts Parts_Of(const std::string& given) {
 // The native path; with look_at_last false, the last component stays as given whether or not
 // it exists: the name to try first, before the directory is searched for another case.
 std::string Resolve_Name(const std::string& name, bool look_at_last) {
-  std::string given = Slashed(name);
+  std::string given = Given_Form(name);
   if (given.empty()) return given;
   const Name_Parts parts = Parts_Of(given);
   const auto& components = parts.components;
@@ -221,7 +228,7 @@ std::string Native_Path(const std::string& name) { return Resolve_Name(name, tru
 
 std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
                                          std::vector<bool>* present) {
-  const std::string given = Slashed(directory);
+  const std::string given = Given_Form(directory);
   const Name_Parts parts = given.empty() ? Name_Parts{} : Parts_Of(given);
   std::string native;
   std::optional<std::vector<std::string>> entries;
@@ -262,6 +269,28 @@ std::string Full_Native_Path(const std::string& name) {
 
 namespace {
 
+struct Entry_Id {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const Entry_Id&) const = default;
+};
+
+std::optional<Entry_Id> Entry_Id_Of(const std::string& name) {
+  const std::optional<std::string> mapped = Drive_Mapped(name);
+  struct stat st {};
+  if (!mapped || mapped->empty() || stat(Native_Path(*mapped).c_str(), &st) != 0) return std::nullopt;
+  return Entry_Id{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+bool Same_Entry(const std::string& a, const std::string& b) {
+  const std::optional<Entry_Id> first = Entry_Id_Of(a);
+  return first && first == Entry_Id_Of(b);
+}
+
+namespace {
+
 // The test on the name as given first; only when it fails is the name looked for in other
 // letter cases, so that a name that is there as given costs one call.
 bool Test_Name(const std::string& name, bool (*test)(const std::string& native)) {
@@ -274,7 +303,7 @@ bool Test_Name(const std::string& name, bool (*test)(const std::string& native))
 }  // namespace
 
 bool Entry_Exists(const std::string& name) {
-  std::string given = Slashed(name);
+  std::string given = Given_Form(name);
   Split_Name split = Split_Native(given);
   if (split.last.find_first_of("*?") == std::string::npos) return Test_Name(given, Lstat_Ok);
   std::string directory = split.directory.empty() ? "" : Native_Path(split.directory);
@@ -305,6 +334,12 @@ std::string Program_Path() {
   ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
   if (n <= 0) return std::string();
   return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string Program_Directory() {
+  const std::string path = Program_Path();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace platform

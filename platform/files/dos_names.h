@@ -1,6 +1,7 @@
-// DOS-style names on a case-sensitive disk: "\" counts as a separator like "/", a name that
-// does not exist as given is matched ignoring letter case, and "*" and "?" match as DOS
-// wildcards do. Also the running program's own path.
+// DOS-style names on a case-sensitive disk: "\" counts as a separator like "/", a drive
+// letter stands for its directory (drive_table), a name that does not exist as given is
+// matched ignoring letter case, and "*" and "?" match as DOS wildcards do. Also the running
+// program's own path.
 #pragma once
 #include <span>
 #include <string>
@@ -21,6 +22,11 @@ std::vector<std::string> Native_Paths_In(const std::string& directory, std::span
 // message names it.
 std::string Full_Native_Path(const std::string& name);
 
+// True when both names stand for one entry that exists (a file or a directory, links
+// followed), however each is written: "C:\BBS\IGM\" and the directory its drive maps it to
+// are one. A name whose drive cannot be mapped stands for none (nothing ends here).
+bool Same_Entry(const std::string& a, const std::string& b);
+
 // True when a directory entry of any kind matches; "*" and "?" in the last component
 // match like DOS wildcards (letter case ignored).
 bool Entry_Exists(const std::string& name);
@@ -30,5 +36,7 @@ bool Is_Directory(const std::string& name);
 
 // The full path of the running executable.
 std::string Program_Path();
+// The directory that holds it, with its separator (empty when the path is unknown).
+std::string Program_Directory();
 
 }  // namespace platform

@@ -45,6 +45,10 @@ struct Split_Name {
 };
 // The name with each "\" made a "/".
 std::string Slashed(const std::string& name);
+// The name as a native path is resolved from: its drive letter on the drive's directory
+// (drive_table), each "\" made a "/". A name whose drive cannot be mapped ends the program
+// here (Fail_Drive), so that it is never looked up as a directory named "C:".
+std::string Given_Form(const std::string& name);
 // The parent directory of a native path and the last component.
 Split_Name Split_Native(const std::string& native);
 bool Lstat_Ok(const std::string& path);

@@ -259,8 +259,11 @@ void Kit_Report_File_Error(const std::string& message) {
   }
   // Locally standard error is the same terminal, and the exit steps clear it: the line
   // goes there again after them, where it stays readable once the program has ended. A
-  // remote caller's standard error is the board's record of the run.
-  bool same_terminal = shown && Session.Door_Local && !k.test_run && isatty(2) == 1;
+  // remote caller's standard error is the board's record of the run. Inside the module's
+  // hook (the node file not read yet) the kit cannot tell which it is, and treats the
+  // terminal as the caller's.
+  bool same_terminal =
+      shown && (Session.Door_Local || !k.connection_open) && !k.test_run && isatty(2) == 1;
   if (same_terminal)
     k.deferred_error = message;
   else if (previous_report_file_error)
@@ -652,6 +655,7 @@ void Door_Start(int argc, char** argv) {
   detail::Install_Hooks();
   k.start_ms = platform::Monotonic_Ms();
   if (module_mode && Session.Door_Module_Hook) Session.Door_Module_Hook();
+  k.connection_open = true;
   if (Session.Door_Time_Limit > Highest_Time_Limit) Session.Door_Time_Limit = Highest_Time_Limit;
   k.start_ms = platform::Monotonic_Ms();
   Session.Door_Local = Session.Door_Local || Session.Door_Port == 0;

@@ -33,6 +33,7 @@ struct Row_Sent {
 struct Kit_State {
   bool started = false;
   bool test_run = false;      // started by Door_Start_For_Test
+  bool connection_open = false;  // the module's hook has run: local or remote is known
   bool hung_up = false;       // the line is dead: nothing is sent any more
   bool status_line = false;   // the local status line is kept on the bottom row
   bool local_utf8 = false;    // DOS characters go to the local terminal as UTF-8

@@ -27,6 +27,7 @@
 #include "module/castle/visit.h"
 #include "module/core/module_identity.h"
 #include "module/entry.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/fault_injection.h"
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
@@ -82,6 +83,7 @@ void Reset_Run_State() {
   platform::Settings = platform::Settings_State{};
   platform::Run_Log = platform::Run_Log_State{};
   platform::Faults = platform::Fault_State{};
+  platform::Drives = platform::Drive_Table_State{};
   display::Colour_Text = display::Colour_Text_State{};
   host::Paths = host::Paths_State{};
   host::Node_Info = host::Node_Info_State{};

@@ -12,6 +12,7 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "module/entry.h"
+#include "platform/files/drive_table.h"
 #include "support/test_support.h"
 
 namespace {
@@ -126,6 +127,41 @@ TEST_F(Config, PathsDifferingOnlyInLetterCaseMatchButAMissingSeparatorDoesNot) {
   test_support::Clear_Door_Output();
   EXPECT_EQ(Read(), -1);
   EXPECT_EQ(Count(Strip_Ansi(Door_Output()), "Invalid"), 0u);
+}
+
+TEST_F(Config, DosDirectoriesThatTheDriveTableMapsHereAreKeptAsWritten) {
+  // A board moved from DOS: drive C: is the scratch installation, and VARN started the
+  // module with /GC:\VARN.
+  const std::string root = Scratch_Module_Dir().substr(0, Scratch_Module_Dir().size() - 8);
+  platform::Drives = platform::Parse_Drive_Lines("C: " + root + "\r\n");
+  host::Paths.Varn_Dir = "C:\\VARN\\";
+  struct Case {
+    const char* name;
+    std::string varn, igm;
+    size_t igm_notices, varn_notices;
+  } cases[] = {
+      {"both in DOS form", "C:\\VARN\\", "C:\\MODULE\\", 0, 0},
+      {"any letter case", "c:\\varn\\", "c:/module/", 0, 0},
+      {"VARN's in Linux form, /G in DOS form", Scratch_Varn_Dir(), "C:\\MODULE\\", 0, 0},
+      {"a separator missing", "C:\\VARN\\", "C:\\MODULE", 1, 0},
+      {"another directory", "C:\\MODULE\\", "C:\\VARN\\", 1, 1},
+      // A drive that the table cannot map names neither: repaired, and the visit goes on.
+      {"an unmapped drive", "E:\\VARN\\", "E:\\MODULE\\", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write_Config_File(c.varn, c.igm, "3");
+    const std::string before = Read_File(path);
+    test_support::Clear_Door_Output();
+    test_support::Add_Keys("x");
+    EXPECT_EQ(Read(), -1);
+    const std::string text = Strip_Ansi(Door_Output());
+    EXPECT_EQ(Count(text, "Invalid IGM Directory Path"), c.igm_notices);
+    EXPECT_EQ(Count(text, "Invalid VARN Directory Path"), c.varn_notices);
+    EXPECT_EQ(Read_File(path) == before, c.igm_notices + c.varn_notices == 0);
+  }
+  EXPECT_EQ(data::Config.Igm_Config.Igm_Path, Scratch_Module_Dir());
+  EXPECT_EQ(data::Config.Igm_Config.Varn_Path, "C:\\VARN\\");
 }
 
 TEST_F(Config, DirectoriesLongerThanTheFileHoldsAreRepairedOnce) {

@@ -12,6 +12,7 @@
 #include "module/sysop/remove.h"
 #include "module/sysop/sysop_commands.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/drive_table.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,6 +36,35 @@ TEST(Sysop_Commands_Test, AnEntryIsALineHoldingTheProgramPathAsAWholeWord) {
   };
   for (const Case& c : cases) EXPECT_EQ(sysop::Is_Module_Entry(c.line, Program), c.entry) << c.line;
   EXPECT_FALSE(sysop::Is_Module_Entry("anything", ""));
+}
+
+TEST(Sysop_Commands_Test, AnEntryNamingTheProgramByADosPathThatMapsToItIsOurs) {
+  std::string root = (std::filesystem::temp_directory_path() / "drev-entry-XXXXXX").string();
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
+  std::filesystem::create_directories(root + "/Bbs/Igm");
+  const std::string program = root + "/Bbs/Igm/drevmoor";
+  test_support::Write_File(program, "x");
+  test_support::Write_File(root + "/Bbs/Igm/other", "x");
+  platform::Drives = platform::Parse_Drive_Lines("C: " + root + "\nD: " + root + "/Bbs\n");
+  struct Case {
+    std::string line;
+    bool entry;
+  } cases[] = {
+      {"C:\\BBS\\IGM\\DREVMOOR /N* /GC:\\BBS\\VARN", true},
+      {"c:/bbs/igm/drevmoor /N*", true},
+      {"D:\\IGM\\DREVMOOR /N*", true},  // another drive on the same directory
+      {"nice C:\\BBS\\IGM\\DREVMOOR\t/N*", true},
+      {"C:\\BBS\\IGM\\OTHER /N* /GC:\\BBS\\VARN", false},
+      {"C:\\BBS\\IGM\\DREVMOOR.EXE /N*", false},  // no such file on this disk
+      {"C:\\BBS\\IGM\\ /N*", false},
+      {"/N* /GC:\\BBS\\IGM\\DREVMOOR", false},  // only a parameter names it
+      {"E:\\BBS\\IGM\\DREVMOOR /N*", false},  // a drive the table cannot map names nothing
+      {";C:\\BBS\\IGM\\DREVMOOR /N*", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sysop::Is_Module_Entry(c.line, program), c.entry) << c.line;
+  platform::Drives = platform::Drive_Table_State{};
+  EXPECT_FALSE(sysop::Is_Module_Entry("C:\\BBS\\IGM\\DREVMOOR /N*", program));  // no DRIVES.CFG
+  std::filesystem::remove_all(root);
 }
 
 TEST(Sysop_Commands_Test, EachEntryGoesWithTheLineAfterItAndTheRestKeepsItsOrder) {

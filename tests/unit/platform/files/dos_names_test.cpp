@@ -149,7 +149,7 @@ TEST_F(Dos_Names_Test, FullNativePathIsTheAbsoluteFileANameStandsFor) {
       {root + "VARN\\NEW.DAT", root + "Varn/NEW.DAT"},
       {"LOGNOW.TXT", here + "LOGNOW.TXT"},
       {"./varn.exe", here + "varn.exe"},
-      {"C:\\VARN\\", here + "C:/VARN/"},
+      {"VARN\\", here + "VARN/"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::Full_Native_Path(c.given), c.expected) << c.given;
 }
@@ -171,13 +171,13 @@ TEST_F(Dos_Names_Test, FailFileReportsOnceAndEndsThroughTheExitSteps) {
   platform::Clear_Exit_Steps();
   platform::Add_Exit_Step_Back([] { ++steps_run; });
   int code = test_support::Run_Until_End(
-      [] { platform::Fail_File(platform::Dos_File_Not_Found, "reading", "C:\\VARN\\PLAYER.DAT"); });
+      [] { platform::Fail_File(platform::Dos_File_Not_Found, "reading", "VARN\\PLAYER.DAT"); });
   platform::Report_File_Error = saved_reporter;
   EXPECT_EQ(code, 2);
   EXPECT_EQ(steps_run, 1);
   ASSERT_EQ(messages.size(), 1u);
-  // The file that was tried: the DOS-style name is a relative native path on this system.
-  const std::string tried = fs::current_path().string() + "/C:/VARN/PLAYER.DAT";
+  // The file that was tried: a relative DOS-style name from the current directory.
+  const std::string tried = fs::current_path().string() + "/VARN/PLAYER.DAT";
   EXPECT_NE(messages[0].find(": error 2 (file not found) reading " + tried), std::string::npos)
       << messages[0];
   EXPECT_EQ(messages[0].find('\n'), std::string::npos);

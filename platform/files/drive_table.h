@@ -1,0 +1,55 @@
+// DOS drive letters on this disk: the table of DRIVES.CFG beside the program (a line "C:
+// /srv/bbs" puts drive C: on that directory), read once at the program's start, and the
+// mapping of a name that starts with a drive letter ("C:\BBS\VARN\") onto its directory.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr char Drive_File_Name[] = "DRIVES.CFG";
+inline constexpr char Drive_Comment_Mark = ';';
+
+enum class Drive_File_Status {
+  Missing,     // no DRIVES.CFG (also: none loaded yet)
+  Unreadable,  // there, but it cannot be read: Read_Error
+  Bad_Line,    // a line that maps nothing: Bad_Line (and Repeated_Drive)
+  Loaded,
+};
+
+struct Drive_Table_State {
+  std::string File;  // the full path of the DRIVES.CFG looked for (empty: none loaded)
+  Drive_File_Status Status = Drive_File_Status::Missing;
+  int Read_Error = 0;        // Unreadable: the DOS code
+  size_t Bad_Line = 0;       // Bad_Line: its number, counted from 1
+  char Repeated_Drive = 0;   // Bad_Line: the drive the line maps a second time, if that is what is wrong
+  std::array<std::string, 26> Directories;  // by drive, A: first; a Linux directory, empty when not mapped
+};
+extern Drive_Table_State Drives;
+
+// The table of DRIVES.CFG's text: a drive letter (either case), a colon, blanks and a
+// directory that starts with "/" on each line; blank lines and lines starting with ";" are
+// skipped, blanks around a line are not counted. The first bad line makes the whole table
+// unusable (Status Bad_Line): a board half mapped must not find half its files elsewhere.
+Drive_Table_State Parse_Drive_Lines(std::string_view text);
+// Drives := the table of directory + "DRIVES.CFG" (directory native, with its separator).
+// A missing or bad file costs nothing until a name with a drive letter is met.
+void Load_Drive_Table(const std::string& directory);
+
+// The drive a name starts with ("C:\VARN", "c:/varn", "C:", "C:VARN.EXE"), upper-cased;
+// nothing for a name without one.
+std::optional<char> Drive_Of(std::string_view name);
+// The name on its drive's directory, the rest as given ("C:\BBS\VARN\" with C: on /srv/dos
+// is "/srv/dos/BBS\VARN\"; "C:" alone and "C:\" are the directory itself, "C:VARN.EXE" a file
+// in it); a name without a drive letter as it is. Nothing when the table cannot map the drive.
+std::optional<std::string> Drive_Mapped(const std::string& name);
+// Why the table cannot map the name's drive, naming the name, the drive and the DRIVES.CFG
+// looked for (and the bad line); empty when it can, or when the name has no drive letter.
+std::string Drive_Problem(const std::string& name);
+// Ends the program through Fail_Drive when the table cannot map the name's drive.
+void Require_Drive(const std::string& name);
+
+}  // namespace platform
