@@ -131,7 +131,7 @@ int Drevmoor_Main(int argc, char** argv) {
   Entry.Door_Mode = true;
   door::Door_Read_Command_Line(argc, argv);
   platform::Set_Run_Mode("visit", door::Session.Door_Node);
-  platform::Hold_Run_Log();  // until the visit start has cleared the left-over lock files
+  platform::Hold_Run_Log();  // until the visit start has counted the visit
   host::Register_Host_Exit_Step();
   door::Session.Door_Module_Hook = host::Read_Node_Info;
   door::Door_Start(argc, argv);

@@ -19,6 +19,7 @@
 #include "module/core/module_identity.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/clock.h"
+#include "platform/process/run_log.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/door_kit.h"
 
@@ -84,6 +85,8 @@ void Prepare_Visit() {
   Print_Line("  `0Running Daily Maintenance process.  Stand by `%... ");
   data::Find_Or_Add_Player();
   Log_Visit_Count();
+  // The start, the count and what came between reach the log in one append.
+  platform::Release_Run_Log();
 
   Visit.Female = host::Is_Female(host::Player_Record.Varn_Player);
   Visit.Departing = false;

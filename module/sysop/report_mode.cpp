@@ -16,6 +16,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/run_log.h"
 #include "platform/terminal/local_screen.h"
 
 namespace sysop {
@@ -69,6 +70,7 @@ void Report_Mode() {
   Line("  Executing temporary IGM data files clean-up process. ");
   // Only left-over locks go: a node in the castle right now keeps its own.
   const int deleted = core::Clear_Left_Over_Locks();
+  platform::Release_Run_Log();
   // Temporary copies of whole-file writes left by nodes killed before they put them in place.
   platform::Remove_Orphan_Temporaries(host::Paths.Igm_Dir);
   const std::string varn_dir = Configured_Varn_Dir();

@@ -13,6 +13,7 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "module/castle/death.h"
+#include "platform/process/run_log.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/door_kit.h"
 #include "support/test_support.h"
@@ -221,6 +222,23 @@ TEST_F(Visit_Start, TheOpeningScreenGoesOutBeforeTheDatabaseIsTouched) {
   EXPECT_FALSE(database_there_at_opening);
   EXPECT_TRUE(test_support::File_There(db));
   EXPECT_EQ(host::Player_Record.Varn_Player.Gold, 1234);
+}
+
+// The visit's start line, its count and what was logged between reach the run log in one
+// append, after the left-over locks were cleared.
+TEST_F(Visit_Start, TheStartAndTheCountGoToTheRunLogInOneAppend) {
+  static std::vector<std::string> appends;
+  appends.clear();
+  platform::Open_Run_Log(Scratch_Module_Dir() + "DMDEBUG.TXT",
+                         [](const std::string&, const std::string& lines, size_t) { appends.push_back(lines); });
+  platform::Set_Run_Mode("visit", 1);
+  platform::Hold_Run_Log();
+  New_Run(1, "\r");
+  ASSERT_EQ(test_support::Run_Until_End([] { core::Prepare_Visit(); }), -1);
+  ASSERT_EQ(appends.size(), 1u);
+  const char* lines[] = {"visit: start: player \"Knight\" (record 1)", "visit: visit counted: 1 of 3 allowed today"};
+  EXPECT_EQ(test_support::First_Out_Of_Order(appends[0], lines), "");
+  platform::Open_Run_Log("", nullptr);
 }
 
 }  // namespace
