@@ -178,18 +178,35 @@ void Give_Terminal_Back() {
   giving = false;
 }
 
+namespace {
+
+// The end of a wait of timeout_ms from now (none when it is below 0), and what is left of it.
+struct Wait_End {
+  bool limited = false;
+  uint64_t at = 0;
+};
+
+Wait_End Wait_End_Of(int timeout_ms) {
+  return timeout_ms >= 0 ? Wait_End{true, System_Monotonic_Ms() + static_cast<uint64_t>(timeout_ms)} : Wait_End{};
+}
+
+// Milliseconds, 0 once the end has come, -1 for a wait without end.
+int Left_Of(const Wait_End& end) {
+  if (!end.limited) return -1;
+  const uint64_t now = System_Monotonic_Ms();
+  return end.at > now ? static_cast<int>(end.at - now) : 0;
+}
+
+}  // namespace
+
 int Read_Byte(int timeout_ms) {
   if (Hang_Up_Seen()) return Read_Hang_Up;
   if (input.pos < input.bytes.size()) return static_cast<unsigned char>(input.bytes[input.pos++]);
   input.bytes.clear();
   input.pos = 0;
-  const uint64_t deadline = timeout_ms >= 0 ? System_Monotonic_Ms() + static_cast<uint64_t>(timeout_ms) : 0;
+  const Wait_End end = Wait_End_Of(timeout_ms);
   for (;;) {
-    int wait = -1;
-    if (timeout_ms >= 0) {
-      const uint64_t now = System_Monotonic_Ms();
-      wait = deadline > now ? static_cast<int>(deadline - now) : 0;
-    }
+    const int wait = Left_Of(end);
     struct pollfd fds[2] = {{0, POLLIN, 0}, {Signal_Wake_Fd(), POLLIN, 0}};
     int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait);
     if (Hang_Up_Seen()) return Read_Hang_Up;
@@ -334,13 +351,9 @@ int Decode_Escape() {
 
 int Read_Key(int timeout_ms) {
   Screen_Flush();
-  const uint64_t deadline = timeout_ms >= 0 ? System_Monotonic_Ms() + static_cast<uint64_t>(timeout_ms) : 0;
+  const Wait_End end = Wait_End_Of(timeout_ms);
   for (;;) {
-    int wait = -1;
-    if (timeout_ms >= 0) {
-      const uint64_t now = System_Monotonic_Ms();
-      wait = deadline > now ? static_cast<int>(deadline - now) : 0;
-    }
+    const int wait = Left_Of(end);
     int c = Read_Byte(wait);
     if (c < 0) return c;
     c = Fold_Line_End(input.after_cr, c, false);
@@ -349,7 +362,7 @@ int Read_Key(int timeout_ms) {
       case 27: {
         int key = Decode_Escape();
         if (key != 0) return key;
-        if (timeout_ms >= 0 && System_Monotonic_Ms() >= deadline) return Key_Timeout;
+        if (Left_Of(end) == 0) return Key_Timeout;
         continue;  // an unknown sequence is dropped whole
       }
       case 13:
