@@ -176,9 +176,11 @@ def rows_of(results):
     free = recovery["free_take_us"] / 1e3
     for held, name in (("one", "one lock"), ("two", "two nested locks")):
         worst, middle = recovery["killed_%s_max_ms" % held], recovery["killed_%s_p50_ms" % held]
+        ratio = "killed_%s_ratio_" % held
         add("3 locks", "Holder killed holding %s: the next node's longest wait (median of the trials; the "
             "target on the worst)" % name, "%s (worst %s)" % (_ms(middle), _ms(worst)),
-            "two free locks taken " + _ms(free), _x(_ratio(middle, free)), "—", "< 100 ms", _met(worst < 100))
+            "two free locks taken " + _ms(free), _x(recovery[ratio + "p50"]),
+            "%.2f–%.2f" % (recovery[ratio + "q1"], recovery[ratio + "q3"]), "< 100 ms", _met(worst < 100))
     left = recovery["left_over_ms"]
     add("3 locks", "An older program's lock nobody can judge: the wait before it is broken", _ms(left),
         "stale time 3022.00 ms", _x(_ratio(left, 3022.0)), "—", "< 3.5 s", _met(left < 3500))

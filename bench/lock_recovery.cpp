@@ -1,7 +1,8 @@
 // How long the next node waits for locks whose holder is gone, on one machine. Prints the
 // figures as "name=value" lines:
 //   free_take_us       taking and giving back two free locks (DREVTIME.DAX, then
-//                      DREVPLAY.DAX): the floor
+//                      DREVPLAY.DAX): the floor (the median of the trials' floors, each
+//                      the median of a few takes just before the trial)
 //   killed_one_p50_ms, killed_one_max_ms
 //                      the next take of a lock whose holder was killed (SIGKILL) just
 //                      before, its teardown by the kernel included
@@ -9,6 +10,8 @@
 //                      the longest single wait of a node taking both locks after their
 //                      holder was killed holding both, as a node killed inside the locked
 //                      visit start leaves them
+//   killed_one_ratio_q1, _p50, _q3, killed_two_ratio_q1, _p50, _q3
+//                      the quartiles of those waits over the floor of the same trial
 //   left_over_ms       the wait for an older program's empty lock file, which nobody can
 //                      judge and which is broken after the stale time (median)
 // Exit code 0 once the run is complete, 2 when it could not run.
@@ -35,10 +38,13 @@ double Ms_Since(Clock::time_point began) {
   return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
 }
 
-double Median(std::vector<double> values) {
+// The value at the given share of the sorted values (0.5: the median).
+double Quantile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  return values.empty() ? 0 : values[static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
 }
+
+double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
 
 double Max(const std::vector<double>& values) {
   return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
@@ -106,20 +112,27 @@ int main(int argc, char** argv) {
   if (argc % 2 == 0 || dir.empty() || trials < 1 || stale_trials < 1) Usage();
   const std::string time_file = dir + "/DREVTIME.DAT", db_file = dir + "/DREVPLAY.DAT";
 
-  std::vector<double> free_takes;
-  for (int i = 0; i < 200; ++i) {
-    const auto began = Clock::now();
-    platform::Lock_File(time_file);
-    platform::Lock_File(db_file);
-    platform::Unlock_File(db_file);
-    platform::Unlock_File(time_file);
-    free_takes.push_back(Ms_Since(began) * 1000);
-  }
+  // Two free locks taken and given back, a few times: the floor of the trial that follows.
+  auto free_take_us = [&] {
+    std::vector<double> takes;
+    for (int i = 0; i < 5; ++i) {
+      const auto began = Clock::now();
+      platform::Lock_File(time_file);
+      platform::Lock_File(db_file);
+      platform::Unlock_File(db_file);
+      platform::Unlock_File(time_file);
+      takes.push_back(Ms_Since(began) * 1000);
+    }
+    return Median(takes);
+  };
 
-  std::vector<double> one, two;
+  std::vector<double> free_takes, one, two, one_ratios, two_ratios;
   for (int i = 0; i < trials; ++i) {
+    free_takes.push_back(free_take_us());
     one.push_back(After_Killed_Holder({db_file}));
     two.push_back(After_Killed_Holder({time_file, db_file}));
+    one_ratios.push_back(one.back() * 1000 / free_takes.back());
+    two_ratios.push_back(two.back() * 1000 / free_takes.back());
   }
 
   std::vector<double> left_over;
@@ -134,6 +147,10 @@ int main(int argc, char** argv) {
   std::printf("free_take_us=%.1f\n", Median(free_takes));
   std::printf("killed_one_p50_ms=%.3f\nkilled_one_max_ms=%.3f\n", Median(one), Max(one));
   std::printf("killed_two_p50_ms=%.3f\nkilled_two_max_ms=%.3f\n", Median(two), Max(two));
+  for (const auto& [name, ratios] : {std::pair{"one", &one_ratios}, std::pair{"two", &two_ratios}}) {
+    std::printf("killed_%s_ratio_q1=%.3f\nkilled_%s_ratio_p50=%.3f\nkilled_%s_ratio_q3=%.3f\n", name,
+                Quantile(*ratios, 0.25), name, Median(*ratios), name, Quantile(*ratios, 0.75));
+  }
   std::printf("left_over_ms=%.1f\n", Median(left_over));
   return 0;
 }
