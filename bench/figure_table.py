@@ -172,16 +172,16 @@ def rows_of(results):
         lost = sum(x["lost_updates"] for x in d)
         add("3 locks", "%d processes: updates lost (all rounds)" % p, "%d" % lost,
             "flock %d" % sum(x["lost_updates"] for x in f), "—", "—", "0", _met(lost == 0))
-    recovery = results["recovery"]
-    free = recovery["free_take_us"] / 1e3
-    for held, name in (("one", "one lock"), ("two", "two nested locks")):
-        worst, middle = recovery["killed_%s_max_ms" % held], recovery["killed_%s_p50_ms" % held]
-        ratio = "killed_%s_ratio_" % held
+    trials = results["recovery"]
+    free = [t[0] / 1e3 for t in trials]
+    for held, name, at in (("one", "one lock", 1), ("two", "two nested locks", 2)):
+        waits = [t[at] for t in trials]
+        ratios = _per_round(waits, free)
         add("3 locks", "Holder killed holding %s: the next node's longest wait (median of the trials; the "
-            "target on the worst)" % name, "%s (worst %s)" % (_ms(middle), _ms(worst)),
-            "two free locks taken " + _ms(free), _x(recovery[ratio + "p50"]),
-            "%.2f–%.2f" % (recovery[ratio + "q1"], recovery[ratio + "q3"]), "< 100 ms", _met(worst < 100))
-    left = recovery["left_over_ms"]
+            "target on the worst)" % name, "%s (worst %s)" % (_ms(_median(waits)), _ms(max(waits))),
+            "two free locks taken " + _ms(_median(free)), _x(_median(ratios)), _spread(ratios), "< 100 ms",
+            _met(max(waits) < 100))
+    left = results["left_over_ms"]
     add("3 locks", "An older program's lock nobody can judge: the wait before it is broken", _ms(left),
         "stale time 3022.00 ms", _x(_ratio(left, 3022.0)), "—", "< 3.5 s", _met(left < 3500))
 
@@ -253,7 +253,9 @@ def _raw_lines(results):
         "; ".join(results["loads"][:-1]), results["loads"][-1]))
     if results["pressure"]:
         lines += ["", "CPU pressure of each pass (the share of its time some task of the machine waited for a "
-                  "CPU): %s." % ", ".join("%g%%" % x for x in results["pressure"])]
+                  "CPU): %s; passes run again because other work spoiled them (pressure over %g%%): %d." % (
+                      ", ".join("%g%%" % x for x in results["pressure"]), settings["pressure_limit"],
+                      results["passes_run_again"])]
     lines += ["", "Counted visits (the median of %d traced visits each):" % settings["traced_visits"], ""]
     for key, s in results["traced"]["syscalls"].items():
         lines.append("- %s: system calls %d, of them stat calls %d; most made: %s" % (
@@ -304,9 +306,13 @@ def _raw_lines(results):
         lines.append("- %s processes: %s" % (key.replace("/", ", "), ", ".join(
             "%s %s" % (k, "/".join("%g" % round(q, 4) for q in quartiles(_column(runs, k))))
             for k in runs[0] if k not in ("method", "processes", "updates"))))
-    lines += ["", "Locks of killed holders (%d trials each; the left-over lock %d times):" % (
-        settings["recovery_trials"], settings["stale_trials"]), ""]
-    lines.append("- " + ", ".join("%s %g" % kv for kv in results["recovery"].items()))
+    trials = results["recovery"]
+    lines += ["", "Locks of killed holders, quartiles of the %d trials: two free locks taken (µs) %s; the wait "
+              "after a holder of one lock was killed (ms) %s, of two locks %s; the left-over lock (median of %d) "
+              "%.1f ms." % (len(trials), "/".join("%.1f" % q for q in quartiles([t[0] for t in trials])),
+                            "/".join("%.3f" % q for q in quartiles([t[1] for t in trials])),
+                            "/".join("%.3f" % q for q in quartiles([t[2] for t in trials])),
+                            settings["stale_trials"], results["left_over_ms"])]
     lines.append("")
     return lines
 
@@ -324,14 +330,15 @@ def write_table(path, results, rows, before=None):
     lines += [
         "Each figure is set against a floor measured in the same run (ratio = figure / floor); the target is the "
         "one the performance issue sets, judged on the ratio (or on the value where the target names a unit). "
-        "The run goes in %d passes, each with %d rounds of the in-process figures, %d of the contended locks and "
-        "%d of the timed visits, so that every figure's rounds spread over the whole run; in a round each figure "
-        "is measured beside its floor. The ratio is the median of the rounds' ratios, the spread the interquartile "
+        "The run goes in %d passes, each with %d rounds of the in-process figures, %d of the contended locks, %d "
+        "trials of killed holders and %d rounds of the timed visits, so that every figure's rounds spread over "
+        "the whole run; in a round each figure is measured beside its floor; a pass that other work on the "
+        "machine spoiled (CPU pressure over %g%%) is run again, at most %d times in all, and the quietest kept. The ratio is the median of the rounds' ratios, the spread the interquartile "
         "range of the rounds' ratios (of their values where the target names a unit); value and floor are the "
         "medians of the rounds. Counted figures (system calls, writes) do not depend on the machine's speed: "
         "each is the median of %d traced visits; peak memory is taken in rounds of its own." % (
-            settings["passes"], settings["bench_rounds"], settings["lock_rounds"], settings["visit_rounds"],
-            settings["traced_visits"]),
+            settings["passes"], settings["bench_rounds"], settings["lock_rounds"], settings["recovery_trials"],
+            settings["visit_rounds"], settings["pressure_limit"], settings["tries"], settings["traced_visits"]),
         "",
         "Whole visits (%d rounds): on a pseudo-terminal, seed 1, each in a fresh copy of a board in use (its "
         "DREVMOOR.DAT naming the copy, the backup and the run log there); the visit: the credits, the ghost's gold "

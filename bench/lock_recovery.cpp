@@ -1,19 +1,16 @@
 // How long the next node waits for locks whose holder is gone, on one machine. Prints the
-// figures as "name=value" lines:
-//   free_take_us       taking and giving back two free locks (DREVTIME.DAX, then
-//                      DREVPLAY.DAX): the floor (the median of the trials' floors, each
-//                      the median of a few takes just before the trial)
-//   killed_one_p50_ms, killed_one_max_ms
-//                      the next take of a lock whose holder was killed (SIGKILL) just
-//                      before, its teardown by the kernel included
-//   killed_two_p50_ms, killed_two_max_ms
-//                      the longest single wait of a node taking both locks after their
-//                      holder was killed holding both, as a node killed inside the locked
-//                      visit start leaves them
-//   killed_one_ratio_q1, _p50, _q3, killed_two_ratio_q1, _p50, _q3
-//                      the quartiles of those waits over the floor of the same trial
-//   left_over_ms       the wait for an older program's empty lock file, which nobody can
-//                      judge and which is broken after the stale time (median)
+// figures as lines:
+//   trial=FREE_US ONE_MS TWO_MS
+//                      one line a trial: taking and giving back two free locks
+//                      (DREVTIME.DAX, then DREVPLAY.DAX) just before, the floor (the median
+//                      of a few takes); the next take of a lock whose holder was killed
+//                      (SIGKILL) just before, its teardown by the kernel included; the
+//                      longest single wait of a node taking both locks after their holder
+//                      was killed holding both, as a node killed inside the locked visit
+//                      start leaves them
+//   left_over_ms=MS    the wait for an older program's empty lock file, which nobody can
+//                      judge and which is broken after the stale time (the median of the
+//                      stale trials; none when there are none)
 // Exit code 0 once the run is complete, 2 when it could not run.
 // Usage: drev_lock_recovery --dir DIR [--trials N] [--stale-trials M]
 #include <signal.h>
@@ -38,16 +35,9 @@ double Ms_Since(Clock::time_point began) {
   return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
 }
 
-// The value at the given share of the sorted values (0.5: the median).
-double Quantile(std::vector<double> values, double share) {
+double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
-double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
-
-double Max(const std::vector<double>& values) {
-  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 [[noreturn]] void Usage() {
@@ -109,7 +99,7 @@ int main(int argc, char** argv) {
     else if (key == "--stale-trials") stale_trials = std::atoi(value.c_str());
     else Usage();
   }
-  if (argc % 2 == 0 || dir.empty() || trials < 1 || stale_trials < 1) Usage();
+  if (argc % 2 == 0 || dir.empty() || trials < 0 || stale_trials < 0) Usage();
   const std::string time_file = dir + "/DREVTIME.DAT", db_file = dir + "/DREVPLAY.DAT";
 
   // Two free locks taken and given back, a few times: the floor of the trial that follows.
@@ -126,13 +116,11 @@ int main(int argc, char** argv) {
     return Median(takes);
   };
 
-  std::vector<double> free_takes, one, two, one_ratios, two_ratios;
   for (int i = 0; i < trials; ++i) {
-    free_takes.push_back(free_take_us());
-    one.push_back(After_Killed_Holder({db_file}));
-    two.push_back(After_Killed_Holder({time_file, db_file}));
-    one_ratios.push_back(one.back() * 1000 / free_takes.back());
-    two_ratios.push_back(two.back() * 1000 / free_takes.back());
+    const double free_us = free_take_us();
+    const double one_ms = After_Killed_Holder({db_file});
+    const double two_ms = After_Killed_Holder({time_file, db_file});
+    std::printf("trial=%.1f %.3f %.3f\n", free_us, one_ms, two_ms);
   }
 
   std::vector<double> left_over;
@@ -144,13 +132,6 @@ int main(int argc, char** argv) {
     platform::Unlock_File(db_file);
   }
 
-  std::printf("free_take_us=%.1f\n", Median(free_takes));
-  std::printf("killed_one_p50_ms=%.3f\nkilled_one_max_ms=%.3f\n", Median(one), Max(one));
-  std::printf("killed_two_p50_ms=%.3f\nkilled_two_max_ms=%.3f\n", Median(two), Max(two));
-  for (const auto& [name, ratios] : {std::pair{"one", &one_ratios}, std::pair{"two", &two_ratios}}) {
-    std::printf("killed_%s_ratio_q1=%.3f\nkilled_%s_ratio_p50=%.3f\nkilled_%s_ratio_q3=%.3f\n", name,
-                Quantile(*ratios, 0.25), name, Median(*ratios), name, Quantile(*ratios, 0.75));
-  }
-  std::printf("left_over_ms=%.1f\n", Median(left_over));
+  if (!left_over.empty()) std::printf("left_over_ms=%.1f\n", Median(left_over));
   return 0;
 }

@@ -7,8 +7,10 @@ In-process figures come from drev_bench (Google Benchmark, JSON), the contended 
 drev_lock_contention, the locks of killed holders from drev_lock_recovery, the system calls
 of a lock cycle from drev_lock_cycles under strace, the whole visits from visit_figures.py.
 The timed figures are taken in passes: each pass runs a few rounds of the in-process
-figures, of the contended locks and of the visits, every figure beside its floor, so that each figure's rounds spread over the whole run and a busy moment of the
-machine falls on a figure and its floor alike (figure_table.py makes the table of them).
+figures, of the contended locks, of the killed holders and of the visits, every figure
+beside its floor, so that each figure's rounds spread over the whole run and a busy moment of the
+machine falls on a figure and its floor alike (figure_table.py makes the table of them); a
+pass that other work on the machine spoiled is run again.
 --brief runs one short pass, to show the benchmarks still work: its figures are not for
 comparison. The rows and raw figures also go to DIR/figures.json; a copy of a full run's
 kept as bench/before.json gives later tables a column with its ratios. --again writes the
@@ -41,8 +43,13 @@ class Settings:
         self.lock_rounds = 1 if brief else 2  # a pass
         self.lock_updates = 100 if brief else 500  # a process, a round
         self.visit_rounds = 3 if brief else 70  # a pass
-        self.recovery_trials = 2 if brief else 60
+        self.recovery_trials = 2 if brief else 6  # a pass
         self.stale_trials = 1 if brief else 3
+        # A pass during which other work kept the machine's CPUs this busy (the share of the
+        # time some task waited for one) is run again, up to `tries` times in all; the
+        # quietest try is kept.
+        self.pressure_limit = 10.0  # %
+        self.tries = 1 if brief else 3
         self.traced_visits = 1 if brief else 3
         self.memory_rounds = 1 if brief else 15
 
@@ -115,14 +122,22 @@ def lock_round(build, work, settings, index):
     return results
 
 
-def lock_recovery(build, work, settings):
-    """{figure: value}: the waits for locks whose holder was killed or cannot be judged."""
+def lock_recovery(build, work, trials, stale_trials):
+    """The waits for locks whose holder was killed or cannot be judged: "trials", a list of
+    [free take µs, wait after one killed holder ms, after two ms], and "left_over_ms"."""
     directory = tempfile.mkdtemp(prefix="recovery-", dir=work)
     run = subprocess.run([os.path.join(build, "bench", "drev_lock_recovery"), "--dir", directory,
-                          "--trials", str(settings.recovery_trials),
-                          "--stale-trials", str(settings.stale_trials)],
+                          "--trials", str(trials), "--stale-trials", str(stale_trials)],
                          check=True, capture_output=True, text=True)
-    return _key_values(run.stdout)
+    shutil.rmtree(directory, ignore_errors=True)
+    out = {"trials": []}
+    for line in run.stdout.splitlines():
+        key, _, value = line.partition("=")
+        if key == "trial":
+            out["trials"].append([float(x) for x in value.split()])
+        else:
+            out[key] = float(value)
+    return out
 
 
 def lock_calls(build, work):
@@ -163,29 +178,49 @@ def machine(build):
     return {"cpu": cpu, "cores": os.cpu_count(), "kernel": platform.release(), "compiler": compiler}
 
 
+def one_pass(build, work, settings, rounds, results):
+    """The samples of one pass, by the keys of results they join."""
+    samples = {"in_process": in_process_rounds(build, work, settings)}
+    samples["locks"] = [lock_round(build, work, settings, len(results["locks"]) + i)
+                        for i in range(settings.lock_rounds)]
+    samples["recovery"] = lock_recovery(build, work, settings.recovery_trials, 0)["trials"]
+    samples["visits"] = [rounds.round(len(results["visits"]) + i) for i in range(settings.visit_rounds)]
+    return samples
+
+
 def measure(build, work, settings):
     """Every figure of the run, as figure_table.rows_of takes them."""
     drevmoor = os.path.join(build, "drevmoor")
-    results = {"settings": settings.as_dict(), "machine": machine(build), "loads": [],
-               "pressure": [], "in_process": [], "locks": [], "visits": []}
+    results = {"settings": settings.as_dict(), "machine": machine(build), "loads": [], "pressure": [],
+               "passes_run_again": 0, "in_process": [], "locks": [], "recovery": [], "visits": []}
     print("setting up the visits ...", flush=True)
     rounds = visit_figures.Visit_Rounds(drevmoor, work)
     for p in range(settings.passes):
-        results["loads"].append(_load())
-        print("pass %d of %d (load %s): in-process, contended locks, visits ..." % (
-            p + 1, settings.passes, results["loads"][-1]), flush=True)
-        began, stalled = time.monotonic(), _cpu_stalled_us()
-        results["in_process"] += in_process_rounds(build, work, settings)
-        for _ in range(settings.lock_rounds):
-            results["locks"].append(lock_round(build, work, settings, len(results["locks"])))
-        for _ in range(settings.visit_rounds):
-            results["visits"].append(rounds.round(len(results["visits"])))
-        if stalled is not None:
-            share = (_cpu_stalled_us() - stalled) / 1e6 / (time.monotonic() - began)
-            results["pressure"].append(round(100 * share, 1))
-    print("locks of killed holders, lock cycles under strace, traced visits ...", flush=True)
-    results["recovery"] = lock_recovery(build, work, settings)
+        tries = []
+        while len(tries) < settings.tries:
+            load = _load()
+            print("pass %d of %d (load %s): in-process, contended locks, killed holders, visits ..." % (
+                p + 1, settings.passes, load), flush=True)
+            began, stalled = time.monotonic(), _cpu_stalled_us()
+            samples = one_pass(build, work, settings, rounds, results)
+            pressure = None
+            if stalled is not None:
+                pressure = round(100 * (_cpu_stalled_us() - stalled) / 1e6 / (time.monotonic() - began), 1)
+            tries.append((pressure, load, samples))
+            if pressure is None or pressure <= settings.pressure_limit:
+                break
+            print("  CPU pressure %g%% over %g%%: other work spoiled the pass" % (pressure, settings.pressure_limit),
+                  flush=True)
+        pressure, load, samples = min(tries, key=lambda t: t[0] if t[0] is not None else 0)
+        results["passes_run_again"] += len(tries) - 1
+        results["loads"].append(load)
+        if pressure is not None:
+            results["pressure"].append(pressure)
+        for key, values in samples.items():
+            results[key] += values
+    print("lock cycles under strace, the left-over lock, traced visits ...", flush=True)
     results["lock_calls"] = lock_calls(build, work)
+    results["left_over_ms"] = lock_recovery(build, work, 0, settings.stale_trials)["left_over_ms"]
     results["traced"] = visit_figures.traced(rounds, drevmoor, work, settings.traced_visits,
                                              settings.memory_rounds)
     results["loads"].append(_load())
