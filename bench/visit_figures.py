@@ -286,7 +286,7 @@ def syscalls(installation, plan, work):
     _remove(run["root"])
     calls, total = _strace_summary(out)
     return {"total": total, "stats": sum(calls.get(n, 0) for n in STAT_CALLS),
-            "top": sorted(calls.items(), key=lambda kv: -kv[1])[:6]}
+            "top": sorted(calls.items(), key=lambda kv: -kv[1])[:10]}
 
 
 def write_calls(installation, plan, work, scale="0"):
