@@ -80,11 +80,11 @@ def rows_of(results):
         rows.append((area, figure, value, floor, ratio, spread, target, met))
 
     visits, traced = results["visits"], results["traced"]
-    bare_cpu = _column(visits, "bare_cpu_ms")
+    bare_cpu = visits["bare_cpu_ms"]
 
     # 1. The whole visit.
     for plan, name in VISITS:
-        cpu = {n: _column(visits, "cpu_ms/%s/%d" % (plan, n)) for n in (1, 255)}
+        cpu = {n: visits["cpu_ms/%s/%d" % (plan, n)] for n in (1, 255)}
         for n in (1, 255):
             ratios = _per_round(cpu[n], bare_cpu)
             r = _median(ratios)
@@ -217,10 +217,10 @@ def rows_of(results):
     add("5 memory", "Peak resident memory of a visit", "%.2f MiB" % (_median(kib) / 1024.0),
         "/bin/true %.2f MiB" % (_median(bare_kib) / 1024.0), _x(_median(_per_round(kib, bare_kib))),
         _spread([k / 1024.0 for k in kib], unit=" MiB"), "≤ 2 MiB", _met(_median(kib) <= 2048))
-    bare_elapsed = _column(visits, "bare_elapsed_ms")
+    bare_elapsed = visits["bare_elapsed_ms"]
     for caller in CALLERS:
         for waits in WAITS:
-            first = _column(visits, "first_byte_ms/%s/%s" % (caller, waits))
+            first = visits["first_byte_ms/%s/%s" % (caller, waits)]
             ratios = _per_round(first, bare_elapsed)
             r = _median(ratios)
             add("6 start-up", "Exec to the first byte, %s caller, %s" % (caller, waits), _ms(_median(first)),
@@ -268,17 +268,17 @@ def _raw_lines(results):
         len(results["traced"]["peak_kib"]), ", ".join("%d" % k for k in results["traced"]["peak_kib"]),
         ", ".join("%d" % k for k in results["traced"]["bare_peak_kib"])))
     visits = results["visits"]
-    lines += ["", "Timed visits, quartiles of the %d rounds (ms; ratios against the round's /bin/true):" % len(visits),
+    lines += ["", "Timed visits, quartiles of the %d rounds (ms; ratios against the round's /bin/true):" % (
+        len(visits["bare_cpu_ms"])),
               ""]
-    for key in visits[0]:
-        values = _column(visits, key)
+    for key, values in visits.items():
         q = quartiles(values)
         line = "- %s: %.3f, %.3f, %.3f" % (key, q[0], q[1], q[2])
         if key.startswith("cpu_ms"):
-            q = quartiles(_per_round(values, _column(visits, "bare_cpu_ms")))
+            q = quartiles(_per_round(values, visits["bare_cpu_ms"]))
             line += "; ratio %.2f, %.2f, %.2f" % q
         elif key.startswith("first_byte_ms"):
-            q = quartiles(_per_round(values, _column(visits, "bare_elapsed_ms")))
+            q = quartiles(_per_round(values, visits["bare_elapsed_ms"]))
             line += "; ratio %.2f, %.2f, %.2f" % q
         lines.append(line)
     calls = results["lock_calls"]
@@ -351,7 +351,7 @@ def write_table(path, results, rows, before=None):
         "port 0, a remote one port 1. In-process figures: a round is one repetition of Google Benchmark (%gs a "
         "benchmark, the repetitions in a shuffled order), each iteration running the figure and its floor in "
         "turn. Contended locks: %d updates a process a round, flock and the module's locks taking turns." % (
-            len(results["visits"]), settings["bench_min_time"], settings["lock_updates"]),
+            len(results["visits"]["bare_cpu_ms"]), settings["bench_min_time"], settings["lock_updates"]),
         ""]
     if before:
         lines += ["The column \"before\" holds the ratio of the run kept in %s (commit %s, %s), "
@@ -376,5 +376,5 @@ def write_figures(path, results, rows=()):
     out["date"] = datetime.date.today().isoformat()
     out["rows"] = [dict(zip(COLUMNS, row)) for row in rows]
     with open(path, "w") as f:
-        json.dump(out, f, indent=1, sort_keys=True)
+        json.dump(out, f, sort_keys=True, separators=(",", ":"))
         f.write("\n")

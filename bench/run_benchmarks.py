@@ -57,6 +57,11 @@ class Settings:
         return dict(vars(self))
 
 
+# The numeric fields of a Google Benchmark entry that are no counter of ours.
+BENCHMARK_FIELDS = ("family_index", "per_family_instance_index", "repetitions", "repetition_index", "threads",
+                    "iterations", "real_time", "cpu_time")
+
+
 def _load():
     return " ".join("%.2f" % x for x in os.getloadavg())
 
@@ -93,7 +98,9 @@ def in_process_rounds(build, work, settings):
         if e.get("error_occurred"):
             raise RuntimeError("%s: %s" % (e["name"], e.get("error_message")))
         if e.get("run_type", "iteration") == "iteration":
-            rounds[e.get("repetition_index", 0)][e.get("run_name", e["name"])] = e
+            # The counters the benchmarks report; Google Benchmark's own fields are not kept.
+            rounds[e.get("repetition_index", 0)][e.get("run_name", e["name"])] = {
+                k: v for k, v in e.items() if isinstance(v, (int, float)) and k not in BENCHMARK_FIELDS}
     return rounds
 
 
@@ -218,6 +225,8 @@ def measure(build, work, settings):
             results["pressure"].append(pressure)
         for key, values in samples.items():
             results[key] += values
+    # The visits' rounds as a column of values a figure, in the order of the rounds.
+    results["visits"] = {key: [r[key] for r in results["visits"]] for key in sorted(results["visits"][0])}
     print("lock cycles under strace, the left-over lock, traced visits ...", flush=True)
     results["lock_calls"] = lock_calls(build, work)
     results["left_over_ms"] = lock_recovery(build, work, 0, settings.stale_trials)["left_over_ms"]

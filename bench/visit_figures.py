@@ -254,7 +254,7 @@ class Visit_Rounds:
         bare()
         figures["bare_cpu_ms"] = statistics.median(bare_cpu)
         figures["bare_elapsed_ms"] = statistics.median(bare_elapsed)
-        return figures
+        return {k: round(v, 4) for k, v in figures.items()}
 
 
 def _strace_summary(path):
