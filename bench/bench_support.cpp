@@ -3,6 +3,8 @@
 // ones a day of visits leaves.
 #include "bench/bench_support.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -45,8 +47,10 @@ std::string Today_Bytes() {
 
 }  // namespace
 
-void Report_Calls(benchmark::State& state, const Call_Counts& calls) {
-  auto per_iteration = [](uint64_t n) { return benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations); };
+void Report_Calls(benchmark::State& state, const Call_Counts& calls, int runs_per_iteration) {
+  auto per_iteration = [runs_per_iteration](uint64_t n) {
+    return benchmark::Counter(static_cast<double>(n) / runs_per_iteration, benchmark::Counter::kAvgIterations);
+  };
   state.counters["opens"] = per_iteration(calls.opens);
   state.counters["reads"] = per_iteration(calls.reads);
   state.counters["writes"] = per_iteration(calls.writes);
@@ -54,6 +58,14 @@ void Report_Calls(benchmark::State& state, const Call_Counts& calls) {
   state.counters["fs_calls"] = per_iteration(calls.total);
   state.counters["database_reads"] = per_iteration(calls.database_reads);
   state.counters["database_writes"] = per_iteration(calls.database_writes);
+}
+
+Moment Now() {
+  timespec wall{}, cpu{};
+  clock_gettime(CLOCK_MONOTONIC, &wall);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  return {static_cast<int64_t>(wall.tv_sec) * 1000000000 + wall.tv_nsec,
+          static_cast<int64_t>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec};
 }
 
 void Make_Scratch_Install() {

@@ -156,4 +156,16 @@ Call_Counts operator-(const Call_Counts& after, const Call_Counts& before) {
           after.database_reads - before.database_reads, after.database_writes - before.database_writes};
 }
 
+Call_Counts& operator+=(Call_Counts& sum, const Call_Counts& more) {
+  sum.opens += more.opens;
+  sum.closes += more.closes;
+  sum.reads += more.reads;
+  sum.writes += more.writes;
+  sum.stats += more.stats;
+  sum.total += more.total;
+  sum.database_reads += more.database_reads;
+  sum.database_writes += more.database_writes;
+  return sum;
+}
+
 }  // namespace bench

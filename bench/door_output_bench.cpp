@@ -1,6 +1,6 @@
-// Text to the caller through the display layer and the door kit, 40 characters a call,
-// against the floor of gathering the same 40 bytes in a buffer. Also counts the sends
-// on the caller's line that the kit makes per 40 bytes.
+// Text to the caller through the display layer and the door kit, 40 characters a call, in
+// turn with the floor of gathering the same 40 bytes in a buffer. Also counts the sends on
+// the caller's line that the kit makes per 40 bytes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,27 +12,23 @@ namespace {
 
 const std::string Forty = "The old gate creaks open and you step in";  // 40 characters
 constexpr size_t Buffer_Size = 4096;
+constexpr int Batch = 1000;  // calls timed together: one call is too short to time alone
 
 void BM_Door_Text_40(benchmark::State& state) {
   bench::Start_Quiet_Door();
-  const uint64_t sends_before = bench::Line_Sends();
-  const auto before = bench::Calls_So_Far();
-  for (auto _ : state) display::Print_Text(Forty);
-  state.counters["line_sends"] = benchmark::Counter(static_cast<double>(bench::Line_Sends() - sends_before),
-                                                    benchmark::Counter::kAvgIterations);
-  bench::Report_Calls(state, bench::Calls_So_Far() - before);
-}
-BENCHMARK(BM_Door_Text_40);
-
-void BM_Gather_40_Bytes(benchmark::State& state) {
   std::string buffer;
   buffer.reserve(Buffer_Size);
-  for (auto _ : state) {
-    if (buffer.size() + Forty.size() > Buffer_Size) buffer.clear();
-    buffer.append(Forty);
-    benchmark::DoNotOptimize(buffer.data());
-  }
+  const uint64_t sends_before = bench::Line_Sends();
+  bench::Measure_Against_Floor(
+      state, Batch, [] { display::Print_Text(Forty); },
+      [&] {
+        if (buffer.size() + Forty.size() > Buffer_Size) buffer.clear();
+        buffer.append(Forty);
+        benchmark::DoNotOptimize(buffer.data());
+      });
+  state.counters["line_sends"] = benchmark::Counter(
+      static_cast<double>(bench::Line_Sends() - sends_before) / Batch, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Gather_40_Bytes);
+BENCHMARK(BM_Door_Text_40);
 
 }  // namespace

@@ -12,6 +12,9 @@
 //   wait_cpu_share   CPU time spent waiting for the lock over the time waited
 //   straight_back    how often a releasing process took the lock again next while
 //                    another process was waiting for it
+//   contended_releases, taken_back
+//                    the releases while others waited, and how many of them the
+//                    releaser followed by taking the lock again itself
 //   lost_updates     updates missing from the record at the end: 0 unless the lock
 //                    failed to exclude (or was broken as stale from a holder that stood
 //                    still for the stale time, which a badly overloaded machine can cause)
@@ -241,6 +244,7 @@ int main(int argc, char** argv) {
   std::printf("wait_cpu_share=%.5f\n", waited > 0 ? static_cast<double>(wait_cpu) / static_cast<double>(waited) : 0.0);
   std::printf("straight_back=%.4f\n",
               contended_releases > 0 ? static_cast<double>(taken_back) / static_cast<double>(contended_releases) : 0.0);
+  std::printf("contended_releases=%ld\ntaken_back=%ld\n", contended_releases, taken_back);
   std::printf("lost_updates=%llu\n", static_cast<unsigned long long>(expected - std::min(expected, counted)));
   std::remove(path.c_str());
   std::remove((o.dir + "/COUNTER.DAX").c_str());

@@ -1,16 +1,16 @@
 // How long the next node waits for locks whose holder is gone, on one machine. Prints the
-// figures as "name=value" lines:
-//   free_take_us       taking and giving back two free locks (DREVTIME.DAX, then
-//                      DREVPLAY.DAX): the floor
-//   killed_one_p50_ms, killed_one_max_ms
-//                      the next take of a lock whose holder was killed (SIGKILL) just
-//                      before, its teardown by the kernel included
-//   killed_two_p50_ms, killed_two_max_ms
-//                      the longest single wait of a node taking both locks after their
-//                      holder was killed holding both, as a node killed inside the locked
-//                      visit start leaves them
-//   left_over_ms       the wait for an older program's empty lock file, which nobody can
-//                      judge and which is broken after the stale time (median)
+// figures as lines:
+//   trial=FREE_US ONE_MS TWO_MS
+//                      one line a trial: taking and giving back two free locks
+//                      (DREVTIME.DAX, then DREVPLAY.DAX) just before, the floor (the median
+//                      of a few takes); the next take of a lock whose holder was killed
+//                      (SIGKILL) just before, its teardown by the kernel included; the
+//                      longest single wait of a node taking both locks after their holder
+//                      was killed holding both, as a node killed inside the locked visit
+//                      start leaves them
+//   left_over_ms=MS    the wait for an older program's empty lock file, which nobody can
+//                      judge and which is broken after the stale time (the median of the
+//                      stale trials; none when there are none)
 // Exit code 0 once the run is complete, 2 when it could not run.
 // Usage: drev_lock_recovery --dir DIR [--trials N] [--stale-trials M]
 #include <signal.h>
@@ -39,10 +39,6 @@ double Ms_Since(Clock::time_point began) {
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double Max(const std::vector<double>& values) {
-  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 [[noreturn]] void Usage() {
@@ -104,23 +100,28 @@ int main(int argc, char** argv) {
     else if (key == "--stale-trials") stale_trials = std::atoi(value.c_str());
     else Usage();
   }
-  if (argc % 2 == 0 || dir.empty() || trials < 1 || stale_trials < 1) Usage();
+  if (argc % 2 == 0 || dir.empty() || trials < 0 || stale_trials < 0) Usage();
   const std::string time_file = dir + "/DREVTIME.DAT", db_file = dir + "/DREVPLAY.DAT";
 
-  std::vector<double> free_takes;
-  for (int i = 0; i < 200; ++i) {
-    const auto began = Clock::now();
-    platform::Lock_File(time_file);
-    platform::Lock_File(db_file);
-    platform::Unlock_File(db_file);
-    platform::Unlock_File(time_file);
-    free_takes.push_back(Ms_Since(began) * 1000);
-  }
+  // Two free locks taken and given back, a few times: the floor of the trial that follows.
+  auto free_take_us = [&] {
+    std::vector<double> takes;
+    for (int i = 0; i < 5; ++i) {
+      const auto began = Clock::now();
+      platform::Lock_File(time_file);
+      platform::Lock_File(db_file);
+      platform::Unlock_File(db_file);
+      platform::Unlock_File(time_file);
+      takes.push_back(Ms_Since(began) * 1000);
+    }
+    return Median(takes);
+  };
 
-  std::vector<double> one, two;
   for (int i = 0; i < trials; ++i) {
-    one.push_back(After_Killed_Holder({db_file}));
-    two.push_back(After_Killed_Holder({time_file, db_file}));
+    const double free_us = free_take_us();
+    const double one_ms = After_Killed_Holder({db_file});
+    const double two_ms = After_Killed_Holder({time_file, db_file});
+    std::printf("trial=%.1f %.3f %.3f\n", free_us, one_ms, two_ms);
   }
 
   std::vector<double> left_over;
@@ -132,9 +133,6 @@ int main(int argc, char** argv) {
     platform::Unlock_File(db_file);
   }
 
-  std::printf("free_take_us=%.1f\n", Median(free_takes));
-  std::printf("killed_one_p50_ms=%.3f\nkilled_one_max_ms=%.3f\n", Median(one), Max(one));
-  std::printf("killed_two_p50_ms=%.3f\nkilled_two_max_ms=%.3f\n", Median(two), Max(two));
-  std::printf("left_over_ms=%.1f\n", Median(left_over));
+  if (!left_over.empty()) std::printf("left_over_ms=%.1f\n", Median(left_over));
   return 0;
 }

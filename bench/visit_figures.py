@@ -1,15 +1,27 @@
-"""Whole-process figures of drevmoor: one scripted local visit on a pseudo-terminal (the
-credits, the ghost's gold wish, the ogre, the vampire, both stats pages and the departure),
-with plain waits scaled away and a fixed seed, in a fresh copy of a sample installation whose
-DREVPLAY.DAT holds 1 or 255 records of today (the visitor's the last).
+"""Whole-process figures of drevmoor, in a fresh copy of a sample installation whose
+DREVPLAY.DAT holds 1 or 255 records of today (the visitor's the last), on a pseudo-terminal,
+with a fixed seed. Two scripted local visits, plain waits scaled away:
 
-Each measure comes with its floor, taken the same way in the same run:
-    cpu_per_visit      CPU of the program (wait4), floor /bin/true
-    syscalls_per_visit strace -f -c total, floor /bin/true under strace
-    write_calls        writes to the caller (strace), floor the key waits plus the last
-    peak_memory        ru_maxrss through /usr/bin/time, floor /bin/true the same way
-    start_up           spawn to the first byte the caller receives, floor a bare
-                       process's spawn to exit
+    basic   the credits, the ghost's gold wish, the ogre, the vampire, both pages of the
+            stats screen and the departure
+    fuller  the same with both of the ghost's reward wishes (gold, then experience) and the
+            usage reports page after the stats screen
+
+and the start of a visit cut off at the first byte the caller receives, for a local caller
+(INFO.1's port 0) and a remote one (port 1), with real plain waits and with waits scaled
+to 0. Every figure comes with its floor, taken the same way:
+
+    cpu        CPU of the program (wait4), floor /bin/true started the same way
+    first byte spawn to the first byte the caller receives, floor /bin/true's spawn to exit
+    syscalls   strace -f -c total, floor /bin/true under strace
+    writes     writes to the caller (strace), floor the key waits, the plain waits that
+               slept and two
+    memory     ru_maxrss through /usr/bin/time, floor /bin/true the same way (in rounds)
+
+Visit_Rounds.round() gives one round of the timed figures: each one after a run of
+/bin/true, in an order that turns from round to round, so that a busy moment of the machine
+falls on a figure and its floor alike; the round's floor is the median of its runs of
+/bin/true. traced() gives the counted figures, which do not depend on the machine's speed.
 """
 
 import datetime
@@ -33,9 +45,17 @@ ANSI = re.compile(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[78]")
 MORE = "<MORE>"
 ENTRANCE = "{EWVLQ}"
 CASTLE = "[1,2,3,4,5,6,8,Q,X]"
+REQUEST = "What is your request?"
 # What the caller does, prompt by prompt; every MORE prompt on the way is answered with a blank.
-PLAN = [(ENTRANCE, b"E"), (CASTLE, b"1"), ("What is your request?", b"G"), (CASTLE, b"4"),
-        (CASTLE, b"5"), (CASTLE, b"2"), (CASTLE, b"6")]
+PLANS = {
+    "basic": [(ENTRANCE, b"E"), (CASTLE, b"1"), (REQUEST, b"G"), (CASTLE, b"4"), (CASTLE, b"5"),
+              (CASTLE, b"2"), (CASTLE, b"6")],
+    "fuller": [(ENTRANCE, b"E"), (CASTLE, b"1"), (REQUEST, b"G"), (CASTLE, b"1"), (REQUEST, b"W"),
+               (CASTLE, b"4"), (CASTLE, b"5"), (CASTLE, b"2"), (CASTLE, b"3"), (CASTLE, b"6")],
+}
+RECORDS = (1, 255)
+CALLERS = {"local": 0, "remote": 1}  # INFO.1's port
+WAITS = {"real waits": None, "waits scaled to 0": "0"}  # DREV_DELAY_SCALE; None: unset
 STEP_TIMEOUT = 120  # seconds without the awaited text before the visit counts as broken
 VISIT_ENV = {"DREV_DELAY_SCALE": "0", "DREV_SEED": "1", "TERM": "ansi", "LANG": "C.UTF-8"}
 BARE = "/bin/true"
@@ -55,7 +75,7 @@ class Installation:
     makes the backup and the run log."""
 
     def __init__(self, drevmoor, records, work, settled=True):
-        self.template = os.path.join(work, "template-%d" % records)
+        self.template = os.path.join(work, "template-%d%s" % (records, "" if settled else "-moved"))
         inst = sample.build(self.template, drevmoor=drevmoor, drevedit=None)
         visitor = sample.SAMPLE_PLAYERS[0]
         others = [dict(Real_Name="Caller Number %d" % i, Varn_Name="Knight %d" % i,
@@ -72,7 +92,7 @@ class Installation:
         if settled:
             # One visit in a copy shows the files a board in use has; the copy's own root in
             # them stands for each later copy's.
-            run = visit(self)
+            run = visit(self, "basic")
             module = os.path.join(run["root"], "module")
             for name in ("DREVMOOR.DAT", "DMDEBUG.TXT"):
                 with open(os.path.join(module, name), "rb") as f:
@@ -81,15 +101,30 @@ class Installation:
                 self.settled["DREVBACK.DAT"] = f.read()
             _remove(run["root"])
 
-    def fresh(self):
-        """A copy of the template; gives (module program, VARN directory, root to remove)."""
+    def fresh(self, port=0):
+        """A copy of the template, INFO.1 naming the given port; gives (module program, VARN
+        directory, root to remove)."""
         self.count += 1
         root = os.path.join(self.work, "visit-%d-%d" % (self.records, self.count))
         shutil.copytree(self.template, root, symlinks=True)
         for name, data in self.settled.items():
             with open(os.path.join(root, "module", name), "wb") as f:
                 f.write(data.replace(b"@ROOT@", root.encode()))
-        return os.path.join(root, "module", "drevmoor"), os.path.join(root, "varn") + "/", root
+        varn = os.path.join(root, "varn")
+        if port:
+            sample.write_info(varn, node=1, record=0, port=port)
+        return os.path.join(root, "module", "drevmoor"), varn + "/", root
+
+
+def _environment(scale="0"):
+    env = dict(os.environ)
+    env.pop("LC_ALL", None)
+    env.update(VISIT_ENV)
+    if scale is None:
+        env.pop("DREV_DELAY_SCALE")
+    else:
+        env["DREV_DELAY_SCALE"] = scale
+    return env
 
 
 def _spawn_on_pty(argv, env):
@@ -102,20 +137,17 @@ def _spawn_on_pty(argv, env):
     return pid, master, start
 
 
-def visit(installation, wrapper=()):
-    """One scripted visit, the program run under `wrapper` (e.g. strace). Gives a dict: cpu
-    (seconds of the process spawned and of what it waited for), first_byte (seconds from
-    spawn), keys (keys sent, each answering one key wait), bytes (sent to the caller) and
-    root (the copy of the installation, for the caller to remove)."""
+def visit(installation, plan, wrapper=(), scale="0"):
+    """One scripted visit (a name of PLANS), the program run under `wrapper` (e.g. strace),
+    plain waits scaled by `scale`. Gives a dict: cpu (seconds of the process spawned and of
+    what it waited for), keys (keys sent, each answering one key wait), bytes (sent to the
+    caller) and root (the copy of the installation, for the caller to remove)."""
+    steps = PLANS[plan]
     program, varn, root = installation.fresh()
-    env = dict(os.environ)
-    env.pop("LC_ALL", None)
-    env.update(VISIT_ENV)
     argv = list(wrapper) + [program, "/N1", "/G" + varn]
     if wrapper:
         argv[0] = shutil.which(argv[0]) or argv[0]
-    pid, master, start = _spawn_on_pty(argv, env)
-    first_byte = None
+    pid, master, start = _spawn_on_pty(argv, _environment(scale))
     pending = b""
     step = keys = total = 0
     try:
@@ -123,7 +155,7 @@ def visit(installation, wrapper=()):
             ready, _, _ = select.select([master], [], [], STEP_TIMEOUT)
             if not ready:
                 raise Visit_Failed("no %r after %ds; screen ends:\n%s" % (
-                    PLAN[step][0] if step < len(PLAN) else "end", STEP_TIMEOUT,
+                    steps[step][0] if step < len(steps) else "end", STEP_TIMEOUT,
                     ANSI.sub(b"", pending).decode("cp437")[-600:]))
             try:
                 data = os.read(master, 65536)
@@ -131,15 +163,13 @@ def visit(installation, wrapper=()):
                 break
             if not data:
                 break
-            if first_byte is None:
-                first_byte = time.perf_counter() - start
             total += len(data)
             pending += data
             text = ANSI.sub(b"", pending).decode("cp437")
             if MORE in text:
                 key = b" "
-            elif step < len(PLAN) and PLAN[step][0] in text:
-                key = PLAN[step][1]
+            elif step < len(steps) and steps[step][0] in text:
+                key = steps[step][1]
                 step += 1
             else:
                 continue
@@ -154,21 +184,77 @@ def visit(installation, wrapper=()):
     finally:
         os.close(master)
     code = os.waitstatus_to_exitcode(status)
-    if code != 0 or step != len(PLAN):
-        raise Visit_Failed("visit ended with code %d after %d of %d steps" % (code, step, len(PLAN)))
-    return {"cpu": usage.ru_utime + usage.ru_stime, "first_byte": first_byte, "keys": keys,
-            "bytes": total, "root": root}
+    if code != 0 or step != len(steps):
+        raise Visit_Failed("%s visit ended with code %d after %d of %d steps" % (plan, code, step, len(steps)))
+    return {"cpu": usage.ru_utime + usage.ru_stime, "keys": keys, "bytes": total, "root": root}
 
 
-def bare_run(argv=(BARE,)):
-    """A bare process the same way: (cpu seconds, spawn-to-exit seconds)."""
-    start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], list(argv), dict(os.environ))
+def first_byte(installation, caller, waits):
+    """Seconds from the spawn of a visit to the first byte its caller receives (a name of
+    CALLERS and one of WAITS); the program is killed then."""
+    program, varn, root = installation.fresh(CALLERS[caller])
+    pid, master, start = _spawn_on_pty([program, "/N1", "/G" + varn], _environment(WAITS[waits]))
+    try:
+        ready, _, _ = select.select([master], [], [], STEP_TIMEOUT)
+        elapsed = time.perf_counter() - start
+    finally:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        os.close(master)
+        _remove(root)
+    if not ready:
+        raise Visit_Failed("no byte from a %s caller's visit (%s) in %ds" % (caller, waits, STEP_TIMEOUT))
+    return elapsed
+
+
+def bare_run():
+    """/bin/true started as a visit is (on a pseudo-terminal of its own): (cpu seconds,
+    spawn-to-exit seconds)."""
+    pid, master, start = _spawn_on_pty([BARE], _environment())
     _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
+    os.close(master)
     if os.waitstatus_to_exitcode(status) != 0:
-        raise Visit_Failed("%s failed" % " ".join(argv))
+        raise Visit_Failed("%s failed" % BARE)
     return usage.ru_utime + usage.ru_stime, elapsed
+
+
+def _remove(root):
+    shutil.rmtree(root, ignore_errors=True)
+
+
+class Visit_Rounds:
+    """The installations of the timed figures, and one round of them at a time."""
+
+    def __init__(self, drevmoor, work):
+        self.installs = {n: Installation(drevmoor, n, work) for n in RECORDS}
+        self.items = [("cpu", plan, n) for plan in PLANS for n in RECORDS]
+        self.items += [("first_byte", caller, waits) for caller in CALLERS for waits in WAITS]
+
+    def round(self, index):
+        """{figure: value} of one round: "cpu_ms/PLAN/RECORDS", "first_byte_ms/CALLER/WAITS",
+        and the floors "bare_cpu_ms" and "bare_elapsed_ms"."""
+        turn = index % len(self.items)
+        figures = {}
+        bare_cpu, bare_elapsed = [], []
+
+        def bare():
+            cpu, elapsed = bare_run()
+            bare_cpu.append(cpu * 1e3)
+            bare_elapsed.append(elapsed * 1e3)
+
+        for kind, a, b in self.items[turn:] + self.items[:turn]:
+            bare()
+            if kind == "cpu":
+                run = visit(self.installs[b], a)
+                _remove(run["root"])
+                figures["cpu_ms/%s/%d" % (a, b)] = run["cpu"] * 1e3
+            else:
+                figures["first_byte_ms/%s/%s" % (a, b)] = first_byte(self.installs[1], a, b) * 1e3
+        bare()
+        figures["bare_cpu_ms"] = statistics.median(bare_cpu)
+        figures["bare_elapsed_ms"] = statistics.median(bare_elapsed)
+        return {k: round(v, 4) for k, v in figures.items()}
 
 
 def _strace_summary(path):
@@ -188,31 +274,27 @@ def _strace_summary(path):
     return calls, total
 
 
-def _remove(root):
-    shutil.rmtree(root, ignore_errors=True)
+def strace_count(argv, out):
+    """{syscall: calls} and the total of a command run under strace -f -c."""
+    subprocess.run(["strace", "-f", "-c", "-o", out] + list(argv), check=True)
+    return _strace_summary(out)
 
 
-def syscalls(installation, work):
-    out = os.path.join(work, "strace-c-%d.txt" % installation.records)
-    run = visit(installation, ("strace", "-f", "-c", "-o", out))
+def syscalls(installation, plan, work):
+    out = os.path.join(work, "strace-c-%s-%d.txt" % (plan, installation.records))
+    run = visit(installation, plan, ("strace", "-f", "-c", "-o", out))
     _remove(run["root"])
     calls, total = _strace_summary(out)
     return {"total": total, "stats": sum(calls.get(n, 0) for n in STAT_CALLS),
-            "top": sorted(calls.items(), key=lambda kv: -kv[1])[:6]}
+            "top": sorted(calls.items(), key=lambda kv: -kv[1])[:10]}
 
 
-def bare_syscalls(work):
-    out = os.path.join(work, "strace-c-bare.txt")
-    subprocess.run(["strace", "-f", "-c", "-o", out, BARE], check=True)
-    return _strace_summary(out)[1]
-
-
-def write_calls(installation, work):
+def write_calls(installation, plan, work, scale="0"):
     """Writes to the caller, bytes sent, key waits (polls of the caller's line that may
     wait) and plain waits that really slept, from a trace of one visit."""
-    out = os.path.join(work, "strace-w-%d.txt" % installation.records)
-    run = visit(installation, ("strace", "-f", "-qq", "-s", "0", "-o", out,
-                               "-e", "trace=write,poll,ppoll,nanosleep,clock_nanosleep"))
+    out = os.path.join(work, "strace-w-%s-%d.txt" % (plan, installation.records))
+    run = visit(installation, plan, ("strace", "-f", "-qq", "-s", "0", "-o", out,
+                                     "-e", "trace=write,poll,ppoll,nanosleep,clock_nanosleep"), scale)
     _remove(run["root"])
     writes = written = polls = sleeps = 0
     with open(out) as f:
@@ -238,56 +320,50 @@ def _read_kib(path):
         return int(f.read().split()[-1])
 
 
-def measure(drevmoor, work, repetitions, trace_repetitions):
-    """Every whole-process figure; gives a dict of medians and the raw samples."""
-    installs = {n: Installation(drevmoor, n, work) for n in (1, 255)}
-    cpu = {1: [], 255: []}
-    first = []
-    bare_cpu, bare_elapsed = [], []
-    # Interleaved rounds, so that a busy moment of the machine falls on floor and figure alike.
-    for _ in range(repetitions):
-        c, e = bare_run()
-        bare_cpu.append(c)
-        bare_elapsed.append(e)
-        for n in (1, 255):
-            run = visit(installs[n])
-            _remove(run["root"])
-            cpu[n].append(run["cpu"])
-            if n == 1:
-                first.append(run["first_byte"])
+def _median_run(runs, key):
+    """The run whose `key` is the median (the lower one of an even count)."""
+    ordered = sorted(runs, key=key)
+    return ordered[(len(ordered) - 1) // 2]
 
-    memory, bare_memory = [], []
-    for _ in range(trace_repetitions):
-        out = os.path.join(work, "time-visit.txt")
-        run = visit(installs[1], ("/usr/bin/time", "-f", "%M", "-o", out))
+
+# The counted visits: (name, plan, records, plain-wait scale).
+TRACED = [("basic/1", "basic", 1, "0"), ("basic/255", "basic", 255, "0"), ("fuller/1", "fuller", 1, "0"),
+          ("fuller/255", "fuller", 255, "0"), ("basic/1/waits 1:100", "basic", 1, "0.01")]
+
+
+def traced(rounds, drevmoor, work, repetitions, memory_rounds):
+    """The counted figures: system calls ("syscalls", by name of TRACED, and "syscalls_moved"
+    of a moved copy's first visit) and writes to the caller ("write_calls", by name), each the
+    median of `repetitions` traced visits, with their floors; and the peak memory of a visit
+    and of /bin/true in `memory_rounds` rounds ("peak_kib", "bare_peak_kib": lists)."""
+    installs = rounds.installs
+    out = {"syscalls": {}, "write_calls": {}}
+    for name, plan, n, scale in TRACED:
+        if scale == "0":
+            out["syscalls"][name] = _median_run(
+                [syscalls(installs[n], plan, work) for _ in range(repetitions)], lambda s: s["total"])
+        out["write_calls"][name] = _median_run(
+            [write_calls(installs[n], plan, work, scale) for _ in range(repetitions)], lambda w: w["writes"])
+    out["syscalls_moved"] = syscalls(Installation(drevmoor, 1, work, settled=False), "basic", work)
+    out["bare_syscalls"] = strace_count([BARE], os.path.join(work, "strace-c-bare.txt"))[1]
+
+    out["peak_kib"], out["bare_peak_kib"] = [], []
+    result = os.path.join(work, "time.txt")
+    for _ in range(memory_rounds):
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", result, BARE], check=True)
+        out["bare_peak_kib"].append(_read_kib(result))
+        run = visit(installs[1], "basic", ("/usr/bin/time", "-f", "%M", "-o", result))
         _remove(run["root"])
-        memory.append(_read_kib(out))
-        out = os.path.join(work, "time-bare.txt")
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out, BARE], check=True)
-        bare_memory.append(_read_kib(out))
-
-    med = statistics.median
-    return {
-        "repetitions": repetitions,
-        "cpu_ms": {n: med(cpu[n]) * 1e3 for n in cpu},
-        "bare_cpu_ms": med(bare_cpu) * 1e3,
-        "first_byte_ms": med(first) * 1e3,
-        "bare_elapsed_ms": med(bare_elapsed) * 1e3,
-        "peak_kib": med(memory),
-        "bare_peak_kib": med(bare_memory),
-        "syscalls": {n: syscalls(installs[n], work) for n in (1, 255)},
-        "syscalls_moved": syscalls(Installation(drevmoor, 1, work, settled=False), work),
-        "bare_syscalls": bare_syscalls(work),
-        "write_calls": write_calls(installs[1], work),
-        "samples": {"cpu_ms_1": [x * 1e3 for x in cpu[1]], "cpu_ms_255": [x * 1e3 for x in cpu[255]],
-                    "bare_cpu_ms": [x * 1e3 for x in bare_cpu]},
-    }
+        out["peak_kib"].append(_read_kib(result))
+    return out
 
 
 if __name__ == "__main__":
     import json
     work = tempfile.mkdtemp(prefix="drev-visit-")
     try:
-        print(json.dumps(measure(sys.argv[1], work, 3, 1), indent=1))
+        rounds = Visit_Rounds(sys.argv[1], work)
+        print(json.dumps({"rounds": [rounds.round(i) for i in range(3)],
+                          "traced": traced(rounds, sys.argv[1], work, 1, 1)}, indent=1))
     finally:
         shutil.rmtree(work, ignore_errors=True)
