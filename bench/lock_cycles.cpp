@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/file_locks.h"
+#include "platform/files/file_locks.h"
 
 int main(int argc, char** argv) {
   std::string dir;

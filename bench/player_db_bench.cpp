@@ -16,8 +16,9 @@
 #include "data/player_db.h"
 #include "data/usage_reports.h"
 #include "host/paths.h"
-#include "platform/dos_file.h"
-#include "platform/file_locks.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/whole_files.h"
 
 namespace {
 
