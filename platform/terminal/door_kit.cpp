@@ -663,18 +663,16 @@ void Door_Start(int argc, char** argv) {
   platform::Raw_Mode_On();
   k.raw_mode = true;
   k.local_utf8 = Session.Door_Local && Use_Utf8(true);
+  // The local screen's set-up stays gathered: it goes out with the program's opening screen,
+  // which the program sends before it reads and writes its files.
   if (Session.Door_Local) Open_Local_Screen();
-  // The opening screen goes out at once: the caller sees the door has started while the
-  // visit's files are read.
-  Door_Flush();
 }
 
 // The last text goes out before the exit steps write their files: a caller sent away for
 // time or idleness reads why at once.
-void Door_End(int exit_code) {
-  Door_Flush();
-  platform::End_Program(exit_code);
-}
+// What is gathered goes out with the exit steps' own text (a farewell waits before it ends,
+// and the last step flushes), so that the last text and the farewell are one write.
+void Door_End(int exit_code) { platform::End_Program(exit_code); }
 
 void Door_Start_For_Test(bool local) {
   auto& k = detail::kit;

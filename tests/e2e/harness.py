@@ -147,6 +147,12 @@ class Run:
         """Waits until text is on the screen; fails on a time-out or when the program ends."""
         wait_until(self, lambda: text in self.text(), timeout, text)
 
+    def wait_sent(self, text, timeout=10):
+        """Waits until the program has sent text, also when the end of a local run clears the
+        screen right after it; fails on a time-out or when the program ends without it."""
+        wanted = text.encode()
+        wait_until(self, lambda: wanted in self.raw, timeout, text)
+
     def settle(self, quiet=0.3, timeout=10):
         """Reads until the program has been quiet for the given seconds."""
         deadline = time.monotonic() + timeout

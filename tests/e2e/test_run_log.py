@@ -67,7 +67,7 @@ class Eight_Nodes_Test(unittest.TestCase):
         for v in visits.values():
             v.until(ENTRANCE_PROMPT, timeout=60)
         visits[7] = Node_Visit(inst, 7, fast=True)
-        visits[7].run.wait_for("Sorry, you have run out of time for today.", timeout=60)
+        visits[7].run.wait_sent("Sorry, you have run out of time for today.", timeout=60)
         self.assertEqual(visits[7].run.wait_exit(timeout=30), 0)
         pids = {node: v.run.child.pid for node, v in visits.items()}
 
