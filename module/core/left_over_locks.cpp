@@ -9,9 +9,12 @@
 namespace core {
 
 int Clear_Left_Over_Locks() {
+  // A take of this run that met one of them left over broke it already (the configuration's,
+  // or REPORT's of the database and the report file): it counts as cleared too.
+  const int broken = platform::Locks_Broken_In(host::Paths.Igm_Dir, host::Module_Lock_Names);
   const int cleared = platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
   platform::Release_Run_Log();
-  return cleared;
+  return broken + cleared;
 }
 
 }  // namespace core

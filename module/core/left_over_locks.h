@@ -5,7 +5,8 @@
 namespace core {
 
 // The module's left-over lock files cleared (a node's own lock it holds now stays), then the
-// run log held since the start written; returns how many were cleared.
+// run log held since the start written; returns how many were cleared, those that a take of
+// this run broke before included.
 int Clear_Left_Over_Locks();
 
 }  // namespace core

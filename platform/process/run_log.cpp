@@ -42,11 +42,21 @@ void Write_Lines(const std::string& lines) {
   if (Run_Log.Writer == nullptr) return;
   Run_Log.Writing = true;
   Run_Log.Writer(Run_Log.Log_Path, lines, Run_Log.Size_Limit);
+  // The write's own events (the log's lock broken or waited for) follow it; the events of
+  // that second write are left out, so that the log never feeds itself.
+  std::string own;
+  own.swap(Run_Log.While_Writing);
+  if (!own.empty()) Run_Log.Writer(Run_Log.Log_Path, own, Run_Log.Size_Limit);
+  Run_Log.While_Writing.clear();
   Run_Log.Writing = false;
 }
 
 void Write_Line(std::string_view event) {
-  if (Run_Log.Log_Path.empty() || Run_Log.Writing) return;
+  if (Run_Log.Log_Path.empty()) return;
+  if (Run_Log.Writing) {
+    Run_Log.While_Writing += Line_Of(event);
+    return;
+  }
   if (Run_Log.Holding) {
     Run_Log.Held_Lines += Line_Of(event);
     return;
