@@ -517,13 +517,13 @@ Create_Result Create_And_Hold(const std::string& lock, const Take_Limits& limits
 }
 
 // We gave the watched file to the nodes waiting for it a moment ago. Whether the waiter the
-// kernel woke has it yet is asked without taking the hold byte (which would only wake the
-// waiters once more): until one holds it, or the note is no longer our given-back one, or
-// the rounds are used up.
+// kernel woke has it yet is read from the note without taking the hold byte (which would
+// only wake the waiters once more, and which every waiter's call on the file contends for):
+// until the note is no longer our given-back one (the taker writes its own at once), or the
+// rounds are used up.
 void Leave_To_Waiter(const Watch& w, int& rounds) {
   if (w.fd < 0 || !w.writable) return;
   while (rounds < Leave_To_Waiter_Rounds) {
-    if (Byte_Held(w.fd, Hold_Byte)) return;
     const std::optional<Note> note = Peek_Note(w.fd);
     if (!note || note->mark != Given_Back_Mark || !(note->holder == This_Process())) return;
     ++rounds;
