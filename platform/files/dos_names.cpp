@@ -65,7 +65,7 @@ const std::vector<std::string>* Run_Listing(const std::string& native_directory,
   const uint64_t now = Monotonic_Ms();
   auto known = Dos_Names.Listings.find(key);
   // A clock that went back (a test's) makes the listing's age unknown: it is taken again.
-  if (known != Dos_Names.Listings.end() && now >= known->second.taken_ms && now - known->second.taken_ms <= max_age_ms)
+  if (known != Dos_Names.Listings.end() && now >= known->second.taken_ms && now - known->second.taken_ms < max_age_ms)
     return &known->second.names;
   std::optional<std::vector<std::string>> names = Listing_Of(key);
   if (!names) {

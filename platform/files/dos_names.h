@@ -31,8 +31,8 @@ std::string Native_Path(const std::string& name);
 // as given, which is tried first.
 std::string Native_Lock_Path(const std::string& lock);
 // Native_Path of each name in one directory (DOS style, ending in its separator), from one
-// look at the directory's entries: the run's listing when it is no older than max_age_ms,
-// else a new one; present, when given, tells for each name whether that look found it (an
+// look at the directory's entries: the run's listing when it is younger than max_age_ms,
+// else a new one (which becomes the run's); present, when given, tells for each name whether that look found it (an
 // unreadable directory counts every name as present).
 std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
                                          std::vector<bool>* present = nullptr, uint64_t max_age_ms = 0);

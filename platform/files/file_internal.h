@@ -53,13 +53,13 @@ std::optional<std::vector<std::string>> Listing_Of(const std::string& directory)
 // The same, empty when the directory cannot be read.
 std::vector<std::string> Entries_Of(const std::string& directory);
 // The run's listing of the native directory (Dos_Names), taken anew when there is none or it
-// is older than max_age_ms; nothing when the directory cannot be read.
+// is max_age_ms old or older (0: always); nothing when the directory cannot be read.
 const std::vector<std::string>* Run_Listing(const std::string& native_directory, uint64_t max_age_ms);
 // Drops the run's listing of the directory (renamed or made again since).
 void Forget_Run_Listing(const std::string& native_directory);
-// A sweep of left-over files takes the run's listing when it is this young: what it misses
-// was made since by nodes alive then; the lock files among them a take meets and judges
-// itself, and a file nobody can judge has not stood for the stale time yet.
+// A sweep of left-over files takes the run's listing while it is younger than this: what
+// it misses was made since by nodes alive then; the lock files among them a take meets and
+// judges itself, and a file nobody can judge has not stood for the stale time yet.
 constexpr uint64_t Sweep_Listing_Age_Ms = 3000;
 // A native path made absolute (from the current directory).
 std::string Full_Path_Of_Native(std::string native);

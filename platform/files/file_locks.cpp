@@ -35,6 +35,7 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
@@ -531,9 +532,10 @@ void Leave_To_Waiter(const Watch& w, int& rounds) {
   }
 }
 
-// taken_now: the lock was found taken already (else it may turn out free at the first look).
-// False only for a limited take that gave up.
-bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& limits = {}) {
+// taken_now: the lock was found taken already (else it may turn out free at the first look);
+// handed_off: our last give back of it left it to the nodes waiting for it. False only for a
+// limited take that gave up.
+bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& limits, bool handed_off) {
   const uint64_t began = Monotonic_Ms();
   bool waited = taken_now;
   Watch w;
@@ -559,10 +561,9 @@ bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& l
           continue;
       }
     }
-    Lock_Place& place = Place_Of(lock);
-    if (place.handed_off) {
+    const Lock_Place& place = Place_Of(lock);
+    if (std::exchange(handed_off, false)) {
       // Taken again right after we left it to a waiter: that waiter goes first.
-      place.handed_off = false;
       Leave_To_Waiter(w, left_to_waiter);
     }
     // A bounded take cannot sleep in the kernel's queue: it looks again after a poll.
@@ -650,9 +651,11 @@ bool Take(const std::string& lock, const Take_Limits& limits) {
     ++held_already->second.depth;  // taken again inside its own hold
     return true;
   }
+  Lock_Place& place = Place_Of(lock);
+  const bool handed_off = std::exchange(place.handed_off, false);
   // A lock we had to wait for last time is likely taken now too, and a failed try at
   // making our file costs a whole file: look first.
-  if (Place_Of(lock).contended) return Wait_For_Lock(lock, false, limits);
+  if (place.contended) return Wait_For_Lock(lock, false, limits, handed_off);
   switch (Create_And_Hold(lock, limits)) {
     case Create_Result::taken:
       return true;
@@ -661,7 +664,7 @@ bool Take(const std::string& lock, const Take_Limits& limits) {
     case Create_Result::exists:
       break;
   }
-  return Wait_For_Lock(lock, true, limits);
+  return Wait_For_Lock(lock, true, limits, handed_off);
 }
 
 void Give_Back_Lock(const std::string& name, bool fail_on_error) {
@@ -726,11 +729,11 @@ int Clear_Stale_Locks(const std::string& directory, std::span<const char* const>
 }
 
 int Locks_Broken_In(const std::string& directory, std::span<const char* const> lock_names) {
-  return static_cast<int>(std::count_if(File_Locks.Broken_Locks.begin(), File_Locks.Broken_Locks.end(),
-                                        [&](const Broken_Lock& broken) {
-                                          return std::any_of(lock_names.begin(), lock_names.end(),
-                                                             [&](const char* name) { return broken.lock == directory + name; });
-                                        }));
+  int count = 0;
+  for (const Broken_Lock& broken : File_Locks.Broken_Locks)
+    for (const char* name : lock_names)
+      if (broken.lock == directory + name) ++count;
+  return count;
 }
 
 void Release_Held_Locks() {
