@@ -266,7 +266,9 @@ std::string Native_Path(const std::string& name) { return Resolve_Name(name, tru
 
 std::string Native_Lock_Path(const std::string& lock) { return Resolve_Name(lock, true, true); }
 
-std::string Native_Path_Seen(const std::string& name, Name_Stat& found) { return Resolve_Name(name, true, false, &found); }
+std::string Native_Path_Seen(const std::string& name, Name_Stat& found) {
+  return Resolve_Name(name, true, false, &found);
+}
 
 std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
                                          std::vector<bool>* present, uint64_t max_age_ms) {

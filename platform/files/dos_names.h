@@ -32,8 +32,8 @@ std::string Native_Path(const std::string& name);
 std::string Native_Lock_Path(const std::string& lock);
 // Native_Path of each name in one directory (DOS style, ending in its separator), from one
 // look at the directory's entries: the run's listing when it is younger than max_age_ms,
-// else a new one (which becomes the run's); present, when given, tells for each name whether that look found it (an
-// unreadable directory counts every name as present).
+// else a new one (which becomes the run's); present, when given, tells for each name
+// whether that look found it (an unreadable directory counts every name as present).
 std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
                                          std::vector<bool>* present = nullptr, uint64_t max_age_ms = 0);
 // Native_Path made absolute (from the current directory): the file a name stands for, as a

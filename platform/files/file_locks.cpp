@@ -55,10 +55,12 @@ constexpr int Poll_Ms = 25;  // between looks at a file that cannot be waited on
 constexpr off_t Hold_Byte = 0;
 constexpr off_t Waiting_Byte = 1;
 // How many times, and how far apart, a node that gave its lock to a waiter finds it still
-// untaken and leaves it to that waiter, before it takes it itself (5 ms in all): the waiter
-// the kernel wakes comes within some microseconds as a rule, so the rounds are short.
-constexpr int Leave_To_Waiter_Rounds = 50;
-constexpr long Leave_To_Waiter_Us = 100;
+// untaken and leaves it to that waiter, before it takes it itself (5 ms in all). The waiter
+// the kernel wakes comes within some tens of microseconds as a rule; a round much shorter
+// than that only costs the node another sleep, a much longer one keeps it out of the queue
+// after the lock has passed on, which two nodes taking turns feel as a slower hand-off.
+constexpr int Leave_To_Waiter_Rounds = 25;
+constexpr long Leave_To_Waiter_Us = 200;
 
 // ---- The note
 
