@@ -6,7 +6,10 @@
 namespace core {
 
 int Clear_Left_Over_Locks() {
-  return platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
+  // A take of this run that met one of them left over broke it already (the configuration's,
+  // or REPORT's of the database and the report file): it counts as cleared too.
+  const int broken = platform::Locks_Broken_In(host::Paths.Igm_Dir, host::Module_Lock_Names);
+  return broken + platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
 }
 
 }  // namespace core

@@ -6,7 +6,7 @@
 namespace core {
 
 // The module's left-over lock files cleared (a node's own lock it holds now stays); returns
-// how many were cleared.
+// how many were cleared, those that a take of this run broke before included.
 int Clear_Left_Over_Locks();
 
 }  // namespace core

@@ -44,6 +44,11 @@ bool Names_File(const std::string& native, uint64_t device, uint64_t inode) {
          static_cast<uint64_t>(st.st_ino) == inode;
 }
 
+bool Still_Linked(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 std::optional<int64_t> Age_Ms(const std::string& name) {
   const std::string native = Native_Path(name);
   struct stat st {};

@@ -1,7 +1,8 @@
 // A name is resolved one component at a time from the longest directory resolved before
 // in this run; only a component that is not there as given costs a look at its directory.
 // Several entries that differ only in letter case: the first in sorted order is taken, so
-// the choice is always the same.
+// the choice is always the same. The lock names and the sweeps share one look at each
+// directory for the run.
 #include "platform/files/dos_names.h"
 
 #include <dirent.h>
@@ -18,9 +19,12 @@
 #include "platform/files/dos_errors.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_internal.h"
+#include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
 
 namespace platform {
+
+Dos_Names_State Dos_Names;
 
 bool Lstat_Ok(const std::string& path) {
   struct stat st {};
@@ -54,6 +58,30 @@ std::optional<std::string> Entry_Ignoring_Case(const std::vector<std::string>& e
 
 std::vector<std::string> Entries_Of(const std::string& directory) {
   return Listing_Of(directory).value_or(std::vector<std::string>());
+}
+
+const std::vector<std::string>* Run_Listing(const std::string& native_directory, uint64_t max_age_ms) {
+  std::string key = native_directory;
+  if (!key.empty() && key.back() != '/') key += '/';
+  const uint64_t now = Monotonic_Ms();
+  auto known = Dos_Names.Listings.find(key);
+  // A clock that went back (a test's) makes the listing's age unknown: it is taken again.
+  if (known != Dos_Names.Listings.end() && now >= known->second.taken_ms && now - known->second.taken_ms < max_age_ms)
+    return &known->second.names;
+  std::optional<std::vector<std::string>> names = Listing_Of(key);
+  if (!names) {
+    if (known != Dos_Names.Listings.end()) Dos_Names.Listings.erase(known);
+    return nullptr;
+  }
+  Directory_Listing& listing = Dos_Names.Listings[key];
+  listing = Directory_Listing{std::move(*names), now};
+  return &listing.names;
+}
+
+void Forget_Run_Listing(const std::string& native_directory) {
+  std::string key = native_directory;
+  if (!key.empty() && key.back() != '/') key += '/';
+  Dos_Names.Listings.erase(key);
 }
 
 std::string Slashed(const std::string& name) {
@@ -182,8 +210,13 @@ Name_Parts Parts_Of(const std::string& given) {
 }
 
 // The native path; with look_at_last false, the last component stays as given whether or not
-// it exists: the name to try first, before the directory is searched for another case.
-std::string Resolve_Name(const std::string& name, bool look_at_last) {
+// it exists: the name to try first, before the directory is searched for another case. With
+// from_run_listing, the search is made in the run's listing of the directory. found, when
+// given, gets what the lstat of the name as given said, if that is the name returned.
+std::string Resolve_Name(const std::string& name, bool look_at_last, bool from_run_listing = false,
+                         Name_Stat* found = nullptr) {
+  Name_Stat unused;
+  Name_Stat& seen = found != nullptr ? *found : unused;
   std::string given = Given_Form(name);
   if (given.empty()) return given;
   const Name_Parts parts = Parts_Of(given);
@@ -191,17 +224,29 @@ std::string Resolve_Name(const std::string& name, bool look_at_last) {
   if (components.empty()) return parts.absolute ? "/" : "";
   const size_t directories = parts.trailing ? components.size() : components.size() - 1;
   for (bool use_cache : {true, false}) {
+    seen = Name_Stat{};
     const Resolved_Directory dir = Resolve_Directory(parts.absolute, components, directories, use_cache);
     if (parts.trailing) return dir.native;
     const std::string& last = components.back();
     // Nothing can exist below a missing directory: the name stays as given.
-    if (!look_at_last || dir.missing || last == "." || last == ".." || Lstat_Ok(dir.native + last))
-      return dir.native + last;
-    const std::optional<std::vector<std::string>> entries = Listing_Of(dir.native);
+    if (!look_at_last || dir.missing || last == "." || last == "..") return dir.native + last;
+    seen.known = true;
+    seen.exists = lstat((dir.native + last).c_str(), &seen.st) == 0;
+    if (seen.exists) return dir.native + last;
+    std::optional<std::vector<std::string>> fresh;
+    const std::vector<std::string>* entries = nullptr;
+    if (from_run_listing) {
+      entries = Run_Listing(dir.native, UINT64_MAX);
+    } else if ((fresh = Listing_Of(dir.native))) {
+      entries = &*fresh;
+    }
     // A remembered directory that cannot be read any more was renamed or removed: resolve
     // it again from the root.
-    if (!entries && dir.from_cache) continue;
-    if (const auto entry = entries ? Entry_Ignoring_Case(*entries, last) : std::nullopt) return dir.native + *entry;
+    if (entries == nullptr && dir.from_cache) continue;
+    if (const auto entry = entries ? Entry_Ignoring_Case(*entries, last) : std::nullopt) {
+      seen = Name_Stat{};  // another name than the one asked about
+      return dir.native + *entry;
+    }
     return dir.native + last;
   }
   return given;  // not reached: the second round resolves without the cache
@@ -226,21 +271,27 @@ int Open_Name(const std::string& name, int flags, int& fd, std::string& native, 
 
 std::string Native_Path(const std::string& name) { return Resolve_Name(name, true); }
 
+std::string Native_Lock_Path(const std::string& lock) { return Resolve_Name(lock, true, true); }
+
+std::string Native_Path_Seen(const std::string& name, Name_Stat& found) {
+  return Resolve_Name(name, true, false, &found);
+}
+
 std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
-                                         std::vector<bool>* present) {
+                                         std::vector<bool>* present, uint64_t max_age_ms) {
   const std::string given = Given_Form(directory);
   const Name_Parts parts = given.empty() ? Name_Parts{} : Parts_Of(given);
   std::string native;
-  std::optional<std::vector<std::string>> entries;
+  const std::vector<std::string>* entries = nullptr;
   bool missing = false;
   for (bool use_cache : {true, false}) {
     const Resolved_Directory dir =
         Resolve_Directory(parts.absolute, parts.components, parts.components.size(), use_cache);
     native = dir.native;
     missing = dir.missing;
-    entries = dir.missing ? std::nullopt : Listing_Of(native);
+    entries = dir.missing ? nullptr : Run_Listing(native, max_age_ms);
     // A remembered directory that cannot be read any more is resolved again from the root.
-    if (entries || !dir.from_cache) break;
+    if (entries != nullptr || !dir.from_cache) break;
   }
   std::vector<std::string> paths;
   if (present) present->assign(names.size(), !missing);
@@ -256,8 +307,9 @@ std::vector<std::string> Native_Paths_In(const std::string& directory, std::span
   return paths;
 }
 
-std::string Full_Native_Path(const std::string& name) {
-  std::string native = Native_Path(name);
+std::string Full_Native_Path(const std::string& name) { return Full_Path_Of_Native(Native_Path(name)); }
+
+std::string Full_Path_Of_Native(std::string native) {
   if (!native.empty() && native[0] == '/') return native;
   while (native.compare(0, 2, "./") == 0) native.erase(0, 2);
   char buffer[PATH_MAX + 1];

@@ -56,9 +56,29 @@ bool Lstat_Ok(const std::string& path);
 std::optional<std::vector<std::string>> Listing_Of(const std::string& directory);
 // The same, empty when the directory cannot be read.
 std::vector<std::string> Entries_Of(const std::string& directory);
+// The run's listing of the native directory (Dos_Names), taken anew when there is none or it
+// is max_age_ms old or older (0: always); nothing when the directory cannot be read.
+const std::vector<std::string>* Run_Listing(const std::string& native_directory, uint64_t max_age_ms);
+// Drops the run's listing of the directory (renamed or made again since).
+void Forget_Run_Listing(const std::string& native_directory);
+// A sweep of left-over files takes the run's listing while it is younger than this: what
+// it misses was made since by nodes alive then; the lock files among them a take meets and
+// judges itself, and a file nobody can judge has not stood for the stale time yet.
+constexpr uint64_t Sweep_Listing_Age_Ms = 3000;
+// A native path made absolute (from the current directory).
+std::string Full_Path_Of_Native(std::string native);
 // DOS wildcard match ignoring case: "*" any run, "?" one character; "NAME.*" also matches
 // "NAME" without an extension, as DOS searches do.
 bool Wild_Match(std::string_view pattern, std::string_view name);
+// What the resolution of a name found out about the native path it gave, so that a caller
+// need not ask again.
+struct Name_Stat {
+  bool known = false;   // lstat was asked of that path
+  bool exists = false;  // and found an entry, which st describes
+  struct stat st {};
+};
+// Native_Path, and what it found out about the path it gives.
+std::string Native_Path_Seen(const std::string& name, Name_Stat& found);
 // Opens an existing file by its DOS-style name: the name as given first, which is the one
 // call an existing file costs; only a name that is not there is matched ignoring case.
 // native gets the path tried.
@@ -74,6 +94,10 @@ std::optional<int64_t> Disk_Age_Ms(const std::string& native_directory, int64_t 
 // True while the native name (not followed if it is a link) stands for the file of that
 // device and inode.
 bool Names_File(const std::string& native, uint64_t device, uint64_t inode);
+// True while the open file still has a name. For a file that nobody but its maker renames
+// or links (a lock file, a temporary), the name it was made under is that name; once it is
+// deleted, another file may have that name, but this one has none.
+bool Still_Linked(int fd);
 
 // whole_files.cpp: a name beside the target that no other process or call uses at the same
 // time: "." + the target's name + "." + process id + "." + a count + ".tmp".

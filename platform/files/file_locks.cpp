@@ -17,9 +17,12 @@
 // holds the hold byte, so nobody can break or take the file in between.
 // A file whose hold byte nobody holds and whose note names a process of this machine that
 // has ended is broken at once; one that names nobody (an older program's empty file, one
-// being made on a disk without unnamed files), another machine, or a process that still runs, waits out the stale
-// time, counted while the same file stands unchanged. Nobody ever breaks a file whose hold
-// byte is held.
+// being made on a disk without unnamed files), another machine, or a process that still runs
+// waits out the stale time, counted while the same file stands unchanged, unless the disk's
+// clock shows it older than the stale time already: then it goes at once too. Nobody ever
+// breaks a file whose hold byte is held.
+// Nobody renames a lock file, so an open lock file that still has a link is the one its name
+// stands for: its own link count (fstat) is the check before a delete.
 #include "platform/files/file_locks.h"
 
 #include <fcntl.h>
@@ -29,8 +32,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
@@ -49,9 +54,13 @@ namespace {
 constexpr int Poll_Ms = 25;  // between looks at a file that cannot be waited on
 constexpr off_t Hold_Byte = 0;
 constexpr off_t Waiting_Byte = 1;
-// How many times (a millisecond apart) a node that gave its lock to a waiter finds it still
-// untaken and leaves it to that waiter, before it takes it itself.
-constexpr int Leave_To_Waiter_Rounds = 5;
+// How many times, and how far apart, a node that gave its lock to a waiter finds it still
+// untaken and leaves it to that waiter, before it takes it itself (5 ms in all). The waiter
+// the kernel wakes comes within some tens of microseconds as a rule; a round much shorter
+// than that only costs the node another sleep, a much longer one keeps it out of the queue
+// after the lock has passed on, which two nodes taking turns feel as a slower hand-off.
+constexpr int Leave_To_Waiter_Rounds = 25;
+constexpr long Leave_To_Waiter_Us = 200;
 
 // ---- The note
 
@@ -134,6 +143,17 @@ bool Write_Note(int fd) {
   return n == static_cast<ssize_t>(note.size());
 }
 
+// The note of an open lock file read without its hold byte: a look that may meet a note
+// half written, which then names nobody or another holder. Only a hint: a taker reads the
+// note again under the hold byte before it acts on it.
+std::optional<Note> Peek_Note(int fd) {
+  char text[Note_Size + 1];
+  ssize_t n;
+  do n = pread(fd, text, sizeof text, 0);
+  while (n < 0 && errno == EINTR);
+  return n > 0 ? Parse_Note(std::string_view(text, static_cast<size_t>(n))) : std::nullopt;
+}
+
 // ---- Advisory locks on one byte
 
 enum class Byte_Lock { taken, busy, unsupported };
@@ -161,15 +181,19 @@ void Unlock_Byte(int fd, off_t byte) {
   fcntl(fd, F_OFD_SETLK, &range);
 }
 
-// True when another descriptor read-locks the waiting byte: a node waits for this file.
-bool Someone_Waits(int fd) {
+// True when another descriptor locks the byte (asked without taking it, which a descriptor
+// open only for reading may do too).
+bool Byte_Held(int fd, off_t byte) {
   struct flock range {};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
-  range.l_start = Waiting_Byte;
+  range.l_start = byte;
   range.l_len = 1;
   return fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
+
+// True when another descriptor read-locks the waiting byte: a node waits for this file.
+bool Someone_Waits(int fd) { return Byte_Held(fd, Waiting_Byte); }
 
 // ---- Names and files
 
@@ -200,7 +224,7 @@ Lock_Place& Place_Of(const std::string& lock, const std::string* native = nullpt
   auto it = File_Locks.Places.find(lock);
   if (it != File_Locks.Places.end()) return it->second;
   Lock_Place place;
-  place.native = native != nullptr ? *native : Native_Path(lock);
+  place.native = native != nullptr ? *native : Native_Lock_Path(lock);
   size_t slash = place.native.find_last_of('/');
   place.directory = slash == std::string::npos ? "" : place.native.substr(0, slash + 1);
   // The kind of disk is the directory's: asked once for each directory.
@@ -216,10 +240,14 @@ Lock_Place& Place_Of(const std::string& lock, const std::string* native = nullpt
 enum class Create_Result { taken, exists, failed };
 
 Create_Result Made(const Lock_Place& place, int fd, bool advisory, Held_Lock& held) {
-  struct stat st {};
-  fstat(fd, &st);
-  held = Held_Lock{place.native, fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), advisory};
+  held = Held_Lock{place.native, fd, advisory};
   return Create_Result::taken;
+}
+
+// A short pause of real time between two looks that expect a change within microseconds.
+void Pause_Us(long us) {
+  struct timespec pause {0, us * 1000};
+  nanosleep(&pause, nullptr);  // a signal only ends it early
 }
 
 // Makes the lock file whole before it has a name: an unnamed file of the directory gets
@@ -264,8 +292,7 @@ Create_Result Create_Then_Fill(const Lock_Place& place, Held_Lock& held, int& co
   if (hold == Byte_Lock::busy) hold = Lock_Byte(fd, F_WRLCK, Hold_Byte, true);
   Made(place, fd, hold == Byte_Lock::taken, held);
   // Only a file that stood unheld for the stale time can have been broken meanwhile.
-  if (Monotonic_Ms() - created >= static_cast<uint64_t>(Stale_Lock_Ms) / 2 &&
-      !Names_File(place.native, held.device, held.inode)) {
+  if (Monotonic_Ms() - created >= static_cast<uint64_t>(Stale_Lock_Ms) / 2 && !Still_Linked(fd)) {
     close(fd);
     return Create_Result::exists;
   }
@@ -285,6 +312,7 @@ Create_Result Create_Lock_For(const std::string& lock, Held_Lock& held, int& cod
   Create_Result result = Create_Lock(Place_Of(lock), held, code);
   if (result == Create_Result::failed && (code == Dos_File_Not_Found || code == Dos_Path_Not_Found)) {
     // The directory may have been made or renamed since the name was resolved.
+    Forget_Run_Listing(Place_Of(lock).directory);
     File_Locks.Places.erase(lock);
     result = Create_Lock(Place_Of(lock), held, code);
   }
@@ -301,6 +329,8 @@ struct Watch {
   uint64_t device = 0, inode = 0;
   int64_t modified_ns = 0;
   uint64_t since_ms = 0;  // when we first saw it as it is now
+  bool aged = false;      // its age by the disk's clock was asked for as it is now
+  std::optional<int64_t> age_ms;  // that age; nothing when the disk's clock cannot be read
 };
 
 void Let_Go(Watch& w) {
@@ -326,6 +356,7 @@ bool Follow(Watch& w, const Lock_Place& place, bool waiting) {
       if (Modified_Ns(now) != w.modified_ns) {
         w.modified_ns = Modified_Ns(now);
         w.since_ms = Monotonic_Ms();
+        w.aged = false;
       }
       return true;
     }
@@ -377,21 +408,19 @@ enum class Verdict {
 // Takes the watched file's hold byte (waiting for it when wait) and reads what the note
 // says; holder is whom it names. With any verdict but live the caller may hold the hold
 // byte (w.hold).
-Verdict Judge(Watch& w, const Lock_Place& place, bool wait, Process_Identity& holder) {
+Verdict Judge(Watch& w, bool wait, Process_Identity& holder) {
   holder = Process_Identity{};
-  if (w.fd < 0 || !w.writable) return Verdict::unjudged;
+  if (w.fd < 0) return Verdict::unjudged;
+  // A file we may only read: its hold byte can still be asked about, never taken.
+  if (!w.writable) return Byte_Held(w.fd, Hold_Byte) ? Verdict::live : Verdict::unjudged;
   switch (Lock_Byte(w.fd, F_WRLCK, Hold_Byte, wait)) {
     case Byte_Lock::busy: return Verdict::live;
     case Byte_Lock::unsupported: return Verdict::unjudged;
     case Byte_Lock::taken: break;
   }
   w.hold = true;
-  if (!Names_File(place.native, w.device, w.inode)) return Verdict::changed;
-  char text[Note_Size + 1];
-  ssize_t n;
-  do n = pread(w.fd, text, sizeof text, 0);
-  while (n < 0 && errno == EINTR);
-  auto note = n > 0 ? Parse_Note(std::string_view(text, static_cast<size_t>(n))) : std::nullopt;
+  if (!Still_Linked(w.fd)) return Verdict::changed;
+  const std::optional<Note> note = Peek_Note(w.fd);  // read under the hold byte: whole
   if (!note) return Verdict::unjudged;
   holder = note->holder;
   if (note->mark == Given_Back_Mark) return Verdict::given_back;
@@ -410,40 +439,55 @@ bool Remove_Watched(const std::string& lock, const Lock_Place& place, const Watc
   Fail_File(Dos_Code_Of(errno, place.native, true), "delete", lock);
 }
 
-// Where a lock is broken: by a node waiting for it, or by the clean-up at a run's start.
-enum class Breaker { waiter, clean_up };
+// The watched file's age by the disk's clock, asked for once for the file as it is now.
+const std::optional<int64_t>& Disk_Age_Of(const Lock_Place& place, Watch& w) {
+  if (!w.aged) {
+    w.age_ms = Disk_Age_Ms(place.directory, w.modified_ns);
+    w.aged = true;
+  }
+  return w.age_ms;
+}
+
+// A file nobody can judge that has stood for the stale time already by the disk's clock (the
+// nodes' own clocks may disagree with it and with each other).
+bool Old_On_Disk(const Lock_Place& place, Watch& w) {
+  const std::optional<int64_t>& age = Disk_Age_Of(place, w);
+  return age && *age >= Stale_Lock_Ms;
+}
 
 // Why the run log says the lock was broken.
-std::string Why_Broken(const Broken_Lock& broken, Breaker breaker) {
+std::string Why_Broken(const Broken_Lock& broken) {
   switch (broken.reason) {
     case Break_Reason::holder_gone:
       return "its holder (" + broken.holder + ") had ended";
     case Break_Reason::given_back:
       return "its holder had given it back to a node that never took it";
+    case Break_Reason::old_on_disk:
+      return "its holder could not be judged and by the disk's clock it was older than the stale time";
     case Break_Reason::stale_time:
       break;
   }
-  return breaker == Breaker::waiter ? "it stood unchanged for the stale time while this node waited"
-                                    : "left over: older than the stale time when the run began";
+  return "it stood unchanged for the stale time while this node waited";
 }
 
 // Called once the file is closed again: the run log's line takes a lock of its own.
-void Record_Break(const std::string& lock, const Lock_Place& place, int64_t modified_ns, Break_Reason reason,
-                  const Process_Identity& holder, Breaker breaker) {
-  const std::optional<int64_t> age_ms = Disk_Age_Ms(place.directory, modified_ns);
+void Record_Break(const std::string& lock, const Lock_Place& place, std::optional<int64_t> age_ms,
+                  Break_Reason reason, const Process_Identity& holder) {
   Broken_Lock broken{lock, age_ms.value_or(-1), reason, Holder_Text(holder)};
   File_Locks.Broken_Locks.push_back(broken);
-  Log_Lock_Broken(Full_Native_Path(lock), age_ms, Why_Broken(broken, breaker));
+  Log_Lock_Broken(Full_Path_Of_Native(place.native), age_ms, Why_Broken(broken));
 }
 
 // Deletes the watched file, closes the watch and keeps a note of the break.
 void Break_Watched(const std::string& lock, const Lock_Place& place, Watch& w, Break_Reason reason,
-                   const Process_Identity& holder, Breaker breaker, int* count = nullptr, bool quiet = false) {
+                   const Process_Identity& holder, int* count = nullptr, bool quiet = false) {
   const bool removed = Remove_Watched(lock, place, w, quiet);
-  const int64_t modified_ns = w.modified_ns;
+  // Its age when it was broken: asked again after a stale time waited out.
+  if (reason != Break_Reason::old_on_disk) w.aged = false;
+  const std::optional<int64_t> age_ms = removed ? Disk_Age_Of(place, w) : std::nullopt;
   Close_Watch(w);
   if (!removed) return;
-  Record_Break(lock, place, modified_ns, reason, holder, breaker);
+  Record_Break(lock, place, age_ms, reason, holder);
   if (count != nullptr) ++*count;
 }
 
@@ -453,7 +497,8 @@ void Record_Wait(const std::string& lock, uint64_t began, bool waited) {
   if (!waited) return;
   Lock_Wait wait{lock, Monotonic_Ms() - began};
   if (wait.ms >= File_Locks.Longest_Wait.ms) File_Locks.Longest_Wait = wait;
-  if (wait.ms > static_cast<uint64_t>(Long_Lock_Wait_Ms)) Log_Lock_Wait(Full_Native_Path(lock), wait.ms);
+  if (wait.ms > static_cast<uint64_t>(Long_Lock_Wait_Ms))
+    Log_Lock_Wait(Full_Path_Of_Native(Place_Of(lock).native), wait.ms);
 }
 
 // How long a take may wait, and whether a failure ends the program: a take of the run log's
@@ -474,9 +519,25 @@ Create_Result Create_And_Hold(const std::string& lock, const Take_Limits& limits
   return result;
 }
 
-// taken_now: the lock was found taken already (else it may turn out free at the first look).
-// False only for a limited take that gave up.
-bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& limits = {}) {
+// We gave the watched file to the nodes waiting for it a moment ago. Whether the waiter the
+// kernel woke has it yet is read from the note without taking the hold byte (which would
+// only wake the waiters once more, and which every waiter's call on the file contends for):
+// until the note is no longer our given-back one (the taker writes its own at once), or the
+// rounds are used up.
+void Leave_To_Waiter(const Watch& w, int& rounds) {
+  if (w.fd < 0 || !w.writable) return;
+  while (rounds < Leave_To_Waiter_Rounds) {
+    const std::optional<Note> note = Peek_Note(w.fd);
+    if (!note || note->mark != Given_Back_Mark || !(note->holder == This_Process())) return;
+    ++rounds;
+    Pause_Us(Leave_To_Waiter_Us);
+  }
+}
+
+// taken_now: the lock was found taken already (else it may turn out free at the first look);
+// handed_off: our last give back of it left it to the nodes waiting for it. False only for a
+// limited take that gave up.
+bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& limits, bool handed_off) {
   const uint64_t began = Monotonic_Ms();
   bool waited = taken_now;
   Watch w;
@@ -503,33 +564,43 @@ bool Wait_For_Lock(const std::string& lock, bool taken_now, const Take_Limits& l
       }
     }
     const Lock_Place& place = Place_Of(lock);
+    if (std::exchange(handed_off, false)) {
+      // Taken again right after we left it to a waiter: that waiter goes first.
+      Leave_To_Waiter(w, left_to_waiter);
+    }
     // A bounded take cannot sleep in the kernel's queue: it looks again after a poll.
-    switch (Judge(w, place, place.local_disk && !bounded, holder)) {
+    switch (Judge(w, place.local_disk && !bounded, holder)) {
       case Verdict::given_back:
         if (holder == This_Process() && left_to_waiter < Leave_To_Waiter_Rounds) {
           // We gave it to a waiter a moment ago, which has not come for it yet.
           Let_Go(w);
           ++left_to_waiter;
-          Sleep_Unscaled_Ms(1);
+          Pause_Us(Leave_To_Waiter_Us);
+          Leave_To_Waiter(w, left_to_waiter);
           continue;
         }
         // Ours from here: the hold byte is held and the name refers to the file.
         Write_Note(w.fd);
-        File_Locks.Held[lock] = Held_Lock{place.native, w.fd, w.device, w.inode, true};
+        File_Locks.Held[lock] = Held_Lock{place.native, w.fd, true};
         w.fd = -1;
         Record_Wait(lock, began, true);
         return true;
       case Verdict::holder_gone:
-        Break_Watched(lock, place, w, Break_Reason::holder_gone, holder, Breaker::waiter, nullptr, limits.quiet);
+        Break_Watched(lock, place, w, Break_Reason::holder_gone, holder, nullptr, limits.quiet);
         continue;
       case Verdict::changed:
         Close_Watch(w);
         continue;
       case Verdict::unjudged: {
+        if (Old_On_Disk(place, w)) {
+          // Left over long ago: nothing to wait for.
+          Break_Watched(lock, place, w, Break_Reason::old_on_disk, holder, nullptr, limits.quiet);
+          continue;
+        }
         const uint64_t stood = Monotonic_Ms() - w.since_ms;
         if (stood >= static_cast<uint64_t>(Stale_Lock_Ms)) {
           // Its holder stopped half-way (or keeps it far too long).
-          Break_Watched(lock, place, w, Break_Reason::stale_time, holder, Breaker::waiter, nullptr, limits.quiet);
+          Break_Watched(lock, place, w, Break_Reason::stale_time, holder, nullptr, limits.quiet);
           continue;
         }
         Let_Go(w);
@@ -554,13 +625,14 @@ void Give_Back(const std::string& lock, Held_Lock& held, bool fail_on_error) {
     while (n < 0 && errno == EINTR);
     if (n == 1) {
       close(held.fd);
+      auto place = File_Locks.Places.find(lock);
+      if (place != File_Locks.Places.end()) place->second.handed_off = true;
       return;
     }
   }
   int error = 0;
   // Another program may have deleted it and taken the name: that file is not ours.
-  if (Names_File(held.native, held.device, held.inode) && Sys_Unlink(held.native.c_str()) != 0 && errno != ENOENT)
-    error = errno;
+  if (Still_Linked(held.fd) && Sys_Unlink(held.native.c_str()) != 0 && errno != ENOENT) error = errno;
   close(held.fd);
   if (error != 0 && fail_on_error) Fail_File(Dos_Code_Of(error, held.native, true), "delete", lock);
 }
@@ -581,9 +653,11 @@ bool Take(const std::string& lock, const Take_Limits& limits) {
     ++held_already->second.depth;  // taken again inside its own hold
     return true;
   }
+  Lock_Place& place = Place_Of(lock);
+  const bool handed_off = std::exchange(place.handed_off, false);
   // A lock we had to wait for last time is likely taken now too, and a failed try at
   // making our file costs a whole file: look first.
-  if (Place_Of(lock).contended) return Wait_For_Lock(lock, false, limits);
+  if (place.contended) return Wait_For_Lock(lock, false, limits, handed_off);
   switch (Create_And_Hold(lock, limits)) {
     case Create_Result::taken:
       return true;
@@ -592,7 +666,7 @@ bool Take(const std::string& lock, const Take_Limits& limits) {
     case Create_Result::exists:
       break;
   }
-  return Wait_For_Lock(lock, true, limits);
+  return Wait_For_Lock(lock, true, limits, handed_off);
 }
 
 void Give_Back_Lock(const std::string& name, bool fail_on_error) {
@@ -622,7 +696,7 @@ int Clear_Stale_Locks(const std::string& directory, std::span<const char* const>
   // Every name resolved from one look at the directory. A lock that look did not find was
   // not there to be left over; one made since is a live node's.
   std::vector<bool> present;
-  const std::vector<std::string> natives = Native_Paths_In(directory, lock_names, &present);
+  const std::vector<std::string> natives = Native_Paths_In(directory, lock_names, &present, Sweep_Listing_Age_Ms);
   for (size_t i = 0; i < lock_names.size(); ++i) {
     const std::string lock = directory + lock_names[i];
     if (!present[i] || File_Locks.Held.count(lock)) continue;
@@ -631,7 +705,7 @@ int Clear_Stale_Locks(const std::string& directory, std::span<const char* const>
     if (!Follow(w, place, false)) continue;
     Process_Identity holder;
     std::optional<Break_Reason> reason;
-    switch (Judge(w, place, false, holder)) {
+    switch (Judge(w, false, holder)) {
       case Verdict::live:
       case Verdict::changed:
         break;
@@ -642,19 +716,25 @@ int Clear_Stale_Locks(const std::string& directory, std::span<const char* const>
       case Verdict::holder_gone:
         reason = Break_Reason::holder_gone;
         break;
-      case Verdict::unjudged: {
+      case Verdict::unjudged:
         // A holder we cannot ask may be using it now: only one that has stood for the
-        // stale time, by the disk's clock (the nodes' clocks may disagree), is left over.
-        const std::optional<int64_t> age = Disk_Age_Ms(place.directory, w.modified_ns);
-        if (age && *age >= Stale_Lock_Ms) reason = Break_Reason::stale_time;
+        // stale time is left over.
+        if (Old_On_Disk(place, w)) reason = Break_Reason::old_on_disk;
         break;
-      }
     }
     if (reason)
-      Break_Watched(lock, place, w, *reason, holder, Breaker::clean_up, &count);
+      Break_Watched(lock, place, w, *reason, holder, &count);
     else
       Close_Watch(w);
   }
+  return count;
+}
+
+int Locks_Broken_In(const std::string& directory, std::span<const char* const> lock_names) {
+  int count = 0;
+  for (const Broken_Lock& broken : File_Locks.Broken_Locks)
+    for (const char* name : lock_names)
+      if (broken.lock == directory + name) ++count;
   return count;
 }
 

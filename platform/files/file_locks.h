@@ -2,8 +2,8 @@
 // name with its last character replaced by X, taken by one atomic create-if-absent and
 // deleted only by the program that took it. A holder keeps an advisory lock on its lock
 // file and names itself inside, so that a lock whose holder died is broken at once, one
-// whose holder lives is never broken, and one that cannot be judged is broken after the
-// stale time; what happened is kept for the run log and the tests.
+// whose holder lives is never broken, and one that cannot be judged is broken once it has
+// stood for the stale time; what happened is kept for the run log and the tests.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -29,12 +29,16 @@ void Unlock_File_Quietly(const std::string& name);
 // holder keeps: those whose holder on this machine is gone, and those that cannot be judged
 // and have stood for the stale time by the disk's own clock; gives their number.
 int Clear_Stale_Locks(const std::string& directory, std::span<const char* const> lock_names);
+// How many of the given lock files of the directory this run has broken so far (a take that
+// found one left over breaks it itself, before any clearing).
+int Locks_Broken_In(const std::string& directory, std::span<const char* const> lock_names);
 // Gives back every lock this program still holds (exit steps).
 void Release_Held_Locks();
 
 enum class Break_Reason {
   holder_gone,  // its holder on this machine has ended
-  stale_time,   // its holder could not be judged and it stood for the stale time
+  stale_time,   // its holder could not be judged and it stood for the stale time while we waited
+  old_on_disk,  // its holder could not be judged and by the disk's clock it was older than that
   given_back,   // its holder had given it back to a waiter that never took it
 };
 struct Broken_Lock {
@@ -49,11 +53,11 @@ struct Lock_Wait {
 };
 
 // A lock this program holds: the lock file's native name, kept from the take for the give
-// back, and the open descriptor that carries the advisory lock.
+// back, and the open descriptor that carries the advisory lock (and tells by its link count
+// whether the name still stands for our file).
 struct Held_Lock {
   std::string native;
   int fd = -1;
-  uint64_t device = 0, inode = 0;
   bool advisory = false;  // the disk took the advisory lock: peers can judge us
   int depth = 1;          // takes not given back yet; the last give back gives it back
 };
@@ -64,6 +68,7 @@ struct Lock_Place {
   bool local_disk = false;  // advisory locks of other nodes reach us at once (not NFS)
   bool whole_create = true;  // the disk makes unnamed files that a link names
   bool contended = false;    // the last take had to wait
+  bool handed_off = false;   // the last give back left it to the nodes waiting for it
 };
 struct File_Locks_State {
   std::map<std::string, Held_Lock> Held;  // by lock file name as given

@@ -89,7 +89,7 @@ int Make_Temporary(const std::string& target, Temporary_File& temporary) {
     // A sweep of another process may have found the file before we held it and removed it:
     // then we start again under a new name.
     const bool held = Take_Holder_Lock(temporary.fd);
-    if (held && Name_Is_File(temporary.name, temporary.fd)) return Dos_Ok;
+    if (held && Still_Linked(temporary.fd)) return Dos_Ok;
     const int error = errno;
     if (!held && error != EWOULDBLOCK) {
       // Not held by a sweep (which removes what it holds) but not held at all: no sweep
@@ -128,12 +128,17 @@ int Write_Temporary(const std::string& target, std::string_view bytes, Temporary
 
 // The file a native name finally stands for: symbolic links are followed (a relative one from
 // the directory of the link), so that a whole-file write replaces the file the link names and
-// keeps the link. Empty for a loop of links.
-std::string Final_Target(const std::string& native) {
+// keeps the link. Empty for a loop of links. found: what the name's resolution saw of native,
+// and on return what is known of the path returned (nothing asked twice).
+std::string Final_Target(const std::string& native, Name_Stat& found) {
   std::string path = native;
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (!found.known) {
+      found.exists = lstat(path.c_str(), &found.st) == 0;
+      found.known = true;
+    }
+    if (!found.exists || !S_ISLNK(found.st.st_mode)) return path;
+    found = Name_Stat{};
     char buffer[PATH_MAX + 1];
     ssize_t n = readlink(path.c_str(), buffer, PATH_MAX);
     if (n <= 0) return path;
@@ -144,17 +149,18 @@ std::string Final_Target(const std::string& native) {
 }
 
 // Replace_Whole on the file a native name finally stands for (Final_Target; empty for a loop
-// of links); error gets the failed call's errno.
-int Replace_Target(const std::string& target, std::string_view bytes, int& error,
+// of links), with what is known of it; error gets the failed call's errno.
+int Replace_Target(const std::string& target, const Name_Stat& found, std::string_view bytes, int& error,
                    Durability durability = Durability::Flushed) {
   error = 0;
   if (target.empty()) {
     error = ELOOP;
     return Dos_Path_Not_Found;
   }
-  struct stat st {};
+  // Not a link (lstat told): lstat's answer is stat's.
+  struct stat st = found.st;
   mode_t mode = 0;
-  if (stat(target.c_str(), &st) == 0) {
+  if (found.known ? found.exists : stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Dos_Access_Denied;
     mode = st.st_mode & 07777;  // the replacement keeps the file's permissions
   }
@@ -207,12 +213,15 @@ int Read_Whole(const std::string& name, std::string& bytes) {
 }
 
 int Replace_Whole(const std::string& name, std::string_view bytes, Durability durability) {
+  Name_Stat found;
+  const std::string target = Final_Target(Native_Path_Seen(name, found), found);
   int error = 0;
-  return Replace_Target(Final_Target(Native_Path(name)), bytes, error, durability);
+  return Replace_Target(target, found, bytes, error, durability);
 }
 
 int Check_Replaceable(const std::string& name) {
-  const std::string target = Final_Target(Native_Path(name));
+  Name_Stat found;
+  const std::string target = Final_Target(Native_Path_Seen(name, found), found);
   if (target.empty()) return Dos_Path_Not_Found;
   Temporary_File temporary;
   const int code = Make_Temporary(target, temporary);
@@ -221,9 +230,10 @@ int Check_Replaceable(const std::string& name) {
 }
 
 int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {
-  const std::string target = Final_Target(Native_Path(name));
+  Name_Stat found;
+  const std::string target = Final_Target(Native_Path_Seen(name, found), found);
   int error = 0;
-  const int code = Replace_Target(target, bytes, error);
+  const int code = Replace_Target(target, found, bytes, error);
   if (code == Dos_Ok || (error != ENOSPC && error != EDQUOT)) return code;
   // The disk has no room for the temporary copy: write over the bytes the file already has.
   int fd = -1;
@@ -302,7 +312,10 @@ int Remove_Orphan_Temporaries(const std::string& directory, std::span<const char
   std::string prefix = native_dir;
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   int removed = 0;
-  for (const std::string& entry : Entries_Of(native_dir)) {
+  // The run's look at the directory, if a moment old (the lock clearing's, as a rule).
+  const std::vector<std::string>* entries = Run_Listing(native_dir, Sweep_Listing_Age_Ms);
+  if (entries == nullptr) return 0;
+  for (const std::string& entry : *entries) {
     const auto target = Target_Of_Temporary(entry);
     if (!target) continue;
     if (!targets.empty() &&

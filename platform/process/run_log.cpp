@@ -51,6 +51,12 @@ void Write_Lines(const std::string& lines) {
   if (Run_Log.Writer == nullptr) return;
   Run_Log.Writing = true;
   Run_Log.Writer(Run_Log.Log_Path, lines, Run_Log.Size_Limit);
+  // The write's own events (the log's lock broken or waited for) follow it; the events of
+  // that second write are left out, so that the log never feeds itself.
+  std::string own;
+  own.swap(Run_Log.While_Writing);
+  if (!own.empty()) Run_Log.Writer(Run_Log.Log_Path, own, Run_Log.Size_Limit);
+  Run_Log.While_Writing.clear();
   Run_Log.Writing = false;
 }
 
@@ -63,9 +69,11 @@ void Send_Lines(const std::string& lines) {
 }
 
 void Write_Line(std::string_view event) {
-  if (Run_Log.Log_Path.empty() || Run_Log.Writing) return;
+  if (Run_Log.Log_Path.empty()) return;
   const std::string line = Line_At(Run_Stamp(), event);
-  if (!Run_Log.Start_Logged)
+  if (Run_Log.Writing)
+    Run_Log.While_Writing += line;  // an event of the write itself: written after it
+  else if (!Run_Log.Start_Logged)
     Run_Log.Before_Start += line;  // the start line comes first
   else
     Send_Lines(line);

@@ -36,7 +36,8 @@ struct Run_Log_State {
   std::string Before_Start;          // lines of events before the start line, written after it
   bool End_Logged = false;
   Run_End End_Reason = Run_End::Normal;
-  bool Writing = false;              // a lock event while the log writes is not logged again
+  bool Writing = false;              // lines of events of the write itself go to While_Writing
+  std::string While_Writing;         // (its lock broken): written after it, once
   bool Holding = false;              // lines wait in Held_Lines until Release_Run_Log
   std::string Held_Lines;
 };

@@ -166,16 +166,22 @@ class Two_Machines(unittest.TestCase):
         waits = []
         for lock in ("DREVTIME.DAX", "DREVPLAY.DAX"):
             found, taken, broken = _wait(waiter.events(lock))
+            made = next(ms for ms, path, event in events if event == integrity.TAKEN and path.endswith(lock))
             self.assertIsNotNone(broken, "%s was not broken" % lock)
-            self.assertGreaterEqual(broken - found, STALE_MS, "%s broken before the stale time" % lock)
+            # Never before the lock has stood for the stale time: either this node watched it that
+            # long, or it was that old already when this node came to it (the database's lock,
+            # taken by the holder before the node met it, after the first lock's wait).
+            self.assertGreaterEqual(broken - made, STALE_MS, "%s broken before the stale time" % lock)
             self.assertLess(broken - found, STALE_MS + 1500, "%s broken long after the stale time" % lock)
             self.assertGreater(broken - died, 500, "%s broken when its holder died" % lock)
-            waits.append("%s after %d ms (%d ms after the holder died)" % (lock, broken - found, broken - died))
+            waits.append("%s after %d ms of waiting, %d ms after it was made (%d ms after the holder died)" %
+                         (lock, broken - found, broken - made, broken - died))
         broken_lines = board.broken_in_run_log()
         self.assertEqual(len(broken_lines), 2, broken_lines)
         for line in broken_lines:
-            self.assertRegex(line, r" pid %d visit: lock broken: .+, \d+\.\d s old: it stood unchanged for the "
-                             r"stale time while this node waited$" % waiter.run.program_pid)
+            self.assertRegex(line, r" pid %d visit: lock broken: .+, \d+\.\d s old: (it stood unchanged for the "
+                             r"stale time while this node waited|its holder could not be judged and by the disk's "
+                             r"clock it was older than the stale time)$" % waiter.run.program_pid)
         self.assertEqual(board.problems({1: (0, 1), 2: (1, 1)}), [])
         self.figures.append("killed while held on %s: %s broke %s, against the stale time of %d ms" %
                             (self.machines[0].name, self.machines[1].name, " and ".join(waits), STALE_MS))

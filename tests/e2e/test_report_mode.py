@@ -4,6 +4,7 @@ killed nodes left (one a live node is still writing is kept)."""
 
 import fcntl
 import os
+import re
 import shutil
 import time
 import unittest
@@ -105,6 +106,28 @@ class Report_Mode(unittest.TestCase):
                       "  Ending execution of DREVMOOR REPORT process in 2 seconds.\r\n", tail)
         left = sorted(os.listdir(module))
         self.assertEqual(left, ["DMDEBUG.TXT", "DREV-USE.TXT", "DREVPLAY.DAT", "DREVTIME.DAX", "drevmoor"])
+
+    def test_locks_already_stale_are_broken_at_once_and_counted(self):
+        # An older program's empty locks, a minute old by the disk's clock: the report's own
+        # takes of DREV-USE.TXX and DREVPLAY.DAX break them without waiting out the stale
+        # time, and the clean-up counts them with the one it clears itself.
+        module, exe = module_copy()
+        sample.write_igm_players(module, [ANN])
+        for stale in ("DREV-USE.TXX", "DREVPLAY.DAX", "DREVBACK.DAX"):
+            touch(module + stale)
+            age(module + stale, 60)
+        run = harness.Run([exe, "REPORT"])
+        run.wait_for("<PAUSE>")
+        run.send(" ")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertIn("\r\n \r\n  Deleted 3 temporary or unused IGM data files. \r\n", sent(run).decode("latin-1"))
+        self.assertEqual(sorted(os.listdir(module)), ["DMDEBUG.TXT", "DREV-USE.TXT", "DREVPLAY.DAT", "drevmoor"])
+        with open(module + harness.RUN_LOG, "rb") as f:
+            log = f.read().decode("latin-1")
+        self.assertNotIn("lock wait:", log, "no stale time waited out")
+        why = ", 1 min \\d\\d s old: its holder could not be judged and by the disk's clock it was older than the stale time"
+        for stale in ("DREV-USE.TXX", "DREVPLAY.DAX", "DREVBACK.DAX"):
+            self.assertRegex(log, "REPORT: lock broken: " + re.escape(module + stale) + why)
 
     def test_without_lock_files_goes_straight_to_the_closing_line(self):
         module, exe = module_copy()

@@ -27,6 +27,7 @@
 #include "module/castle/visit.h"
 #include "module/core/module_identity.h"
 #include "module/entry.h"
+#include "platform/files/dos_names.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/fault_injection.h"
 #include "platform/files/file_locks.h"
@@ -97,6 +98,7 @@ void Reset_Run_State() {
   castle::Punishment = castle::Punishment_State{};
   platform::Release_Held_Locks();
   platform::File_Locks = platform::File_Locks_State{};
+  platform::Dos_Names = platform::Dos_Names_State{};
 }
 
 // The system's clock sources, kept before the first fake replaces them.

@@ -142,11 +142,12 @@ TEST_F(Visit_Start, ALimitOfZeroRefusesEveryVisit) {
 }
 
 TEST_F(Visit_Start, StepsRunInTheirOrder) {
-  // A stat to repair and two locks left by a crashed node, old enough to be left-overs.
+  // A stat to repair and three locks left by a crashed node, old enough to be left-overs;
+  // the configuration's own take breaks its lock, which the clearing counts too.
   std::string player = Read_File(host::Paths.Player_Dat_Path);
   player[host::Varn_Record_Size + 109 + 3] = static_cast<char>(0x80);  // Gold negative
   Write_File(host::Paths.Player_Dat_Path, player);
-  for (const char* name : {"DREVPLAY.DAX", "DREV-USE.TXX"}) {
+  for (const char* name : {"DREVPLAY.DAX", "DREV-USE.TXX", "DREVMOOR.DAX"}) {
     std::string lock = Scratch_Module_Dir() + name;
     Write_File(lock, "");
     std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
@@ -156,7 +157,7 @@ TEST_F(Visit_Start, StepsRunInTheirOrder) {
   std::string text = Strip_Ansi(Door_Output());
   const char* steps[] = {
       "   You are running The Drevmoor Castle VARN IGM. ",
-      "  Deleted 2 temporary IGM data files. 3 seconds delay. ",
+      "  Deleted 3 temporary IGM data files. 3 seconds delay. ",
       "  NOTICE:  Repaired Negative Gold in Hand. RESET to 600 Coins. ",
       "  You begin your trip to The Drevmoor Castle in the Forest ...",
       "  Running Daily Maintenance process.  Stand by ... ",

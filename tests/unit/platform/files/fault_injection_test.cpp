@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/dos_errors.h"
+#include "platform/files/dos_names.h"
 #include "platform/files/holder_lock.h"
 #include "platform/files/record_files.h"
 #include "platform/files/whole_files.h"
@@ -89,6 +90,12 @@ class Scratch_Dir_Test : public ::testing::Test {
     return names;
   }
 
+  // A sweep as the next run makes it, from a look at the directory of its own.
+  int Next_Runs_Sweep(const std::string& directory, std::span<const char* const> targets = {}) {
+    platform::Dos_Names = platform::Dos_Names_State{};
+    return platform::Remove_Orphan_Temporaries(directory, targets);
+  }
+
   // The switch set to strike at the k-th file-changing call from now.
   void Arm(Fault_Mode mode, long k) {
     Faults.Mode = mode;
@@ -125,7 +132,7 @@ class Fault_Test : public Scratch_Dir_Test, public ::testing::WithParamInterface
     } else {
       EXPECT_FALSE(File_There(path)) << where;
     }
-    platform::Remove_Orphan_Temporaries(root);
+    Next_Runs_Sweep(root);
     EXPECT_TRUE(Temporaries().empty()) << where;
   }
 };
@@ -215,7 +222,7 @@ TEST_F(Sweep_Test, OnlyTemporariesWhoseWriterIsGoneAreRemoved) {
   int status = 0;
   ASSERT_EQ(waitpid(writer, &status, 0), writer);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
-  EXPECT_EQ(platform::Remove_Orphan_Temporaries(root), 1);
+  EXPECT_EQ(Next_Runs_Sweep(root), 1);
   EXPECT_FALSE(File_There(held));
   for (const char* name : others) EXPECT_EQ(Read_File(root + name), "keep") << name;
   EXPECT_EQ(platform::Remove_Orphan_Temporaries(root + "NODIR/"), 0);
@@ -224,7 +231,7 @@ TEST_F(Sweep_Test, OnlyTemporariesWhoseWriterIsGoneAreRemoved) {
   Write_File(root + ".INFO.3.999999.2.tmp", "");
   Write_File(root + ".SCORES.DAT.999999.3.tmp", "");
   const char* const ours[] = {"INFO.*", "LOGNOW.TXT"};
-  EXPECT_EQ(platform::Remove_Orphan_Temporaries(root, ours), 1);
+  EXPECT_EQ(Next_Runs_Sweep(root, ours), 1);
   EXPECT_FALSE(File_There(root + ".INFO.3.999999.2.tmp"));
   EXPECT_TRUE(File_There(root + ".SCORES.DAT.999999.3.tmp"));
 }

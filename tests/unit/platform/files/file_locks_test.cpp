@@ -21,6 +21,7 @@
 #include "module/entry.h"
 #include "platform/files/disk_clock.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/dos_names.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/process_identity.h"
 #include "platform/files/record_files.h"
@@ -108,6 +109,11 @@ class Locks_Test : public test_support::Door_Test {
  protected:
   std::string Module(const std::string& name) { return test_support::Scratch_Module_Dir() + name; }
   std::string Varn(const std::string& name) { return test_support::Scratch_Varn_Dir() + name; }
+  // The clearing at the start of a later run, from a look at the directory of its own.
+  int Next_Runs_Clearing() {
+    platform::Dos_Names = platform::Dos_Names_State{};
+    return platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names);
+  }
   // Makes the file look as if it was last changed the given time ago.
   void Age(const std::string& path, std::chrono::milliseconds age) {
     namespace fs = std::filesystem;
@@ -261,7 +267,7 @@ TEST_F(Locks_Test, ClearStaleLocksCountsLeftOversAndLeavesFreshOnes) {
   Write_File(Varn("PLAYER.DAX"), "");  // VARN's locks are left to the stale rule
   Age(Varn("PLAYER.DAX"), old);
 
-  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 2);
+  EXPECT_EQ(Next_Runs_Clearing(), 2);
   EXPECT_FALSE(File_There(Module("DREVPLAY.DAX")));
   EXPECT_FALSE(File_There(Module("DMDEBUG.TXX")));
   EXPECT_TRUE(File_There(Module("DREVTIME.DAX")));
@@ -274,8 +280,8 @@ TEST_F(Locks_Test, ClearStaleLocksCountsLeftOversAndLeavesFreshOnes) {
     Write_File(Module(name), "");
     Age(Module(name), old);
   }
-  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 7);
-  EXPECT_EQ(platform::Clear_Stale_Locks(host::Paths.Igm_Dir, host::Module_Lock_Names), 0);
+  EXPECT_EQ(Next_Runs_Clearing(), 7);
+  EXPECT_EQ(Next_Runs_Clearing(), 0);
 }
 
 TEST_F(Locks_Test, ClearStaleLocksLeavesALockThisProgramHolds) {
@@ -403,6 +409,59 @@ TEST_F(Locks_Test, LockFileNobodyKeepsIsJudgedByTheHolderItNames) {
   }
   observed_breaks += platform::File_Locks.Broken_Locks.size();
   EXPECT_EQ(observed_breaks, 3u + 7u);  // three by the clean-up, seven by the waiter
+}
+
+// A file nobody can judge that the disk's clock shows older than the stale time already
+// has nothing left to wait for: a node that wants the lock breaks it at once, as the
+// clean-up does. One younger than that is waited out as any other.
+TEST_F(Locks_Test, LockNobodyCanJudgeThatIsOldOnTheDiskIsBrokenAtOnce) {
+  const platform::Process_Identity& me = platform::This_Process();
+  const std::string lock = Module("DREVPLAY.DAX");
+  struct Case {
+    const char* what;
+    std::string content;
+    std::chrono::milliseconds age;
+    bool at_once;
+  } cases[] = {
+      {"an older program's empty file, a minute old", "", std::chrono::minutes(1), true},
+      {"a holder on another machine, ten seconds old", Note('H', "elsewhere", me.boot, 1, 0), std::chrono::seconds(10), true},
+      {"a live process's file it does not hold, a minute old", Note('H', me.host, me.boot, getpid(), me.start),
+       std::chrono::minutes(1), true},
+      {"an empty file just past the stale time", "", std::chrono::milliseconds(platform::Stale_Lock_Ms + 500), true},
+      {"an empty file two seconds old", "", std::chrono::seconds(2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool clearing : {false, true}) {
+      platform::File_Locks = platform::File_Locks_State{};
+      test_support::Fake_Monotonic_Ms() = 0;
+      Write_File(lock, c.content);
+      Age(lock, c.age);
+      if (clearing) {
+        EXPECT_EQ(Next_Runs_Clearing(), c.at_once ? 1 : 0);
+        EXPECT_EQ(File_There(lock), !c.at_once);
+      } else {
+        platform::Lock_File(Module("DREVPLAY.DAT"));
+        if (c.at_once)
+          EXPECT_EQ(test_support::Fake_Monotonic_Ms(), 0u) << "nothing waited for";
+        else
+          EXPECT_GE(test_support::Fake_Monotonic_Ms(), static_cast<uint64_t>(platform::Stale_Lock_Ms));
+        EXPECT_EQ(test_support::Read_File(lock), Note('H', me.host, me.boot, getpid(), me.start));
+        platform::Unlock_File(Module("DREVPLAY.DAT"));
+      }
+      ASSERT_EQ(platform::File_Locks.Broken_Locks.size(), clearing && !c.at_once ? 0u : 1u);
+      if (clearing && !c.at_once) {
+        std::filesystem::remove(lock);
+        continue;
+      }
+      const platform::Broken_Lock& broken = platform::File_Locks.Broken_Locks[0];
+      EXPECT_EQ(broken.reason, c.at_once ? platform::Break_Reason::old_on_disk : platform::Break_Reason::stale_time);
+      EXPECT_GE(broken.age_ms, c.at_once ? platform::Stale_Lock_Ms : 0);
+      EXPECT_EQ(platform::Locks_Broken_In(host::Paths.Igm_Dir, host::Module_Lock_Names), 1);
+      const char* const others[] = {"DREVTIME.DAX"};
+      EXPECT_EQ(platform::Locks_Broken_In(host::Paths.Igm_Dir, others), 0);
+    }
+  }
 }
 
 // A lock just given back to a waiting node stands free for a moment before that node

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/files/dos_errors.h"
+#include "platform/files/dos_names.h"
 #include "platform/files/file_locks.h"
+#include "platform/files/process_identity.h"
 #include "platform/files/run_log_file.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/settings.h"
@@ -177,17 +179,30 @@ TEST_F(Run_Log_Test, LockWaitedForOverASecondAndLockBrokenAsStale) {
   EXPECT_EQ(events[1].substr(0, 11), "lock wait: ");
   EXPECT_NE(events[1].find(" s for " + Module("DREVPLAY.DAX")), std::string::npos) << events[1];
 
-  std::filesystem::remove(Log());
-  Write_File(Module("DREVTIME.DAX"), "");
-  std::filesystem::last_write_time(Module("DREVTIME.DAX"),
-                                   std::filesystem::file_time_type::clock::now() - std::chrono::seconds(40));
-  const char* const names[] = {"DREVTIME.DAX"};
-  EXPECT_EQ(platform::Clear_Stale_Locks(test_support::Scratch_Module_Dir(), names), 1);
-  ASSERT_EQ(Events().size(), 1u);
-  const std::string broken = Events()[0];
-  const std::string why = " s old: left over: older than the stale time when the run began";
-  EXPECT_EQ(broken.substr(0, 15 + Module("DREVTIME.DAX").size()), "lock broken: " + Module("DREVTIME.DAX") + ", ");
-  EXPECT_EQ(broken.substr(broken.size() - why.size()), why) << broken;
+  // A file nobody can judge that the disk's clock shows older than the stale time already:
+  // the clearing of a later run and a node that wants the lock both break it at once.
+  const std::string why = " s old: its holder could not be judged and by the disk's clock it was older than the stale time";
+  for (bool clearing : {true, false}) {
+    SCOPED_TRACE(clearing ? "the clearing" : "a take");
+    std::filesystem::remove(Log());
+    Write_File(Module("DREVTIME.DAX"), "");
+    std::filesystem::last_write_time(Module("DREVTIME.DAX"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(40));
+    const uint64_t before = Fake_Monotonic_Ms();
+    if (clearing) {
+      platform::Dos_Names = platform::Dos_Names_State{};
+      const char* const names[] = {"DREVTIME.DAX"};
+      EXPECT_EQ(platform::Clear_Stale_Locks(test_support::Scratch_Module_Dir(), names), 1);
+    } else {
+      platform::Lock_File(Module("DREVTIME.DAT"));
+      platform::Unlock_File(Module("DREVTIME.DAT"));
+      EXPECT_EQ(Fake_Monotonic_Ms(), before) << "nothing waited for";
+    }
+    ASSERT_EQ(Events().size(), 1u) << "the break, and no wait";
+    const std::string broken = Events()[0];
+    EXPECT_EQ(broken.substr(0, 15 + Module("DREVTIME.DAX").size()), "lock broken: " + Module("DREVTIME.DAX") + ", ");
+    EXPECT_EQ(broken.substr(broken.size() - why.size()), why) << broken;
+  }
 }
 
 TEST_F(Run_Log_Test, PastTheSizeLimitTheOlderHalfGoesAndTheNewestWholeLinesStay) {
@@ -219,7 +234,22 @@ TEST_F(Run_Log_Test, DeadWritersLogLockIsBrokenAtOnceAndAnEmptyOneWaitedOut) {
   Write_File(Module("DMDEBUG.TXX"), "");  // an older program's, naming nobody
   platform::Log_Event("after the stale time");
   EXPECT_GE(Fake_Monotonic_Ms(), static_cast<uint64_t>(platform::Stale_Lock_Ms));
-  EXPECT_EQ(Events(), (std::vector<std::string>{"start", "after a dead writer", "after the stale time"}));
+  // Each line the log's own take gave cause to follows the line it wrote.
+  const auto events = Events();
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[0], "start");
+  const std::string lock = "lock broken: " + Module("DMDEBUG.TXX") + ", ";
+  EXPECT_EQ(events[1].substr(0, lock.size()), lock);
+  EXPECT_NE(events[1].find(" old: its holder (" + platform::This_Process().host + " pid " + std::to_string(writer) +
+                           ") had ended"),
+            std::string::npos)
+      << events[1];
+  EXPECT_EQ(events[2], "after a dead writer");
+  EXPECT_EQ(events[3], "after the stale time");
+  EXPECT_EQ(events[4].substr(0, lock.size()), lock);
+  EXPECT_NE(events[4].find(" old: it stood unchanged for the stale time while this node waited"), std::string::npos)
+      << events[4];
+  EXPECT_EQ(events[5].substr(0, 11), "lock wait: ");
   EXPECT_FALSE(File_There(Module("DMDEBUG.TXX")));
 }
 
