@@ -184,8 +184,12 @@ void Find_Or_Add_Player() {
   platform::Delay_Ms(2500);
 }
 
-bool Write_Back_Held(const std::string& path, std::string* file_bytes) {
-  platform::Record_File file = Open_Database(path);
+Write_Back Write_Back_Held(const std::string& path, std::string* file_bytes) {
+  platform::Record_File file;
+  // The open tells whether the file is there: no look at the name first.
+  const int opened = platform::Open_Record_File(path, true, file);
+  if (opened == platform::Dos_File_Not_Found || opened == platform::Dos_Path_Not_Found) return Write_Back::Missing;
+  if (opened != platform::Dos_Ok) platform::Fail_File(opened, "open", path);
   const long count = platform::Whole_Records(file, Igm_Record_Size);
   std::optional<long> at;
   std::string bytes;
@@ -213,7 +217,7 @@ bool Write_Back_Held(const std::string& path, std::string* file_bytes) {
   if (at) Write_Current_Record(file, path, *at, file_bytes != nullptr ? &bytes : nullptr);
   Close_Database(file, path);
   if (file_bytes != nullptr) *file_bytes = std::move(bytes);
-  return at.has_value();
+  return at ? Write_Back::Written : Write_Back::Full;
 }
 
 void Tell_Database_Full() {
@@ -224,13 +228,10 @@ void Tell_Database_Full() {
 void Save_Player_Record() {
   const std::string path = host::Player_Db_Path();
   platform::Lock_File(path);
-  if (platform::Path_Exists(path)) {
-    const bool written = Write_Back_Held(path);
-    platform::Unlock_File(path);
-    if (!written) Tell_Database_Full();
-    return;
-  }
+  const Write_Back result = Write_Back_Held(path);
   platform::Unlock_File(path);
+  if (result == Write_Back::Full) Tell_Database_Full();
+  if (result != Write_Back::Missing) return;
   Blank_Lines(1);
   Print_Line("  `@ERROR:  `!Could not locate the Player Database File to update it.");
   Restore_Player_Database();
@@ -241,7 +242,7 @@ void Write_Player_Record_At_Exit() {
   const std::string path = host::Player_Db_Path();
   platform::Lock_File(path);
   // A lost file is rebuilt by the next visit, which can tell the player so.
-  if (platform::Path_Exists(path)) Write_Back_Held(path);
+  (void)Write_Back_Held(path);
   platform::Unlock_File(path);
 }
 

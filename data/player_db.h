@@ -28,11 +28,12 @@ constexpr long Max_Player_Records = 256;
 void Find_Or_Add_Player();
 void Save_Player_Record();
 // Writes the current record back where it belongs, the caller holding the lock of
-// DREVPLAY.DAT, which exists: at its kept number while that still holds this player, else at
-// the player's record found by name, else appended. False when the day's file is full (then
-// Tell_Database_Full, once the locks are given back). With file_bytes, the whole file as it
-// then stands comes back there.
-bool Write_Back_Held(const std::string& path, std::string* file_bytes = nullptr);
+// DREVPLAY.DAT: at its kept number while that still holds this player, else at the player's
+// record found by name, else appended. Full when the day's file is full (then
+// Tell_Database_Full, once the locks are given back), Missing when there is no file. With
+// file_bytes, the whole file as it then stands comes back there.
+enum class Write_Back { Written, Full, Missing };
+Write_Back Write_Back_Held(const std::string& path, std::string* file_bytes = nullptr);
 void Tell_Database_Full();
 void CREATE_DATABASE_FILE();
 void Restore_Player_Database();

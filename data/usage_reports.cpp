@@ -256,7 +256,9 @@ void Save_Player_Record_And_Report() {
   const std::string database = host::Player_Db_Path();
   platform::Lock_File(report);
   platform::Lock_File(database);
-  if (!platform::Path_Exists(database)) {
+  std::string bytes;
+  const Write_Back result = Write_Back_Held(database, &bytes);
+  if (result == Write_Back::Missing) {
     // The save tells the player and rebuilds the database, which may wait for a key: not
     // while these locks are held.
     platform::Unlock_File(database);
@@ -265,12 +267,10 @@ void Save_Player_Record_And_Report() {
     Write_Usage_Report_File();
     return;
   }
-  std::string bytes;
-  const bool written = Write_Back_Held(database, &bytes);
   Replace_Report_File(report, Decode_Igm_Records(bytes));
   platform::Unlock_File(database);
   platform::Unlock_File(report);
-  if (!written) Tell_Database_Full();
+  if (result == Write_Back::Full) Tell_Database_Full();
 }
 
 void Show_Usage_Reports() {

@@ -12,7 +12,6 @@
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "platform/files/dos_errors.h"
-#include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
@@ -86,9 +85,11 @@ void Read_Node_Info() {
 
   std::vector<std::string> lines;
   Node_Info.Node_Info_Was_Read = false;
-  if (!platform::File_Exists(path))
-    Fatal_Error("Error1 opening " + path + " File, screaching to program halt!");
+  // One open: a file that does not open for reading (or is a directory) is a missing node
+  // file; a read that fails once it is open is a file error.
   int rc = platform::Read_Text_Lines(path, lines, Node_Lines);
+  if (rc != platform::Dos_Ok && rc != platform::Dos_Read_Error)
+    Fatal_Error("Error1 opening " + path + " File, screaching to program halt!");
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   Node_Info.Node_Info_Was_Read = true;
   Parse_Node_Lines(std::move(lines), Node_Info, door::Session);

@@ -230,15 +230,20 @@ std::string Resolve_Name(const std::string& name, bool look_at_last, bool from_r
     const std::string& last = components.back();
     // Nothing can exist below a missing directory: the name stays as given.
     if (!look_at_last || dir.missing || last == "." || last == "..") return dir.native + last;
-    seen.known = true;
-    seen.exists = lstat((dir.native + last).c_str(), &seen.st) == 0;
-    if (seen.exists) return dir.native + last;
     std::optional<std::vector<std::string>> fresh;
     const std::vector<std::string>* entries = nullptr;
     if (from_run_listing) {
+      // The run's listing alone: a name there as given, or in no case at all, is taken as
+      // given (a file made since can only have been made under that name), so that a look
+      // at the name itself would change nothing.
       entries = Run_Listing(dir.native, UINT64_MAX);
-    } else if ((fresh = Listing_Of(dir.native))) {
-      entries = &*fresh;
+      if (entries != nullptr && std::binary_search(entries->begin(), entries->end(), last))
+        return dir.native + last;
+    } else {
+      seen.known = true;
+      seen.exists = lstat((dir.native + last).c_str(), &seen.st) == 0;
+      if (seen.exists) return dir.native + last;
+      if ((fresh = Listing_Of(dir.native))) entries = &*fresh;
     }
     // A remembered directory that cannot be read any more was renamed or removed: resolve
     // it again from the root.

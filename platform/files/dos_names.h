@@ -29,7 +29,7 @@ std::string Native_Path(const std::string& name);
 // Native_Path for a lock file: another letter case of it is looked for in the run's listing
 // of its directory, taken once for the run. All nodes name a lock the same way unless
 // another case of it lay there first, and a file another node makes meanwhile gets the name
-// as given, which is tried first.
+// as given, which is the one taken when the listing holds no other case.
 std::string Native_Lock_Path(const std::string& lock);
 // Native_Path of each name in one directory (DOS style, ending in its separator), from one
 // look at the directory's entries: the run's listing when it is younger than max_age_ms,

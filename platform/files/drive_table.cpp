@@ -60,9 +60,13 @@ Drive_Table_State Parse_Drive_Lines(std::string_view text) {
 }
 
 void Load_Drive_Table(const std::string& directory) {
-  const std::string name = directory + Drive_File_Name;
+  // One look at the directory, which becomes the run's listing of it (the module's lock names
+  // are looked up there too): a board without the file pays no more for it.
+  constexpr const char* names[] = {Drive_File_Name};
+  std::vector<bool> present;
+  const std::string name = Native_Paths_In(directory, names, &present)[0];
   std::string bytes;
-  const int code = Read_Whole(name, bytes);
+  const int code = present[0] ? Read_Whole(name, bytes) : Dos_File_Not_Found;
   if (code == Dos_Ok) {
     Drives = Parse_Drive_Lines(bytes);
   } else {
@@ -72,7 +76,7 @@ void Load_Drive_Table(const std::string& directory) {
       Drives.Read_Error = code;
     }
   }
-  Drives.File = Full_Native_Path(name);
+  Drives.File = !name.empty() && name[0] == '/' ? name : Full_Native_Path(name);
 }
 
 std::optional<char> Drive_Of(std::string_view name) {

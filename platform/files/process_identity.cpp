@@ -1,6 +1,7 @@
 // The process's identity from uname, the kernel's boot id and /proc/self/stat; another
 // process judged from /proc/<pid>/stat, or by kill(pid, 0) where /proc cannot tell.
 #include "platform/files/process_identity.h"
+#include "platform/process/process_id.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -80,7 +81,7 @@ Process_Identity Work_Out_Identity() {
   std::string id = boot ? *boot : "";
   while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
   who.boot = Printable(id);
-  who.pid = getpid();
+  who.pid = Process_Id();
   if (auto line = Read_Proc_File("/proc/self/stat"))
     if (auto fields = Parse_Stat(*line)) who.start = fields->start;
   return who;

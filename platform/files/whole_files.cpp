@@ -18,6 +18,7 @@
 #include "platform/files/file_internal.h"
 #include "platform/files/holder_lock.h"
 #include "platform/process/dos_text.h"
+#include "platform/process/process_id.h"
 
 namespace platform {
 
@@ -31,7 +32,7 @@ constexpr char Temporary_Suffix[] = ".tmp";
 
 std::string Temporary_Beside(const std::string& native) {
   Split_Name split = Split_Native(native);
-  return split.directory + "." + split.last + "." + std::to_string(getpid()) + "." +
+  return split.directory + "." + split.last + "." + std::to_string(Process_Id()) + "." +
          std::to_string(temporary_counter++) + Temporary_Suffix;
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "platform/process/process_id.h"
 #include "platform/process/settings.h"
 
 namespace platform {
@@ -52,7 +53,7 @@ void Seed_Random() {
   clock_gettime(CLOCK_REALTIME, &ts);
   // Two nodes started in the same nanosecond still differ by their process id.
   uint64_t seed = static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-  seed ^= static_cast<uint64_t>(getpid()) << 40;
+  seed ^= static_cast<uint64_t>(Process_Id()) << 40;
   Seed_Random_With(seed);
 }
 

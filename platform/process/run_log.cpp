@@ -10,6 +10,7 @@
 
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
+#include "platform/process/process_id.h"
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
 
@@ -39,7 +40,7 @@ std::string Run_Stamp() {
 std::string Line_At(const std::string& stamp, std::string_view event) {
   std::string line = stamp + " node ";
   line += Run_Log.Node == No_Node ? std::string("-") : std::to_string(Run_Log.Node);
-  line += " pid " + std::to_string(getpid()) + " " + Run_Log.Mode + ": ";
+  line += " pid " + std::to_string(Process_Id()) + " " + Run_Log.Mode + ": ";
   line += event;
   line = Controls_Shown(std::move(line));
   line += "\r\n";

@@ -18,6 +18,7 @@ volatile sig_atomic_t hang_up_flag = 0;
 volatile sig_atomic_t stop_signal = 0;  // the signal that set the flag first, if one did
 volatile sig_atomic_t by_ctrl_c = 0;    // and that signal was the terminal's Ctrl-C
 int wake_pipe[2] = {-1, -1};
+bool installed = false;
 
 void Wake_Reader() {
   if (wake_pipe[1] >= 0) {
@@ -40,6 +41,8 @@ void On_Signal(int signal_number, siginfo_t* info, void*) {
 }  // namespace
 
 void Install_Signal_Handlers() {
+  if (installed) return;  // the run's handlers stay until it ends
+  installed = true;
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;  // the flag alone still works; reads wake by EINTR
   }
@@ -78,6 +81,7 @@ void Note_Ctrl_C() {
 int Signal_Wake_Fd() { return wake_pipe[0]; }
 
 void Reset_Signals_For_Test() {
+  installed = false;  // a test may have put other handlers in place
   hang_up_flag = 0;
   stop_signal = 0;
   by_ctrl_c = 0;

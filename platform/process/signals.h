@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// Installs the handlers for SIGHUP, SIGTERM and SIGINT and ignores SIGPIPE. Safe to call
-// more than once.
+// Installs the handlers for SIGHUP, SIGTERM and SIGINT and ignores SIGPIPE, once for the
+// run: later calls do nothing.
 void Install_Signal_Handlers();
 bool Hang_Up_Seen();
 // The signal that ended the run (SIGHUP, SIGTERM or SIGINT); 0 when none did.
@@ -22,7 +22,7 @@ void Note_Ctrl_C();
 // The read end of the pipe a stop signal writes to, for a reader to poll beside its input;
 // -1 when there is none (the flag alone still works: a blocked call returns with EINTR).
 int Signal_Wake_Fd();
-// Tests: forgets a hang-up, as at the start of a run.
+// Tests: forgets a hang-up and the handlers, as at the start of a run.
 void Reset_Signals_For_Test();
 
 }  // namespace platform

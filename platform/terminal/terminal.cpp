@@ -130,9 +130,9 @@ bool Stdout_Is_Utf8_Terminal() {
 }
 
 void Raw_Mode_On() {
-  if (raw_on || isatty(0) != 1) return;
+  if (raw_on) return;
   struct termios mode {};
-  if (tcgetattr(0, &mode) != 0) return;
+  if (tcgetattr(0, &mode) != 0) return;  // standard input is no terminal
   saved_mode = mode;
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
@@ -158,7 +158,8 @@ void Raw_Mode_Off() {
   if (!raw_on) return;
   tcsetattr(0, TCSANOW, &saved_mode);
   raw_on = 0;
-  Restore_Crash_Handlers();
+  // At the end the crash handlers may stay: with raw mode off they only pass a crash on.
+  if (!Program_Ending()) Restore_Crash_Handlers();
 }
 
 void Let_Ctrl_C_Stop(bool on) { ctrl_c_stops = on; }
