@@ -98,6 +98,11 @@ def rows_of(results):
         add("1 visit", "CPU per %s, 255 records against 1" % name, _ms(_median(cpu[255])),
             "1 record " + _ms(_median(cpu[1])), _x(r), _spread(ratios),
             "≤ 1.1x" if target else "—", _met(r <= 1.1) if target else "")
+    if "cpu_memory_ms/basic/1" in visits:
+        memory = visits["cpu_memory_ms/basic/1"]
+        ratios = _per_round(memory, bare_cpu)
+        add("1 visit", "CPU per visit, 1 record, the board in memory (tmpfs)", _ms(_median(memory)),
+            "/bin/true " + _ms(_median(bare_cpu)), _x(_median(ratios)), _spread(ratios), "— (reported)", "")
     bare_calls = traced["bare_syscalls"]
     for key, label, target in (("basic/1", "visit, 1 record", True), ("basic/255", "visit, 255 records", True),
                                ("fuller/1", "fuller visit, 1 record", False),

@@ -233,6 +233,8 @@ def measure(build, work, settings):
     results["traced"] = visit_figures.traced(rounds, drevmoor, work, settings.traced_visits,
                                              settings.memory_rounds)
     results["loads"].append(_load())
+    if rounds.memory_work:
+        shutil.rmtree(rounds.memory_work, ignore_errors=True)
     return results
 
 

@@ -219,6 +219,9 @@ def bare_run():
     return usage.ru_utime + usage.ru_stime, elapsed
 
 
+MEMORY_DISK = "/dev/shm"
+
+
 def _remove(root):
     shutil.rmtree(root, ignore_errors=True)
 
@@ -229,6 +232,12 @@ class Visit_Rounds:
     def __init__(self, drevmoor, work):
         self.installs = {n: Installation(drevmoor, n, work) for n in RECORDS}
         self.items = [("cpu", plan, n) for plan in PLANS for n in RECORDS]
+        # The same visit on a board in memory (tmpfs), where a file's making costs the kernel
+        # little: the difference is the disk's file system, not the program.
+        self.memory_work = tempfile.mkdtemp(prefix="drev-visit-", dir=MEMORY_DISK) if os.path.isdir(MEMORY_DISK) else None
+        if self.memory_work:
+            self.installs["memory"] = Installation(drevmoor, 1, self.memory_work)
+            self.items.append(("cpu_memory", "basic", "memory"))
         self.items += [("first_byte", caller, waits) for caller in CALLERS for waits in WAITS]
 
     def round(self, index):
@@ -249,6 +258,10 @@ class Visit_Rounds:
                 run = visit(self.installs[b], a)
                 _remove(run["root"])
                 figures["cpu_ms/%s/%d" % (a, b)] = run["cpu"] * 1e3
+            elif kind == "cpu_memory":
+                run = visit(self.installs[b], a)
+                _remove(run["root"])
+                figures["cpu_memory_ms/%s/1" % a] = run["cpu"] * 1e3
             else:
                 figures["first_byte_ms/%s/%s" % (a, b)] = first_byte(self.installs[1], a, b) * 1e3
         bare()
