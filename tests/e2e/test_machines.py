@@ -40,6 +40,8 @@ class Node:
         if hold_ms:
             argv = machines.strace_argv(argv, RENAMES, hold_ms)
         env = dict(golden_visits.environment(node), DREV_FAULT_LOG=self.log)
+        if hold_ms:
+            env["ASAN_OPTIONS"] = "detect_leaks=0"  # the leak checker cannot run under strace
         self.run = harness.Run(machine.argv(argv), env=env, faketime=TODAY)
         if hold_ms:
             self.run.program_pid = machines.traced_program(self.run)
