@@ -346,7 +346,7 @@ def write_table(path, results, rows, before=None):
             settings["visit_rounds"], settings["pressure_limit"], settings["tries"], settings["traced_visits"]),
         "",
         "Whole visits (%d rounds): on a pseudo-terminal, seed 1, each in a fresh copy of a board in use (its "
-        "DREVMOOR.DAT naming the copy, the backup and the run log there); the visit: the credits, the ghost's gold "
+        "DREVMOOR.DAT naming the copy, the backup, the usage report and the run log there); the visit: the credits, the ghost's gold "
         "wish, the ogre, the vampire, both pages of the stats screen, the departure; the fuller visit: the same "
         "with the experience wish after the gold wish and the usage reports page after the stats screen (its "
         "reports list every record, so its 255-record run sends more); plain waits scaled to 0 unless the row "

@@ -70,9 +70,9 @@ class Installation:
     """A laid-out sample installation kept as a template; each visit gets a fresh copy.
 
     A settled installation is a board in use: its DREVMOOR.DAT names the copy's own
-    directories as the module writes them, and the backup and the run log are there. An
-    unsettled one is a copy moved from elsewhere, whose visit first rewrites DREVMOOR.DAT and
-    makes the backup and the run log."""
+    directories as the module writes them, and the backup, the usage report and the run log
+    are there. An unsettled one is a copy moved from elsewhere, whose visit first rewrites
+    DREVMOOR.DAT and makes the backup and the run log."""
 
     def __init__(self, drevmoor, records, work, settled=True):
         self.template = os.path.join(work, "template-%d%s" % (records, "" if settled else "-moved"))
@@ -94,7 +94,7 @@ class Installation:
             # them stands for each later copy's.
             run = visit(self, "basic")
             module = os.path.join(run["root"], "module")
-            for name in ("DREVMOOR.DAT", "DMDEBUG.TXT"):
+            for name in ("DREVMOOR.DAT", "DMDEBUG.TXT", "DREV-USE.TXT"):
                 with open(os.path.join(module, name), "rb") as f:
                     self.settled[name] = f.read().replace(run["root"].encode(), b"@ROOT@")
             with open(os.path.join(self.template, "module", "DREVPLAY.DAT"), "rb") as f:

@@ -154,7 +154,7 @@ int Drevedit_Main(int argc, char** argv) {
   platform::Load_Settings();
   platform::Load_Fault_Settings();
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
-  platform::Load_Drive_Table(platform::Program_Directory());
+  platform::Place_Drive_Table(platform::Program_Directory());
   // A signal that arrives during a wait ends the run when the wait is over, not at the
   // next key.
   platform::After_Wait = platform::End_If_Stopped;

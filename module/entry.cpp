@@ -85,7 +85,7 @@ void Start_Up() {
   display::Colour_Text.Colour_Codes_On = true;
   host::Paths.Igm_Dir = platform::Program_Directory();
   // Before any name from the command line or a file is looked up: DOS drive letters.
-  platform::Load_Drive_Table(host::Paths.Igm_Dir);
+  platform::Place_Drive_Table(host::Paths.Igm_Dir);
   platform::Open_Run_Log(host::Run_Log_Path(), platform::Append_Run_Log_Lines);
   platform::Add_Exit_Step_Front(Exit_Handler);
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);

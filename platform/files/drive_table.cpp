@@ -32,6 +32,14 @@ std::string Drive_Text(char drive) { return std::string(1, drive) + ":"; }
 
 std::string File_Named() { return Drives.File.empty() ? std::string(Drive_File_Name) : Drives.File; }
 
+// The table placed at the start, read now that a name with a drive letter needs it.
+void Read_If_Pending() {
+  if (Drives.Pending_Directory.empty()) return;
+  const std::string directory = Drives.Pending_Directory;
+  Drives.Pending_Directory.clear();  // read once, whatever it holds
+  Load_Drive_Table(directory);
+}
+
 }  // namespace
 
 Drive_Table_State Parse_Drive_Lines(std::string_view text) {
@@ -57,6 +65,11 @@ Drive_Table_State Parse_Drive_Lines(std::string_view text) {
     *slot = kept;
   }
   return table;
+}
+
+void Place_Drive_Table(const std::string& directory) {
+  Drives = Drive_Table_State{};
+  Drives.Pending_Directory = directory.empty() ? "./" : directory;
 }
 
 void Load_Drive_Table(const std::string& directory) {
@@ -87,6 +100,7 @@ std::optional<char> Drive_Of(std::string_view name) {
 std::optional<std::string> Drive_Mapped(const std::string& name) {
   const std::optional<char> drive = Drive_Of(name);
   if (!drive) return name;
+  Read_If_Pending();
   if (Drives.Status != Drive_File_Status::Loaded) return std::nullopt;
   const std::string& directory = Drives.Directories[Index_Of(*drive)];
   if (directory.empty()) return std::nullopt;

@@ -1,6 +1,6 @@
 // DOS drive letters on this disk: the table of DRIVES.CFG beside the program (a line "C:
-// /srv/bbs" puts drive C: on that directory), read once at the program's start, and the
-// mapping of a name that starts with a drive letter ("C:\BBS\VARN\") onto its directory.
+// /srv/bbs" puts drive C: on that directory), read once, when the run first meets a name with
+// a drive letter, and the mapping of such a name ("C:\BBS\VARN\") onto its directory.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -21,6 +21,7 @@ enum class Drive_File_Status {
 };
 
 struct Drive_Table_State {
+  std::string Pending_Directory;  // Place_Drive_Table's, until the table is read from there
   std::string File;  // the full path of the DRIVES.CFG looked for (empty: none loaded)
   Drive_File_Status Status = Drive_File_Status::Missing;
   int Read_Error = 0;        // Unreadable: the DOS code
@@ -38,6 +39,9 @@ Drive_Table_State Parse_Drive_Lines(std::string_view text);
 // Drives := the table of directory + "DRIVES.CFG" (directory native, with its separator).
 // A missing or bad file costs nothing until a name with a drive letter is met.
 void Load_Drive_Table(const std::string& directory);
+// The same, put off until a name with a drive letter is first met: a board of Linux paths
+// never reads DRIVES.CFG at all (the programs' start).
+void Place_Drive_Table(const std::string& directory);
 
 // The drive a name starts with ("C:\VARN", "c:/varn", "C:", "C:VARN.EXE"), upper-cased;
 // nothing for a name without one.

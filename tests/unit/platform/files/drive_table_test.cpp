@@ -134,6 +134,18 @@ TEST_F(Drive_Table_Test, TheReasonNamesThePathTheDriveAndTheFileLookedFor) {
             name + " is on drive E:, but " + file + " cannot be read (error 5, access denied)");
 }
 
+// The programs place the table at their start; it is read only when a name with a drive
+// letter needs it, so that a board of Linux paths never reads DRIVES.CFG.
+TEST_F(Drive_Table_Test, APlacedTableIsReadWhenADriveLetterIsFirstMet) {
+  Write_File(root + "DRIVES.CFG", "C: " + root + "\r\n");
+  platform::Place_Drive_Table(root);
+  EXPECT_EQ(platform::Drive_Mapped("/srv/varn/"), std::optional<std::string>("/srv/varn/"));
+  EXPECT_EQ(platform::Drives.File, "") << "read for a name without a drive letter";
+  EXPECT_EQ(platform::Drive_Mapped("C:\\VARN"), std::optional<std::string>(root + "VARN"));
+  EXPECT_EQ(platform::Drives.File, root + "DRIVES.CFG");
+  EXPECT_EQ(platform::Drives.Status, Drive_File_Status::Loaded);
+}
+
 TEST_F(Drive_Table_Test, TheFileBesideTheProgramIsFoundInAnyLetterCase) {
   Write_File(root + "drives.cfg", "C: " + root + "\r\n");
   platform::Load_Drive_Table(root);
