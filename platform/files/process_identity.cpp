@@ -1,7 +1,6 @@
 // The process's identity from uname, the kernel's boot id and /proc/self/stat; another
 // process judged from /proc/<pid>/stat, or by kill(pid, 0) where /proc cannot tell.
 #include "platform/files/process_identity.h"
-#include "platform/process/process_id.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+
+#include "platform/process/process_id.h"
 
 namespace platform {
 

@@ -4,7 +4,6 @@
 // the terminal's size now and then: a resized terminal is painted again from the model,
 // and one smaller than 80 x 25 gets a notice until it is large enough again.
 #include "platform/terminal/dialogs.h"
-#include "platform/process/signals.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,9 +12,9 @@
 #include <vector>
 
 #include "platform/files/dos_errors.h"
-#include "platform/files/whole_files.h"
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/signals.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/screen_buffer.h"
 

@@ -2,8 +2,6 @@
 // operation, the colours and cursor position it has sent, the gathered output and its
 // flush points, the local status line, and the start and end of a door run.
 #include "platform/terminal/door_kit.h"
-#include "platform/files/fault_injection.h"
-#include "platform/process/signals.h"
 
 #include <unistd.h>
 
@@ -13,11 +11,13 @@
 #include <utility>
 
 #include "platform/files/dos_errors.h"
+#include "platform/files/fault_injection.h"
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/random.h"
 #include "platform/process/settings.h"
+#include "platform/process/signals.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/door_kit_internal.h"
 #include "platform/terminal/terminal.h"
