@@ -60,9 +60,19 @@ std::vector<std::string> Entries_Of(const std::string& directory) {
   return Listing_Of(directory).value_or(std::vector<std::string>());
 }
 
-const std::vector<std::string>* Run_Listing(const std::string& native_directory, uint64_t max_age_ms) {
+namespace {
+
+// A directory's key among the run's listings: its native name with the separator.
+std::string Listing_Key(const std::string& native_directory) {
   std::string key = native_directory;
   if (!key.empty() && key.back() != '/') key += '/';
+  return key;
+}
+
+}  // namespace
+
+const std::vector<std::string>* Run_Listing(const std::string& native_directory, uint64_t max_age_ms) {
+  const std::string key = Listing_Key(native_directory);
   const uint64_t now = Monotonic_Ms();
   auto known = Dos_Names.Listings.find(key);
   // A clock that went back (a test's) makes the listing's age unknown: it is taken again.
@@ -78,11 +88,7 @@ const std::vector<std::string>* Run_Listing(const std::string& native_directory,
   return &listing.names;
 }
 
-void Forget_Run_Listing(const std::string& native_directory) {
-  std::string key = native_directory;
-  if (!key.empty() && key.back() != '/') key += '/';
-  Dos_Names.Listings.erase(key);
-}
+void Forget_Run_Listing(const std::string& native_directory) { Dos_Names.Listings.erase(Listing_Key(native_directory)); }
 
 std::string Slashed(const std::string& name) {
   std::string s = name;

@@ -7,6 +7,7 @@
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/file_internal.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/dos_text.h"
 
@@ -89,7 +90,7 @@ void Load_Drive_Table(const std::string& directory) {
       Drives.Read_Error = code;
     }
   }
-  Drives.File = !name.empty() && name[0] == '/' ? name : Full_Native_Path(name);
+  Drives.File = Full_Path_Of_Native(name);
 }
 
 std::optional<char> Drive_Of(std::string_view name) {
