@@ -25,6 +25,7 @@
 #include "platform/files/whole_files.h"
 #include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/help_words.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/dialogs.h"
 #include "platform/terminal/local_screen.h"
@@ -109,11 +110,6 @@ void Show_Credits() {
                            Editor.Database_Path);
 }
 
-// The words a sysop tries first for help.
-bool Is_Help_Word(const std::string& word) {
-  return word == "--HELP" || word == "-H" || word == "-?" || word == "/?";
-}
-
 // --help and --version answer on the terminal as it is and end; nothing is drawn or written.
 void Answer_Flag(const std::string& word) {
   const std::string version_line = std::string("Drevmoor Castle Player Database Editor ") + Editor_Version + "\n";
@@ -121,7 +117,7 @@ void Answer_Flag(const std::string& word) {
     platform::Write_Bytes(version_line);
     platform::End_Program(0);
   }
-  if (!Is_Help_Word(word)) return;
+  if (!platform::Is_Help_Word(word)) return;
   platform::Write_Bytes(
       version_line +
       "\n"

@@ -25,6 +25,7 @@
 #include "platform/files/run_log_file.h"
 #include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/help_words.h"
 #include "platform/process/run_log.h"
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
@@ -52,11 +53,6 @@ std::string Cut_To(std::string text, size_t most) {
 void Local_Line(int colour, const std::string& text) {
   platform::Screen_Set_Colours(colour, 0);
   platform::Screen_Write_Line(text);
-}
-
-// The words a sysop new to the module tries first for help.
-bool Is_Help_Word(const std::string& word) {
-  return word == "--HELP" || word == "-H" || word == "-?" || word == "/?";
 }
 
 bool Is_Command_Word(const std::string& word) {
@@ -101,7 +97,7 @@ int Drevmoor_Main(int argc, char** argv) {
   }
 
   const std::string word = display::Upper_Str(argv[1]);
-  if (Is_Help_Word(word)) {
+  if (platform::Is_Help_Word(word)) {
     Begin_Mode("usage");
     Show_Usage();
   }
