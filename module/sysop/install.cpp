@@ -123,9 +123,9 @@ bool Old_Config_Elsewhere() {
 
 // The directories the install writes in: VARN's (its list, the list's copy, the news) and
 // the module's (the configuration), and the program's when an old configuration there goes.
-void Ensure_Module_Directories_Writable() {
+void Ensure_Module_Directories_Writable(bool old_config_elsewhere) {
   std::vector<std::string> files = {New_Config_Path()};
-  if (Old_Config_Elsewhere()) files.push_back(host::Config_Path());
+  if (old_config_elsewhere) files.push_back(host::Config_Path());
   Ensure_Writable(files, " DREVMOOR INSTALL ERROR:");
 }
 
@@ -146,10 +146,10 @@ void Install_Procedure() {
   Ensure_Writable({Sysop.PartyFile_FN}, " DREVMOOR INSTALL ERROR:");
   Ask_Version_Data();
   Ask_Igm_Path();
-  Ensure_Module_Directories_Writable();
+  const bool old_config_elsewhere = Old_Config_Elsewhere();
+  Ensure_Module_Directories_Writable(old_config_elsewhere);
   const data::Igm_Config_Rec config = Ask_Config();
 
-  const bool old_config_elsewhere = Old_Config_Elsewhere();
   data::Write_Config_File(New_Config_Path(), config);
   Ensure_Party_File(" DREVMOOR INSTALL ERROR:");
   Copy_File(Sysop.PartyFile_FN, Party_Copy(".CWI"));
