@@ -190,31 +190,18 @@ Write_Back Write_Back_Held(const std::string& path, std::string* file_bytes) {
   const int opened = platform::Open_Record_File(path, true, file);
   if (opened == platform::Dos_File_Not_Found || opened == platform::Dos_Path_Not_Found) return Write_Back::Missing;
   if (opened != platform::Dos_Ok) platform::Fail_File(opened, "open", path);
-  const long count = platform::Whole_Records(file, Igm_Record_Size);
+  // One read serves the look at the kept place, the look-up by name and the caller.
+  std::string bytes = Read_Database(file, path);
+  const long count = static_cast<long>(bytes.size() / Igm_Record_Size);
   std::optional<long> at;
-  std::string bytes;
-  // With the whole file wanted, one read serves both the look-up and the caller.
-  if (file_bytes != nullptr) bytes = Read_Database(file, path);
   // The kept number is trusted only while it still holds this player: another node's
   // rebuild of a new day may have emptied the file or given the place to someone else.
-  if (Player_Db.Igm_Record_No >= 0 && Player_Db.Igm_Record_No < count) {
-    Igm_Player_Rec held;
-    if (file_bytes != nullptr) {
-      held = Igm_Record_In(bytes, Player_Db.Igm_Record_No);
-    } else {
-      std::array<uint8_t, Igm_Record_Size> kept{};
-      const int rc = platform::Read_Record_At(file, Player_Db.Igm_Record_No, kept);
-      if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
-      held = Decode_Igm_Player(kept);
-    }
-    if (held.Real_Name == Player_Db.Igm_Player.Real_Name) at = Player_Db.Igm_Record_No;
-  }
-  if (!at) {
-    if (file_bytes == nullptr) bytes = Read_Database(file, path);
-    at = Find_Igm_Record(bytes, Player_Db.Igm_Player.Real_Name);
-  }
+  if (Player_Db.Igm_Record_No >= 0 && Player_Db.Igm_Record_No < count &&
+      Igm_Record_In(bytes, Player_Db.Igm_Record_No).Real_Name == Player_Db.Igm_Player.Real_Name)
+    at = Player_Db.Igm_Record_No;
+  if (!at) at = Find_Igm_Record(bytes, Player_Db.Igm_Player.Real_Name);
   if (!at && count < Max_Player_Records) at = count;  // appended, never past the end
-  if (at) Write_Current_Record(file, path, *at, file_bytes != nullptr ? &bytes : nullptr);
+  if (at) Write_Current_Record(file, path, *at, &bytes);
   Close_Database(file, path);
   if (file_bytes != nullptr) *file_bytes = std::move(bytes);
   return at ? Write_Back::Written : Write_Back::Full;
