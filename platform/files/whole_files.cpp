@@ -149,6 +149,12 @@ std::string Final_Target(const std::string& native, Name_Stat& found) {
   return std::string();
 }
 
+// The file a DOS-style name finally stands for (Final_Target of its native path), found
+// getting what is known of it.
+std::string Final_Target_Of(const std::string& name, Name_Stat& found) {
+  return Final_Target(Native_Path_Seen(name, found), found);
+}
+
 // Replace_Whole on the file a native name finally stands for (Final_Target; empty for a loop
 // of links), with what is known of it; error gets the failed call's errno.
 int Replace_Target(const std::string& target, const Name_Stat& found, std::string_view bytes, int& error,
@@ -215,14 +221,14 @@ int Read_Whole(const std::string& name, std::string& bytes) {
 
 int Replace_Whole(const std::string& name, std::string_view bytes, Durability durability) {
   Name_Stat found;
-  const std::string target = Final_Target(Native_Path_Seen(name, found), found);
+  const std::string target = Final_Target_Of(name, found);
   int error = 0;
   return Replace_Target(target, found, bytes, error, durability);
 }
 
 int Check_Replaceable(const std::string& name) {
   Name_Stat found;
-  const std::string target = Final_Target(Native_Path_Seen(name, found), found);
+  const std::string target = Final_Target_Of(name, found);
   if (target.empty()) return Dos_Path_Not_Found;
   Temporary_File temporary;
   const int code = Make_Temporary(target, temporary);
@@ -232,7 +238,7 @@ int Check_Replaceable(const std::string& name) {
 
 int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {
   Name_Stat found;
-  const std::string target = Final_Target(Native_Path_Seen(name, found), found);
+  const std::string target = Final_Target_Of(name, found);
   int error = 0;
   const int code = Replace_Target(target, found, bytes, error);
   if (code == Dos_Ok || (error != ENOSPC && error != EDQUOT)) return code;

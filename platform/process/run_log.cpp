@@ -1,6 +1,6 @@
-// The run log's lines. A line carries the local time, the node,
-// the process and the mode in front of its event; control bytes of names show as the same
-// stand-in the screen uses. Nothing here ever ends the program.
+// The run log's lines. A line carries the local time, the node, the process and the mode in
+// front of its event; control bytes of names show as the same stand-in the screen uses.
+// Nothing here ever ends the program.
 #include "platform/process/run_log.h"
 
 #include <signal.h>
