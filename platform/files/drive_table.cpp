@@ -75,12 +75,11 @@ void Place_Drive_Table(const std::string& directory) {
 
 void Load_Drive_Table(const std::string& directory) {
   // One look at the directory, which becomes the run's listing of it (the module's lock names
-  // are looked up there too): a board without the file pays no more for it.
+  // are looked up there too).
   constexpr const char* names[] = {Drive_File_Name};
-  std::vector<bool> present;
-  const std::string name = Native_Paths_In(directory, names, &present)[0];
+  const std::string name = Native_Paths_In(directory, names, 0)[0];
   std::string bytes;
-  const int code = present[0] ? Read_Whole(name, bytes) : Dos_File_Not_Found;
+  const int code = Read_Whole(name, bytes);
   if (code == Dos_Ok) {
     Drives = Parse_Drive_Lines(bytes);
   } else {
@@ -90,7 +89,7 @@ void Load_Drive_Table(const std::string& directory) {
       Drives.Read_Error = code;
     }
   }
-  Drives.File = Full_Path_Of_Native(name);
+  Drives.File = Full_Native_Path(name, Name_Form::native);
 }
 
 std::optional<char> Drive_Of(std::string_view name) {
