@@ -241,23 +241,29 @@ int Open_Name(const std::string& name, int flags, int& fd, std::string& native, 
 }
 
 std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
-                                         uint64_t max_age_ms) {
+                                         std::vector<bool>* present, uint64_t max_age_ms) {
   const Name_Parts parts = Parts_Of(Given_Form(directory));
   std::string native;
   const std::vector<std::string>* entries = nullptr;
+  bool missing = false;
   for (bool use_cache : {true, false}) {
     const Resolved_Directory dir =
         Resolve_Directory(parts.absolute, parts.components, parts.components.size(), use_cache);
     native = dir.native;
+    missing = dir.missing;
     entries = dir.missing ? nullptr : Listing_Of(native, max_age_ms);
     // A remembered directory that cannot be read any more is resolved again from the root.
     if (entries != nullptr || !dir.from_cache) break;
   }
   std::vector<std::string> paths;
-  for (const char* name : names) {
-    std::string chosen = name;
-    if (entries && !std::binary_search(entries->begin(), entries->end(), chosen))
-      if (const auto entry = Entry_Ignoring_Case(*entries, chosen)) chosen = *entry;
+  if (present) present->assign(names.size(), !missing);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string chosen = names[i];
+    if (entries && !std::binary_search(entries->begin(), entries->end(), chosen)) {
+      const auto entry = Entry_Ignoring_Case(*entries, chosen);
+      if (entry) chosen = *entry;
+      if (present) (*present)[i] = entry.has_value();
+    }
     paths.push_back(native + chosen);
   }
   return paths;

@@ -38,11 +38,13 @@ enum class Last_Part {
 std::string Native_Path(const std::string& name, Last_Part last = Last_Part::looked_up);
 // Native_Path of each name in one directory (DOS style, ending in its separator), from one
 // look at the directory's entries: the run's listing when it is younger than max_age_ms,
-// else a new one (which becomes the run's). All nodes name a lock file the same way through
-// this unless another case of it lay there first, and a file another node makes meanwhile
-// gets the name as given, which is the one taken when the listing holds no other case.
+// else a new one (which becomes the run's); present, when given, tells for each name
+// whether that look found it (an unreadable directory counts every name as present). All
+// nodes name a lock file the same way through this unless another case of it lay there
+// first, and a file another node makes meanwhile gets the name as given, which is the one
+// taken when the listing holds no other case.
 std::vector<std::string> Native_Paths_In(const std::string& directory, std::span<const char* const> names,
-                                         uint64_t max_age_ms);
+                                         std::vector<bool>* present = nullptr, uint64_t max_age_ms = 0);
 
 // What a name given to Full_Native_Path is.
 enum class Name_Form {

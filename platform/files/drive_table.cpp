@@ -75,11 +75,12 @@ void Place_Drive_Table(const std::string& directory) {
 
 void Load_Drive_Table(const std::string& directory) {
   // One look at the directory, which becomes the run's listing of it (the module's lock names
-  // are looked up there too).
+  // are looked up there too): a board without the file pays no more for it.
   constexpr const char* names[] = {Drive_File_Name};
-  const std::string name = Native_Paths_In(directory, names, 0)[0];
+  std::vector<bool> present;
+  const std::string name = Native_Paths_In(directory, names, &present)[0];
   std::string bytes;
-  const int code = Read_Whole(name, bytes);
+  const int code = present[0] ? Read_Whole(name, bytes) : Dos_File_Not_Found;
   if (code == Dos_Ok) {
     Drives = Parse_Drive_Lines(bytes);
   } else {

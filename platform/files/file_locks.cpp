@@ -219,7 +219,7 @@ Lock_Place& Place_Of(const std::string& lock, const std::string* native = nullpt
     // Its letter case from the run's listing of its directory, taken once for the run.
     const Split_Name split = Split_Native(Given_Form(lock));
     const char* const name[] = {split.last.c_str()};
-    place.native = Native_Paths_In(split.directory, name, UINT64_MAX)[0];
+    place.native = Native_Paths_In(split.directory, name, nullptr, UINT64_MAX)[0];
   }
   place.directory = Split_Native(place.native).directory;
   place.local_disk = Is_Local_Disk(place.directory);
@@ -684,11 +684,13 @@ void Unlock_File_Quietly(const std::string& name) { Give_Back_Lock(name, false);
 
 int Clear_Stale_Locks(const std::string& directory, std::span<const char* const> lock_names) {
   int count = 0;
-  // Every name's letter case from one look at the directory.
-  const std::vector<std::string> natives = Native_Paths_In(directory, lock_names, Sweep_Listing_Age_Ms);
+  // Every name resolved from one look at the directory. A lock that look did not find was
+  // not there to be left over; one made since is a live node's.
+  std::vector<bool> present;
+  const std::vector<std::string> natives = Native_Paths_In(directory, lock_names, &present, Sweep_Listing_Age_Ms);
   for (size_t i = 0; i < lock_names.size(); ++i) {
     const std::string lock = directory + lock_names[i];
-    if (File_Locks.Held.count(lock)) continue;
+    if (!present[i] || File_Locks.Held.count(lock)) continue;
     const Lock_Place& place = Place_Of(lock, &natives[i]);
     Watch w;
     if (!Follow(w, place, false)) continue;

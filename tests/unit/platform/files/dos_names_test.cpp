@@ -62,12 +62,18 @@ TEST_F(Dos_Names_Test, NativePathMatchesEntriesIgnoringCase) {
   // another case of it.
   Write_File(root + "exact/A.txt", "w");
   const char* names[] = {"lognow.txt", "NEW.DAT", "DATA"};
-  EXPECT_EQ(platform::Native_Paths_In(dos_root + "VARN\\", names, 0),
+  EXPECT_EQ(platform::Native_Paths_In(dos_root + "VARN\\", names),
             (std::vector<std::string>{root + "Varn/LOGNOW.TXT", root + "Varn/NEW.DAT", root + "Varn/Data"}));
   const char* exact[] = {"a.txt", "A.TXT"};
-  EXPECT_EQ(platform::Native_Paths_In(root + "EXACT/", exact, 0),
+  EXPECT_EQ(platform::Native_Paths_In(root + "EXACT/", exact),
             (std::vector<std::string>{root + "exact/a.txt", platform::Native_Path(root + "EXACT/A.TXT")}));
-  EXPECT_EQ(platform::Native_Paths_In(root + "NODIR/", names, 0)[1], root + "NODIR/NEW.DAT");
+  EXPECT_EQ(platform::Native_Paths_In(root + "NODIR/", names)[1], root + "NODIR/NEW.DAT");
+  // Which names the look found, whatever their case.
+  std::vector<bool> present;
+  platform::Native_Paths_In(dos_root + "VARN\\", names, &present);
+  EXPECT_EQ(present, (std::vector<bool>{true, false, true}));
+  platform::Native_Paths_In(root + "NODIR/", names, &present);
+  EXPECT_EQ(present, (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(Dos_Names_Test, NativePathResolvesRelativeNamesAndDropsStaleResolutions) {

@@ -168,8 +168,10 @@ TEST_F(Drive_Table_Test, NamesOnAMappedDriveAreLookedUpUnderItsDirectoryIgnoring
   EXPECT_TRUE(platform::Is_Directory("C:\\BBS"));
   EXPECT_TRUE(platform::File_Exists("C:\\BBS\\VARN\\PLAYER.DAT"));
   const char* const names[] = {"PLAYER.DAT", "INFO.1"};
-  EXPECT_EQ(platform::Native_Paths_In("C:\\BBS\\VARN\\", names, 0),
+  std::vector<bool> present;
+  EXPECT_EQ(platform::Native_Paths_In("C:\\BBS\\VARN\\", names, &present),
             (std::vector<std::string>{root + "Bbs/Varn/Player.dat", root + "Bbs/Varn/INFO.1"}));
+  EXPECT_EQ(present, (std::vector<bool>{true, false}));
   std::string bytes;
   ASSERT_EQ(platform::Read_Whole("C:\\BBS\\VARN\\PLAYER.DAT", bytes), platform::Dos_Ok);
   EXPECT_EQ(bytes, "x");
