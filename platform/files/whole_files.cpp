@@ -238,7 +238,7 @@ int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {
   return result == Dos_Ok ? closed : result;
 }
 
-int Append_Whole(const std::string& name, std::string_view bytes, size_t most, bool* too_long) {
+int Append_Whole(const std::string& name, std::string_view bytes) {
   std::string native;
   int fd = -1;
   // The file is there as a rule; only a missing one is created, under the name resolved.
@@ -247,12 +247,6 @@ int Append_Whole(const std::string& name, std::string_view bytes, size_t most, b
   if (code != Dos_Ok) return code;
   struct stat before {};
   const bool sized = fstat(fd, &before) == 0;
-  if (too_long != nullptr) *too_long = false;
-  if (sized && static_cast<uint64_t>(before.st_size) + bytes.size() > most) {
-    if (too_long != nullptr) *too_long = true;
-    Close_Fd(fd);
-    return Dos_Ok;
-  }
   // One write, so that lines of other nodes appending at the same time never interleave.
   int result = Dos_Ok;
   if (!Write_All(fd, bytes.data(), bytes.size())) {

@@ -33,11 +33,8 @@ int Check_Replaceable(const std::string& name);
 // that rewrite may leave it torn: a full disk leaves no safer way).
 int Replace_Or_Rewrite(const std::string& name, std::string_view bytes);
 // Appends the bytes with a single write; creates the file when it is missing. A write that
-// fails part-way is cut back, so the file keeps the length it had. A file whose length and
-// the bytes would pass most bytes gets nothing: too_long is set (when given) and Dos_Ok
-// comes back.
-int Append_Whole(const std::string& name, std::string_view bytes, size_t most = SIZE_MAX,
-                 bool* too_long = nullptr);
+// fails part-way is cut back, so the file keeps the length it had.
+int Append_Whole(const std::string& name, std::string_view bytes);
 // What a copy does with a destination that is there already.
 enum class Destination {
   kept,      // left untouched: nothing is copied (Dos_File_Exists)
