@@ -12,8 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
+
+#include "platform/process/dos_text.h"
 
 namespace platform {
 
@@ -67,8 +68,8 @@ std::optional<Stat_Fields> Parse_Stat(const std::string& line) {
     ++field;
     const std::string value = line.substr(pos, end - pos);
     if (field == 3 && !value.empty()) fields.state = value[0];
-    if (field == 9) fields.flags = std::strtoul(value.c_str(), nullptr, 10);
-    if (field == 22) fields.start = std::strtoull(value.c_str(), nullptr, 10);
+    if (field == 9) fields.flags = static_cast<unsigned long>(Decimal_Value(value, 19).value_or(0));
+    if (field == 22) fields.start = Decimal_Value(value, 19).value_or(0);
     pos = end;
   }
   if (field < 22) return std::nullopt;
