@@ -49,6 +49,13 @@ std::optional<std::vector<std::string>> Entries_Now(const std::string& directory
   return names;
 }
 
+// The name with each "\" made a "/".
+std::string Slashed(const std::string& name) {
+  std::string s = name;
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
 // The first entry (in sorted order, so always the same one) that is name in another letter
 // case; nothing when none is.
 std::optional<std::string> Entry_Ignoring_Case(const std::vector<std::string>& entries, const std::string& name) {
@@ -77,12 +84,6 @@ const std::vector<std::string>* Listing_Of(const std::string& native_directory, 
 }
 
 void Forget_Listing(const std::string& native_directory) { Dos_Names.Listings.erase(Listing_Key(native_directory)); }
-
-std::string Slashed(const std::string& name) {
-  std::string s = name;
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
-}
 
 std::string Given_Form(const std::string& name) {
   const std::optional<std::string> mapped = Drive_Mapped(name);

@@ -45,8 +45,6 @@ struct Split_Name {
   std::string directory;  // native, with its trailing "/" (empty: current directory)
   std::string last;       // the last component as given
 };
-// The name with each "\" made a "/".
-std::string Slashed(const std::string& name);
 // The name as a native path is resolved from: its drive letter on the drive's directory
 // (drive_table), each "\" made a "/". A name whose drive cannot be mapped ends the program
 // here (Fail_Drive), so that it is never looked up as a directory named "C:".
