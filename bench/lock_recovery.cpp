@@ -13,6 +13,7 @@
 //                      stale trials; none when there are none)
 // Exit code 0 once the run is complete, 2 when it could not run.
 // Usage: drev_lock_recovery --dir DIR [--trials N] [--stale-trials M]
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,7 +127,10 @@ int main(int argc, char** argv) {
 
   std::vector<double> left_over;
   for (int i = 0; i < stale_trials; ++i) {
-    if (platform::Create_Exclusive(platform::Lock_Name_Of(db_file)) != platform::Dos_Ok) return 2;
+    // An older program's lock: an empty file that names nobody.
+    const int fd = open(platform::Lock_Name_Of(db_file).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return 2;
+    close(fd);
     const auto began = Clock::now();
     platform::Lock_File(db_file);
     left_over.push_back(Ms_Since(began));

@@ -278,7 +278,7 @@ void Restore_Player_Database() {
     New_Player_Record();
     CREATE_DATABASE_FILE();
     platform::Lock_File(path);
-    platform::Copy_Data_File(path, backup);
+    platform::Copy_File(path, backup, platform::Destination::kept);
     platform::Unlock_File(path);
     Blank_Lines(1);
     Print_Line("  `!Finished recreating the new IGM Player Database files.");
@@ -290,7 +290,7 @@ void Restore_Player_Database() {
     // DREVPLAY.DAT first, as everywhere else, so that no backup renewal runs meanwhile.
     platform::Lock_File(path);
     platform::Lock_File(backup);
-    platform::Copy_Data_File(backup, path);
+    platform::Copy_File(backup, path, platform::Destination::kept);
     platform::Unlock_File(backup);
     platform::Unlock_File(path);
     Print_Line("  `!Completed restoration of Player Database File from Backup file.");

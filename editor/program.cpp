@@ -26,6 +26,7 @@
 #include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/help_words.h"
+#include "platform/process/process_identity.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/dialogs.h"
 #include "platform/terminal/local_screen.h"

@@ -47,7 +47,7 @@ void Write_News_Entry(uint8_t death_code, const std::string& line_1, const std::
   lines.push_back(
       "     `@-`2=`@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=      `@-`2=`@-`2=`@-`2=     "
       "`@-`2=`@-`2=`@-`2=");
-  platform::Append_Locked(path, platform::Dos_Lines(lines));
+  platform::Append_Lines(lines, path);
 }
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include "platform/files/disk_clock.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_ops.h"
+#include "platform/files/whole_files.h"
 #include "platform/process/run_log.h"
 #include "platform/terminal/dialogs.h"
 
@@ -74,7 +75,7 @@ void Ask_Version_Data() {
 void Add_Entry() {
   Sysop.Data_Line1 = Sysop.IgmCmdLine + Drop_Backslash(Sysop.Varn_Path);
   Sysop.Data_Line2 = Sysop.IGMDisplayName;
-  Append_Lines({Sysop.Data_Line1, Sysop.Data_Line2}, Sysop.PartyFile_FN);
+  platform::Append_Lines({Sysop.Data_Line1, Sysop.Data_Line2}, Sysop.PartyFile_FN);
   dialogs::Message_Box(" DREVMOOR INSTALL DEBUG #2:",
                        "Varn_Path: " + Drop_Backslash(Sysop.Varn_Path) + " |" + "IgmCmdLine: " +
                            Sysop.IgmCmdLine + " |" + "PartyFile_FN: " + Sysop.PartyFile_FN + " |" +
@@ -133,7 +134,7 @@ void Announce() {
   Sysop.News_Path = Sysop.Varn_Path + host::News_File_Name;
   Ensure_News_File(" DREVMOOR INSTALL ERROR:", "Creating a new file in your VARN directory. |");
   // One write, so that no other node's entry comes between its lines.
-  Append_Lines({" ", "  `$A mysterious `!Drevmoor Castle `$was discovered in the Forest today.",
+  platform::Append_Lines({" ", "  `$A mysterious `!Drevmoor Castle `$was discovered in the Forest today.",
                 "  `%Its haunted so watch out for haunts while you explore it.",
                 "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-"},
                Sysop.News_Path);
@@ -152,7 +153,7 @@ void Install_Procedure() {
 
   data::Write_Config_File(New_Config_Path(), config);
   Ensure_Party_File(" DREVMOOR INSTALL ERROR:");
-  Copy_File(Sysop.PartyFile_FN, Party_Copy(".CWI"));
+  platform::Copy_File(Sysop.PartyFile_FN, Party_Copy(".CWI"), platform::Destination::replaced);
   Add_Entry();
   Announce();
   if (old_config_elsewhere) platform::Delete_If_Exists(host::Config_Path());

@@ -15,13 +15,13 @@
 #include "host/paths.h"
 #include "module/sysop/sysop_commands.h"
 #include "platform/files/dos_errors.h"
-#include "platform/files/dos_names.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/process_identity.h"
 #include "platform/terminal/dialogs.h"
 
 namespace sysop {
@@ -143,16 +143,16 @@ void Remove_First_Stage() {
   Ensure_Writable(written, Remove_Error_Title);
 
   Ensure_Party_File(" DREVMOOR UNINSTALL ERROR #2: ");
-  Delete_File(Party_Copy(".CWI"));
-  Copy_File(Sysop.PartyFile_FN, Party_Copy(".CWR"));
-  Copy_File(Sysop.PartyFile_FN, Sysop.Varn_Path + "3RDPARTY.BAK");
+  platform::Delete_File(Party_Copy(".CWI"));
+  platform::Copy_File(Sysop.PartyFile_FN, Party_Copy(".CWR"), platform::Destination::replaced);
+  platform::Copy_File(Sysop.PartyFile_FN, Sysop.Varn_Path + "3RDPARTY.BAK", platform::Destination::replaced);
   // Left by an earlier version, which wrote the new list there first.
-  Delete_File(Sysop.Varn_Path + "3RDPARTY.xyz");
+  platform::Delete_File(Sysop.Varn_Path + "3RDPARTY.xyz");
   Take_Out_Entries();
 
   Ensure_News_File(" DREVMOOR UNINSTALL ERROR #3:", "Creating a new VARN Daily News file. |");
   // One write, so that no other node's entry comes between its lines.
-  Append_Lines({" ", "  `#Sad News`%!! `$The Drevmoor Castle `%disappared during an awesome battle ",
+  platform::Append_Lines({" ", "  `#Sad News`%!! `$The Drevmoor Castle `%disappared during an awesome battle ",
                 "  `%between two ancient wizards.  Some warriors were trapped inside ",
                 "  `%when it happened.  No one knows what happened to them. ",
                 "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-"},
@@ -181,7 +181,7 @@ void Data_Cleanup() {
                                                  : display::Path_Case(Sysop.Igm_Path + file.name);
     const std::string answer_title = file.answer_title != nullptr ? file.answer_title : file.question_title;
     if (dialogs::Ask_Yes_No(file.question_title, file.question)) {
-      Delete_File(path);
+      platform::Delete_File(path);
       dialogs::Message_Box(answer_title, file.deleted + path + file.ending);
     } else {
       dialogs::Message_Box(answer_title, file.kept);

@@ -14,6 +14,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/clock.h"
+#include "platform/process/process_identity.h"
 #include "platform/terminal/dialogs.h"
 #include "platform/terminal/local_screen.h"
 
@@ -92,10 +93,6 @@ std::string Party_Copy(const std::string& extension) {
   return Sysop.Varn_Path + Sysop.IgmFileName.substr(0, 8) + extension;
 }
 
-void Append_Lines(const std::vector<std::string>& lines, const std::string& name) {
-  platform::Append_Locked(name, platform::Dos_Lines(lines));
-}
-
 void Ensure_Party_File(const std::string& error_title) {
   Ensure_File(Sysop.PartyFile_FN, error_title, "Creating a new file in your VARN directory. |",
               platform::Dos_Lines(Party_File_Comments),
@@ -105,19 +102,6 @@ void Ensure_Party_File(const std::string& error_title) {
 void Ensure_News_File(const std::string& error_title, const std::string& creating) {
   Ensure_File(Sysop.News_Path, error_title, creating, host::News_File_Header(),
               "A new LOGNOW.TXT file has been created, using |this file:  " + Sysop.News_Path + ".");
-}
-
-int Copy_File(const std::string& source, const std::string& target) {
-  std::string bytes;
-  const int code = platform::Read_Whole(source, bytes);
-  if (code != platform::Dos_Ok) return code;
-  return platform::Replace_Whole(target, bytes);
-}
-
-int Delete_File(const std::string& name) {
-  const int code = platform::Delete_File(name);
-  if (code == platform::Dos_File_Not_Found || code == platform::Dos_Path_Not_Found) return platform::Dos_Ok;
-  return code;
 }
 
 void Ensure_Writable(const std::vector<std::string>& files, const std::string& error_title) {

@@ -1,7 +1,7 @@
 // The sysop commands INSTALL, CONFIG and REMOVE: their entry (the first question, then the
-// command), the values they work with, and what they share: the module's display name,
-// lines appended under a file's lock, the files made when missing (VARN's list of add-on
-// programs, the daily news), the copies of VARN's list and the debug lines.
+// command), the values they work with, and what they share: the module's display name, the
+// files made when missing (VARN's list of add-on programs, the daily news), the names of the
+// copies of VARN's list and the debug lines.
 #pragma once
 #include <string>
 #include <vector>
@@ -38,16 +38,6 @@ std::string Plain_Display_Name();
 std::string Program_File_Name();
 // Varn_Path + "3RDPARTY" + extension: the copies of the list.
 std::string Party_Copy(const std::string& extension);
-
-// The copies of VARN's list: byte for byte, replacing target whole (never half-written); a DOS result code.
-int Copy_File(const std::string& source, const std::string& target);
-// Deletes the file when it exists; a DOS result code (Dos_Ok when there was none).
-int Delete_File(const std::string& name);
-
-// The lines at the end of the file (created when missing), in one write under its lock; a
-// failure is a file error.
-void Append_Lines(const std::vector<std::string>& lines, const std::string& name);
-inline void Append_Line(const std::string& line, const std::string& name) { Append_Lines({line}, name); }
 
 // A missing 3RDPARTY.DAT is made with its five comment lines, with the error box of the
 // given title and the notice.

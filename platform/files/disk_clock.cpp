@@ -49,24 +49,10 @@ bool Still_Linked(int fd) {
   return fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-std::optional<int64_t> Age_Ms(const std::string& name) {
-  const std::string native = Native_Path(name);
-  struct stat st {};
-  if (lstat(native.c_str(), &st) != 0) return std::nullopt;
-  // Against the disk's clock, which stamped the file: a node whose own clock runs ahead
-  // must not take a file another node has just made for an old one.
-  if (auto age = Disk_Age_Ms(Split_Native(native).directory, Modified_Ns(st))) return age;
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return Ms_Since(Modified_Ns(st), Ns_Of(now));
-}
+namespace {
 
-std::optional<int64_t> Disk_Age_Ms(const std::string& native_directory, int64_t modified_ns) {
-  const auto now_ns = Disk_Time_Ns(native_directory);
-  if (!now_ns) return std::nullopt;
-  return Ms_Since(modified_ns, *now_ns);
-}
-
+// The disk's own clock: the modification time (nanoseconds since 1970) that a file made in
+// the native directory gets now.
 std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
   const std::string directory = native_directory.empty() ? "." : native_directory;
   // An unnamed file first: nothing is left behind, whatever happens to this process.
@@ -84,6 +70,16 @@ std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory) {
   if (!temporary.empty()) Sys_Unlink(temporary.c_str());
   if (!ok) return std::nullopt;
   return Modified_Ns(st);
+}
+
+}  // namespace
+
+// Against the disk's clock, which stamped the file: a node whose own clock runs ahead must
+// not take a file another node has just made for an old one.
+std::optional<int64_t> Disk_Age_Ms(const std::string& native_directory, int64_t modified_ns) {
+  const auto now_ns = Disk_Time_Ns(native_directory);
+  if (!now_ns) return std::nullopt;
+  return Ms_Since(modified_ns, *now_ns);
 }
 
 }  // namespace platform

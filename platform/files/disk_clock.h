@@ -14,12 +14,11 @@ struct Entry_Identity {
   bool operator==(const Entry_Identity&) const = default;
 };
 std::optional<Entry_Identity> Identity_Of(const std::string& name);
-// Age of the entry from its modification time to now on the disk's own clock (below), in
-// milliseconds.
-std::optional<int64_t> Age_Ms(const std::string& name);
-// The disk's own clock: the modification time (nanoseconds since 1970) that a file made in
-// the native directory gets now. Machines sharing one disk may each keep another time; the
-// times of the disk's files all come from this one.
-std::optional<int64_t> Disk_Time_Ns(const std::string& native_directory);
+// How long before now on the disk's own clock the time modified_ns (nanoseconds since 1970)
+// was, in milliseconds and never below 0; nothing when that clock cannot be read. The disk's
+// clock is the modification time that a file made in the native directory gets now: machines
+// sharing one disk may each keep another time, the times of the disk's files all come from
+// this one.
+std::optional<int64_t> Disk_Age_Ms(const std::string& native_directory, int64_t modified_ns);
 
 }  // namespace platform

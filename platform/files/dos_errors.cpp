@@ -2,7 +2,6 @@
 // directory by a look at the parent, as DOS tells them apart.
 #include "platform/files/dos_errors.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,25 +10,17 @@
 #include "platform/files/file_internal.h"
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/process_identity.h"
 #include "platform/process/run_log.h"
 
 namespace platform {
-
-namespace {
-
-bool Directory_There(const std::string& directory) {
-  struct stat st {};
-  return stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
 
 int Dos_Error(int error, const std::string& native, Direction direction) {
   switch (error) {
     case ENOENT: {
       std::string parent = Split_Native(native).directory;
       if (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-      return Directory_There(parent) ? Dos_File_Not_Found : Dos_Path_Not_Found;
+      return Directory_There(parent.empty() ? "." : parent) ? Dos_File_Not_Found : Dos_Path_Not_Found;
     }
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -87,10 +78,6 @@ std::string Program_Label() {
 }  // namespace
 
 void (*Report_File_Error)(const std::string& message) = Report_To_Standard_Error;
-
-int Dos_Code_Of(int error, const std::string& native, bool writing) {
-  return Dos_Error(error, native, writing ? Direction::writing : Direction::reading);
-}
 
 void Fail_File(int code, const char* operation, const std::string& name) {
   if (code == Dos_Ok) code = Dos_Read_Error;  // a failure must never end with success

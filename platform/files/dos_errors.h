@@ -18,11 +18,11 @@ enum Dos_Code : int {
   Dos_Write_Error = 101,
 };
 
-// The DOS code for a system call that failed with errno error on the native path (writing:
-// the call was to change something).
-int Dos_Code_Of(int error, const std::string& native, bool writing);
-// What a code means, in a few words ("file not found").
-const char* Description_Of(int code);
+// What a failed system call was for: reading, or changing something (writing).
+enum class Direction { reading, writing };
+// The DOS code for a system call that failed with errno error on the native path; an error
+// that names no cause of its own is a read or a write error, as direction says.
+int Dos_Error(int error, const std::string& native, Direction direction);
 
 // What the code means, as the file-error line says it ("access denied").
 const char* Description_Of(int code);

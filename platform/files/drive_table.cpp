@@ -90,7 +90,7 @@ void Load_Drive_Table(const std::string& directory) {
       Drives.Read_Error = code;
     }
   }
-  Drives.File = Full_Path_Of_Native(name);
+  Drives.File = Full_Native_Path(name, Name_Form::native);
 }
 
 std::optional<char> Drive_Of(std::string_view name) {

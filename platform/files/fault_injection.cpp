@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -143,14 +144,9 @@ ssize_t Switched_Write(int fd, const void* data, size_t size, off_t (*offset_of)
 }
 
 bool Parse_Call_Number(std::string_view text, long& at) {
-  if (text.empty() || text.size() > 9) return false;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1) return false;
-  at = value;
+  const std::optional<uint64_t> value = Decimal_Value(text, 9);
+  if (!value || *value < 1) return false;
+  at = static_cast<long>(*value);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // Every call on a descriptor is tried again when a signal interrupts it, and a disk that
-// takes no more bytes counts as a full one (ENOSPC), so that callers see one error for it.
+// takes no more bytes counts as a full one (ENOSPC), so that callers see one error for it;
+// a failure becomes a DOS code through Dos_Error alone.
 #include "platform/files/file_internal.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/files/dos_errors.h"
 #include "platform/files/fault_injection.h"
 
 namespace platform {
@@ -30,6 +30,10 @@ void Close_Fd(int fd) {
   if (fd >= 0) close(fd);
 }
 
+int Close_Written(int fd, const std::string& native) {
+  return close(fd) == 0 ? Dos_Ok : Dos_Error(errno, native, Direction::writing);
+}
+
 bool Write_All(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = Sys_Write(fd, data, size);
@@ -47,7 +51,7 @@ bool Write_All(int fd, const char* data, size_t size) {
   return true;
 }
 
-int Read_On(int fd, std::string& bytes, size_t expected, bool from_start) {
+int Read_On(int fd, const std::string& native, std::string& bytes, size_t expected, bool from_start) {
   bytes.clear();
   size_t ask = std::max<size_t>(expected + 1, 4096);
   for (;;) {
@@ -59,7 +63,7 @@ int Read_On(int fd, std::string& bytes, size_t expected, bool from_start) {
       const int error = errno;
       bytes.resize(done);
       if (error == EINTR) continue;
-      return error == EISDIR ? Dos_Access_Denied : Dos_Read_Error;
+      return Dos_Error(error, native, Direction::reading);
     }
     bytes.resize(done + static_cast<size_t>(n));
     if (n == 0 || (static_cast<size_t>(n) < ask && bytes.size() == expected)) return Dos_Ok;
@@ -67,10 +71,10 @@ int Read_On(int fd, std::string& bytes, size_t expected, bool from_start) {
   }
 }
 
-int Read_All(int fd, std::string& bytes) {
+int Read_All(int fd, const std::string& native, std::string& bytes) {
   struct stat st {};
   const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-  return Read_On(fd, bytes, expected, false);
+  return Read_On(fd, native, bytes, expected, false);
 }
 
 bool Pwrite_All(int fd, const uint8_t* data, size_t size, off_t offset) {
@@ -90,6 +94,16 @@ bool Pwrite_All(int fd, const uint8_t* data, size_t size, off_t offset) {
 void Cut_Back(int fd, off_t length) {
   struct stat st {};
   if (fstat(fd, &st) == 0 && st.st_size > length) Sys_Ftruncate(fd, length);
+}
+
+bool Entry_There(const std::string& native) {
+  struct stat st {};
+  return lstat(native.c_str(), &st) == 0;
+}
+
+bool Directory_There(const std::string& native) {
+  struct stat st {};
+  return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace platform

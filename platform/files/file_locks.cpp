@@ -37,12 +37,14 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files/disk_clock.h"
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/fault_injection.h"
 #include "platform/files/file_internal.h"
-#include "platform/files/process_identity.h"
 #include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
+#include "platform/process/process_identity.h"
 #include "platform/process/run_log.h"
 
 namespace platform {
@@ -72,12 +74,8 @@ constexpr std::string_view Host_Label = " host=", Boot_Label = " boot=", Pid_Lab
 constexpr size_t Note_Size = 1 + Host_Label.size() + Host_Width + Boot_Label.size() + Boot_Width +
                              Pid_Label.size() + Pid_Width + Start_Label.size() + Start_Width + 1;
 
-std::string Padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-std::string Trimmed(std::string_view text) {
+// A field of the note without the blanks that pad it to its width.
+std::string Unpadded(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return std::string(text);
 }
@@ -107,7 +105,7 @@ std::optional<Note> Parse_Note(std::string_view text) {
   size_t pos = 1;
   auto field = [&](std::string_view label, size_t width, std::string& value) {
     if (text.substr(pos, label.size()) != label) return false;
-    value = Trimmed(text.substr(pos + label.size(), width));
+    value = Unpadded(text.substr(pos + label.size(), width));
     pos += label.size() + width;
     return !value.empty();
   };
@@ -115,12 +113,10 @@ std::optional<Note> Parse_Note(std::string_view text) {
   if (!field(Host_Label, Host_Width, note.holder.host) || !field(Boot_Label, Boot_Width, note.holder.boot) ||
       !field(Pid_Label, Pid_Width, pid) || !field(Start_Label, Start_Width, start))
     return std::nullopt;
-  auto number = [](const std::string& digits, auto& value) {
-    if (digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    value = static_cast<std::remove_reference_t<decltype(value)>>(std::stoull(digits));
-    return true;
-  };
-  if (!number(pid, note.holder.pid) || !number(start, note.holder.start)) return std::nullopt;
+  const std::optional<uint64_t> pid_value = Decimal_Value(pid, 19), start_value = Decimal_Value(start, 19);
+  if (!pid_value || !start_value) return std::nullopt;
+  note.holder.pid = static_cast<int64_t>(*pid_value);
+  note.holder.start = *start_value;
   return note;
 }
 
@@ -129,14 +125,7 @@ std::string Holder_Text(const Process_Identity& who) {
 }
 
 bool Write_Note(int fd) {
-  // Made once for each process (a forked child names itself anew).
-  static std::string note;
-  static Process_Identity noted;
-  const Process_Identity& me = This_Process();
-  if (!(noted == me)) {
-    note = Note_Of(me);
-    noted = me;
-  }
+  const std::string note = Note_Of(This_Process());
   ssize_t n;
   do n = Sys_Pwrite(fd, note.data(), note.size(), 0);
   while (n < 0 && errno == EINTR);
@@ -224,14 +213,16 @@ Lock_Place& Place_Of(const std::string& lock, const std::string* native = nullpt
   auto it = File_Locks.Places.find(lock);
   if (it != File_Locks.Places.end()) return it->second;
   Lock_Place place;
-  place.native = native != nullptr ? *native : Native_Lock_Path(lock);
-  size_t slash = place.native.find_last_of('/');
-  place.directory = slash == std::string::npos ? "" : place.native.substr(0, slash + 1);
-  // The kind of disk is the directory's: asked once for each directory.
-  auto same_directory = std::find_if(File_Locks.Places.begin(), File_Locks.Places.end(),
-                                     [&](const auto& known) { return known.second.directory == place.directory; });
-  place.local_disk = same_directory != File_Locks.Places.end() ? same_directory->second.local_disk
-                                                               : Is_Local_Disk(place.directory);
+  if (native != nullptr) {
+    place.native = *native;
+  } else {
+    // Its letter case from the run's listing of its directory, taken once for the run.
+    const Split_Name split = Split_Native(Given_Form(lock));
+    const char* const name[] = {split.last.c_str()};
+    place.native = Native_Paths_In(split.directory, name, nullptr, UINT64_MAX)[0];
+  }
+  place.directory = Split_Native(place.native).directory;
+  place.local_disk = Is_Local_Disk(place.directory);
   return File_Locks.Places.emplace(lock, std::move(place)).first->second;
 }
 
@@ -261,7 +252,7 @@ std::optional<Create_Result> Create_Whole(const Lock_Place& place, Held_Lock& he
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
-    code = Dos_Code_Of(errno, place.native, true);
+    code = Dos_Error(errno, place.native, Direction::writing);
     return Create_Result::failed;
   }
   const bool advisory = Lock_Byte(fd, F_WRLCK, Hold_Byte, false) == Byte_Lock::taken;
@@ -284,7 +275,7 @@ Create_Result Create_Then_Fill(const Lock_Place& place, Held_Lock& held, int& co
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == EEXIST) return Create_Result::exists;
-    code = Dos_Code_Of(errno, place.native, true);
+    code = Dos_Error(errno, place.native, Direction::writing);
     return Create_Result::failed;
   }
   const uint64_t created = Monotonic_Ms();
@@ -312,7 +303,7 @@ Create_Result Create_Lock_For(const std::string& lock, Held_Lock& held, int& cod
   Create_Result result = Create_Lock(Place_Of(lock), held, code);
   if (result == Create_Result::failed && (code == Dos_File_Not_Found || code == Dos_Path_Not_Found)) {
     // The directory may have been made or renamed since the name was resolved.
-    Forget_Run_Listing(Place_Of(lock).directory);
+    Forget_Listing(Place_Of(lock).directory);
     File_Locks.Places.erase(lock);
     result = Create_Lock(Place_Of(lock), held, code);
   }
@@ -436,7 +427,7 @@ bool Remove_Watched(const std::string& lock, const Lock_Place& place, const Watc
   if (!w.hold && !Names_File(place.native, w.device, w.inode)) return false;
   if (Sys_Unlink(place.native.c_str()) == 0) return true;
   if (errno == ENOENT || quiet) return false;
-  Fail_File(Dos_Code_Of(errno, place.native, true), "delete", lock);
+  Fail_File(Dos_Error(errno, place.native, Direction::writing), "delete", lock);
 }
 
 // The watched file's age by the disk's clock, asked for once for the file as it is now.
@@ -475,7 +466,7 @@ void Record_Break(const std::string& lock, const Lock_Place& place, std::optiona
                   Break_Reason reason, const Process_Identity& holder) {
   Broken_Lock broken{lock, age_ms.value_or(-1), reason, Holder_Text(holder)};
   File_Locks.Broken_Locks.push_back(broken);
-  Log_Lock_Broken(Full_Path_Of_Native(place.native), age_ms, Why_Broken(broken));
+  Log_Lock_Broken(Full_Native_Path(place.native, Name_Form::native), age_ms, Why_Broken(broken));
 }
 
 // Deletes the watched file, closes the watch and keeps a note of the break.
@@ -498,7 +489,7 @@ void Record_Wait(const std::string& lock, uint64_t began, bool waited) {
   Lock_Wait wait{lock, Monotonic_Ms() - began};
   if (wait.ms >= File_Locks.Longest_Wait.ms) File_Locks.Longest_Wait = wait;
   if (wait.ms > static_cast<uint64_t>(Long_Lock_Wait_Ms))
-    Log_Lock_Wait(Full_Path_Of_Native(Place_Of(lock).native), wait.ms);
+    Log_Lock_Wait(Full_Native_Path(Place_Of(lock).native, Name_Form::native), wait.ms);
 }
 
 // How long a take may wait, and whether a failure ends the program: a take of the run log's
@@ -634,7 +625,7 @@ void Give_Back(const std::string& lock, Held_Lock& held, bool fail_on_error) {
   // Another program may have deleted it and taken the name: that file is not ours.
   if (Still_Linked(held.fd) && Sys_Unlink(held.native.c_str()) != 0 && errno != ENOENT) error = errno;
   close(held.fd);
-  if (error != 0 && fail_on_error) Fail_File(Dos_Code_Of(error, held.native, true), "delete", lock);
+  if (error != 0 && fail_on_error) Fail_File(Dos_Error(error, held.native, Direction::writing), "delete", lock);
 }
 
 }  // namespace

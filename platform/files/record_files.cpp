@@ -44,7 +44,7 @@ int Read_Record_At(const Record_File& file, long index, std::span<uint8_t> recor
   while (done < record.size()) {
     ssize_t n = pread(file.fd, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == EISDIR ? Dos_Access_Denied : Dos_Read_Error;
+    if (n < 0) return Dos_Error(errno, file.native, Direction::reading);
     if (n == 0) return Dos_Read_Error;  // past the end, or a record cut short
     done += static_cast<size_t>(n);
   }
@@ -52,7 +52,7 @@ int Read_Record_At(const Record_File& file, long index, std::span<uint8_t> recor
 }
 
 int Read_Whole_File(const Record_File& file, std::string& bytes) {
-  const int code = Read_On(file.fd, bytes, static_cast<size_t>(file.size), true);
+  const int code = Read_On(file.fd, file.native, bytes, static_cast<size_t>(file.size), true);
   if (code != Dos_Ok) bytes.clear();
   return code;
 }
@@ -65,8 +65,9 @@ int Write_Record_At(Record_File& file, long index, std::span<const uint8_t> reco
   if (record.size() > 0 && index > static_cast<long>(file.size / static_cast<int64_t>(record.size())))
     return Dos_Write_Error;
   if (!Pwrite_All(file.fd, record.data(), record.size(), offset)) {
+    const int error = errno;
     Cut_Back(file.fd, static_cast<off_t>(file.size));
-    return Dos_Write_Error;
+    return Dos_Error(error, file.native, Direction::writing);
   }
   file.size = std::max<int64_t>(file.size, static_cast<int64_t>(offset) + static_cast<int64_t>(record.size()));
   return Dos_Ok;
@@ -76,7 +77,7 @@ int Close_Record_File(Record_File& file) {
   const int fd = file.fd;
   file.fd = -1;
   if (fd < 0) return Dos_Ok;
-  return close(fd) == 0 ? Dos_Ok : Dos_Write_Error;
+  return Close_Written(fd, file.native);
 }
 
 int Record_Count(const std::string& name, size_t record_size, long& count) {
@@ -91,9 +92,8 @@ int Record_Count(const std::string& name, size_t record_size, long& count) {
 
 int Read_Record(const std::string& name, long index, std::span<uint8_t> record) {
   if (index < 0) return Dos_Read_Error;
-  // No size needed: a read past the end comes back short, a directory's with EISDIR.
   Record_File file;
-  int code = Open_Name(name, O_RDONLY, file.fd, file.native, Direction::reading);
+  int code = Open_Record_File(name, false, file);
   if (code != Dos_Ok) return code;
   code = Read_Record_At(file, index, record);
   Close_Record_File(file);

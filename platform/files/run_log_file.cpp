@@ -4,6 +4,7 @@
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/file_locks.h"
+#include "platform/files/record_files.h"
 #include "platform/files/whole_files.h"
 
 namespace platform {
@@ -14,10 +15,13 @@ namespace {
 constexpr int Log_Lock_Give_Up_Ms = 2 * Stale_Lock_Ms;
 
 void Append_Within_Limit(const std::string& path, const std::string& lines, size_t size_limit) {
-  // The size comes from the append's own open; a failed append is cut back to the old length
-  // by Append_Whole itself.
-  bool too_long = false;
-  if (Append_Whole(path, lines, size_limit, &too_long) != Dos_Ok || !too_long) return;
+  long size = 0;
+  if (Record_Count(path, 1, size) != Dos_Ok) size = 0;
+  if (static_cast<size_t>(size) + lines.size() <= size_limit) {
+    // A failed append is cut back to the old length by Append_Whole itself.
+    (void)Append_Whole(path, lines);
+    return;
+  }
   // The older half goes, up to a line end, so that the first line kept is whole.
   std::string bytes;
   if (Read_Whole(path, bytes) != Dos_Ok) return;

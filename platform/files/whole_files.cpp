@@ -4,6 +4,7 @@
 #include "platform/files/whole_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +17,8 @@
 #include "platform/files/dos_names.h"
 #include "platform/files/fault_injection.h"
 #include "platform/files/file_internal.h"
-#include "platform/files/holder_lock.h"
 #include "platform/process/dos_text.h"
-#include "platform/process/process_id.h"
+#include "platform/process/process_identity.h"
 
 namespace platform {
 
@@ -53,6 +53,19 @@ std::optional<std::string_view> Target_Of_Temporary(std::string_view name) {
   dot = name.find_last_of('.');
   if (dot == std::string_view::npos || dot <= 1 || !All_Digits(name.substr(dot + 1))) return std::nullopt;
   return name.substr(1, dot - 1);
+}
+
+// The advisory lock (flock) that a live writer holds on its temporary while it fills it,
+// taken without waiting; false while another open of the file (a live process) holds it. The
+// system drops it when the process ends however it ends, so a sweep that can take it knows
+// that the writer has gone. flock rather than fcntl locks: an fcntl lock belongs to the
+// process and goes when any of its descriptors of the file closes, a flock belongs to the
+// one open file description.
+bool Take_Holder_Lock(int fd) {
+  int rc;
+  do rc = Sys_Flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
 }
 
 // True while the name still stands for the open file.
@@ -127,57 +140,53 @@ int Write_Temporary(const std::string& target, std::string_view bytes, Temporary
   return Dos_Ok;
 }
 
-// The file a native name finally stands for: symbolic links are followed (a relative one from
-// the directory of the link), so that a whole-file write replaces the file the link names and
-// keeps the link. Empty for a loop of links. found: what the name's resolution saw of native,
-// and on return what is known of the path returned (nothing asked twice).
-std::string Final_Target(const std::string& native, Name_Stat& found) {
-  std::string path = native;
+// The file a DOS-style name finally stands for, and what stands there.
+struct Target {
+  std::string path;  // empty for a loop of links
+  bool exists = false;
+  struct stat st {};  // when it exists
+};
+
+// Symbolic links are followed (a relative one from the directory of the link), so that a
+// whole-file write replaces the file the link names and keeps the link.
+Target Final_Target_Of(const std::string& name) {
+  Target target{Native_Path(name)};
   for (int hops = 0; hops < 40; ++hops) {
-    if (!found.known) {
-      found.exists = lstat(path.c_str(), &found.st) == 0;
-      found.known = true;
-    }
-    if (!found.exists || !S_ISLNK(found.st.st_mode)) return path;
-    found = Name_Stat{};
+    target.exists = lstat(target.path.c_str(), &target.st) == 0;
+    if (!target.exists || !S_ISLNK(target.st.st_mode)) return target;
     char buffer[PATH_MAX + 1];
-    ssize_t n = readlink(path.c_str(), buffer, PATH_MAX);
-    if (n <= 0) return path;
+    ssize_t n = readlink(target.path.c_str(), buffer, PATH_MAX);
+    if (n <= 0) {
+      // A link that cannot be read: what it names, as the system finds it.
+      target.exists = stat(target.path.c_str(), &target.st) == 0;
+      return target;
+    }
     std::string link(buffer, static_cast<size_t>(n));
-    path = link[0] == '/' ? link : Split_Native(path).directory + link;
+    target.path = link[0] == '/' ? link : Split_Native(target.path).directory + link;
   }
-  return std::string();
+  return Target{};
 }
 
-// The file a DOS-style name finally stands for (Final_Target of its native path), found
-// getting what is known of it.
-std::string Final_Target_Of(const std::string& name, Name_Stat& found) {
-  return Final_Target(Native_Path_Seen(name, found), found);
-}
-
-// Replace_Whole on the file a native name finally stands for (Final_Target; empty for a loop
-// of links), with what is known of it; error gets the failed call's errno.
-int Replace_Target(const std::string& target, const Name_Stat& found, std::string_view bytes, int& error,
+// Replace_Whole on the file a name finally stands for; error gets the failed call's errno.
+int Replace_Target(const Target& target, std::string_view bytes, int& error,
                    Durability durability = Durability::Flushed) {
   error = 0;
-  if (target.empty()) {
+  if (target.path.empty()) {
     error = ELOOP;
     return Dos_Path_Not_Found;
   }
-  // Not a link (lstat told): lstat's answer is stat's.
-  struct stat st = found.st;
   mode_t mode = 0;
-  if (found.known ? found.exists : stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Dos_Access_Denied;
-    mode = st.st_mode & 07777;  // the replacement keeps the file's permissions
+  if (target.exists) {
+    if (S_ISDIR(target.st.st_mode)) return Dos_Access_Denied;
+    mode = target.st.st_mode & 07777;  // the replacement keeps the file's permissions
   }
   Temporary_File temporary;
-  int code = Write_Temporary(target, bytes, temporary, mode, error, durability);
+  int code = Write_Temporary(target.path, bytes, temporary, mode, error, durability);
   if (code != Dos_Ok) return code;
-  if (Sys_Rename(temporary.name.c_str(), target.c_str()) != 0) {
+  if (Sys_Rename(temporary.name.c_str(), target.path.c_str()) != 0) {
     error = errno;
     Discard(temporary);
-    return Dos_Error(error, target, Direction::writing);
+    return Dos_Error(error, target.path, Direction::writing);
   }
   Close_Fd(temporary.fd);  // renamed: nothing of it is left to discard
   return Dos_Ok;
@@ -185,77 +194,51 @@ int Replace_Target(const std::string& target, const Name_Stat& found, std::strin
 
 }  // namespace
 
-int Delete_File(const std::string& name) {
-  std::string native = Native_Path(name);
-  if (Sys_Unlink(native.c_str()) == 0) return Dos_Ok;
-  return Dos_Error(errno, native, Direction::writing);
-}
-
-int Create_Exclusive(const std::string& name) {
-  std::string native = Native_Path(name);
-  int fd = -1;
-  int code = Open_Native(native, O_WRONLY | O_CREAT | O_EXCL, fd, Direction::writing);
-  Close_Fd(fd);
-  return code;
-}
-
-int Create_Empty(const std::string& name) {
-  std::string native = Native_Path(name);
-  int fd = -1;
-  int code = Open_Native(native, O_WRONLY | O_CREAT | O_TRUNC, fd, Direction::writing);
-  Close_Fd(fd);
-  return code;
-}
-
 int Read_Whole(const std::string& name, std::string& bytes) {
   bytes.clear();
   std::string native;
   int fd = -1;
   int code = Open_Name(name, O_RDONLY, fd, native, Direction::reading);
   if (code != Dos_Ok) return code;
-  code = Read_All(fd, bytes);
+  code = Read_All(fd, native, bytes);
   Close_Fd(fd);
   if (code != Dos_Ok) bytes.clear();
   return code;
 }
 
 int Replace_Whole(const std::string& name, std::string_view bytes, Durability durability) {
-  Name_Stat found;
-  const std::string target = Final_Target_Of(name, found);
   int error = 0;
-  return Replace_Target(target, found, bytes, error, durability);
+  return Replace_Target(Final_Target_Of(name), bytes, error, durability);
 }
 
 int Check_Replaceable(const std::string& name) {
-  Name_Stat found;
-  const std::string target = Final_Target_Of(name, found);
-  if (target.empty()) return Dos_Path_Not_Found;
+  const Target target = Final_Target_Of(name);
+  if (target.path.empty()) return Dos_Path_Not_Found;
   Temporary_File temporary;
-  const int code = Make_Temporary(target, temporary);
+  const int code = Make_Temporary(target.path, temporary);
   if (code == Dos_Ok) Discard(temporary);
   return code;
 }
 
 int Replace_Or_Rewrite(const std::string& name, std::string_view bytes) {
-  Name_Stat found;
-  const std::string target = Final_Target_Of(name, found);
+  const Target target = Final_Target_Of(name);
   int error = 0;
-  const int code = Replace_Target(target, found, bytes, error);
+  const int code = Replace_Target(target, bytes, error);
   if (code == Dos_Ok || (error != ENOSPC && error != EDQUOT)) return code;
   // The disk has no room for the temporary copy: write over the bytes the file already has.
   int fd = -1;
-  if (Open_Native(target, O_WRONLY, fd, Direction::writing) != Dos_Ok) return code;
+  if (Open_Native(target.path, O_WRONLY, fd, Direction::writing) != Dos_Ok) return code;
   struct stat st {};
   int result = code;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= bytes.size() &&
       Pwrite_All(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0) &&
       Sys_Ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0)
     result = Dos_Ok;
-  if (close(fd) != 0 && result == Dos_Ok) result = Dos_Write_Error;
-  return result;
+  const int closed = Close_Written(fd, target.path);
+  return result == Dos_Ok ? closed : result;
 }
 
-int Append_Whole(const std::string& name, std::string_view bytes, size_t most, bool* too_long) {
+int Append_Whole(const std::string& name, std::string_view bytes) {
   std::string native;
   int fd = -1;
   // The file is there as a rule; only a missing one is created, under the name resolved.
@@ -264,12 +247,6 @@ int Append_Whole(const std::string& name, std::string_view bytes, size_t most, b
   if (code != Dos_Ok) return code;
   struct stat before {};
   const bool sized = fstat(fd, &before) == 0;
-  if (too_long != nullptr) *too_long = false;
-  if (sized && static_cast<uint64_t>(before.st_size) + bytes.size() > most) {
-    if (too_long != nullptr) *too_long = true;
-    Close_Fd(fd);
-    return Dos_Ok;
-  }
   // One write, so that lines of other nodes appending at the same time never interleave.
   int result = Dos_Ok;
   if (!Write_All(fd, bytes.data(), bytes.size())) {
@@ -277,16 +254,17 @@ int Append_Whole(const std::string& name, std::string_view bytes, size_t most, b
     if (sized) Cut_Back(fd, before.st_size);
     result = Dos_Error(error, native, Direction::writing);
   }
-  if (close(fd) != 0 && result == Dos_Ok) result = Dos_Write_Error;
-  return result;
+  const int closed = Close_Written(fd, native);
+  return result == Dos_Ok ? closed : result;
 }
 
-int Copy_Whole(const std::string& source, const std::string& destination) {
+int Copy_File(const std::string& source, const std::string& destination, Destination existing) {
   std::string bytes;
   int code = Read_Whole(source, bytes);
   if (code != Dos_Ok) return code;
+  if (existing == Destination::replaced) return Replace_Whole(destination, bytes);
   std::string native = Native_Path(destination);
-  if (Lstat_Ok(native)) return Dos_File_Exists;
+  if (Entry_There(native)) return Dos_File_Exists;
   Temporary_File temporary;
   int error = 0;
   code = Write_Temporary(native, bytes, temporary, 0, error);
@@ -299,7 +277,7 @@ int Copy_Whole(const std::string& source, const std::string& destination) {
   error = errno;
   if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK) {
     // A file system without hard links: the short check-then-rename is the best left.
-    if (Lstat_Ok(native)) {
+    if (Entry_There(native)) {
       code = Dos_File_Exists;
     } else if (Sys_Rename(temporary.name.c_str(), native.c_str()) != 0) {
       code = Dos_Error(errno, native, Direction::writing);
@@ -320,7 +298,7 @@ int Remove_Orphan_Temporaries(const std::string& directory, std::span<const char
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   int removed = 0;
   // The run's look at the directory, if a moment old (the lock clearing's, as a rule).
-  const std::vector<std::string>* entries = Run_Listing(native_dir, Sweep_Listing_Age_Ms);
+  const std::vector<std::string>* entries = Listing_Of(native_dir, Sweep_Listing_Age_Ms);
   if (entries == nullptr) return 0;
   for (const std::string& entry : *entries) {
     const auto target = Target_Of_Temporary(entry);

@@ -13,12 +13,6 @@
 
 namespace platform {
 
-int Delete_File(const std::string& name);
-// Creates an empty file only if none exists, in one atomic step.
-int Create_Exclusive(const std::string& name);
-// Creates the file empty, or empties an existing one.
-int Create_Empty(const std::string& name);
-
 int Read_Whole(const std::string& name, std::string& bytes);
 // How a whole-file write reaches the disk. Flushed: the bytes are on the disk before the
 // rename, so that after a crash of the machine the name holds the old file or the new one.
@@ -39,14 +33,17 @@ int Check_Replaceable(const std::string& name);
 // that rewrite may leave it torn: a full disk leaves no safer way).
 int Replace_Or_Rewrite(const std::string& name, std::string_view bytes);
 // Appends the bytes with a single write; creates the file when it is missing. A write that
-// fails part-way is cut back, so the file keeps the length it had. A file whose length and
-// the bytes would pass most bytes gets nothing: too_long is set (when given) and Dos_Ok
-// comes back.
-int Append_Whole(const std::string& name, std::string_view bytes, size_t most = SIZE_MAX,
-                 bool* too_long = nullptr);
-// Copies byte for byte into a temporary name beside the destination and renames it into
-// place; an existing destination is left untouched (Dos_File_Exists).
-int Copy_Whole(const std::string& source, const std::string& destination);
+// fails part-way is cut back, so the file keeps the length it had.
+int Append_Whole(const std::string& name, std::string_view bytes);
+// What a copy does with a destination that is there already.
+enum class Destination {
+  kept,      // left untouched: nothing is copied (Dos_File_Exists)
+  replaced,  // replaced whole, as Replace_Whole replaces a file
+};
+// Copies the file byte for byte through a temporary file beside the destination, so that no
+// part of a copy ever stands under the destination's name; existing says what becomes of a
+// destination that is there already. A DOS code.
+int Copy_File(const std::string& source, const std::string& destination, Destination existing);
 // Removes the temporary files of whole-file writes in the directory whose writer has gone
 // (killed before it could put its file in place); one a live writer is still filling is never
 // touched. With targets (DOS wildcards), only the temporaries of files they match. Gives their

@@ -1,10 +1,12 @@
 // The rules of DOS texts that every layer follows: letters change case only from A to Z
 // (bytes above 127 never do), a text holds at most 255 characters, a line ends in CR, LF
-// or CR LF, hexadecimal digits come in either letter case, and control bytes are shown as a
-// stand-in.
+// or CR LF, hexadecimal digits come in either letter case, a field of fixed width is padded
+// with blanks, and control bytes are shown as a stand-in.
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,13 @@ inline std::string Controls_Shown(std::string text) {
   return text;
 }
 
+// The text in a field of exactly width characters: cut there, or padded with blanks.
+inline std::string Padded(std::string_view text, size_t width) {
+  std::string padded(text.substr(0, width));
+  padded.resize(width, ' ');
+  return padded;
+}
+
 // The first 255 characters.
 inline std::string Cut_255(std::string_view text) { return std::string(text.substr(0, Max_Text)); }
 
@@ -70,6 +79,18 @@ inline int Hex_Value(char c, int otherwise) {
   const char upper = Upper_Char(c);
   if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
   return otherwise;
+}
+
+// The value of a text of decimal digits alone, at most most_digits of them (19 at most, so
+// that every value fits); nothing for an empty text, another character or more digits.
+inline std::optional<uint64_t> Decimal_Value(std::string_view text, size_t most_digits) {
+  if (text.empty() || text.size() > std::min<size_t>(most_digits, 19)) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
 }
 
 // The lines of a DOS text's bytes: a Ctrl-Z ends the text, each line is cut at longest

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "platform/process/process_id.h"
+#include "platform/process/process_identity.h"
 #include "platform/process/settings.h"
 
 namespace platform {

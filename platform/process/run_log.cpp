@@ -10,7 +10,7 @@
 
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
-#include "platform/process/process_id.h"
+#include "platform/process/process_identity.h"
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
 

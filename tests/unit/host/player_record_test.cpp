@@ -8,6 +8,7 @@
 
 #include "host/node_info.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/exit_steps.h"
 #include "support/test_support.h"

@@ -1,6 +1,5 @@
 // The pieces of the sysop commands that decide what is written: which lines of VARN's list
-// are this module's entries, the letter case and separators of the paths, and the copies
-// of the list.
+// are this module's entries, and the letter case and separators of the paths.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,7 +10,6 @@
 
 #include "module/sysop/remove.h"
 #include "module/sysop/sysop_commands.h"
-#include "platform/files/dos_errors.h"
 #include "platform/files/drive_table.h"
 #include "support/test_support.h"
 
@@ -83,40 +81,6 @@ TEST(Sysop_Commands_Test, PathsAndNamesAsTheCommandsWriteThem) {
   EXPECT_EQ(sysop::Drop_Backslash("C:"), "C:");
   EXPECT_EQ(sysop::Strip_Colour_Codes("`!The Drevmoor Castle`0 v2.30"), "The Drevmoor Castle v2.30");
   EXPECT_EQ(sysop::Strip_Colour_Codes("ends in `"), "ends in ");
-}
-
-class List_Copies_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "drev-copies-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string dir;
-};
-
-TEST_F(List_Copies_Test, CopyReplacesTheTargetWholeAndDeleteToleratesAMissingFile) {
-  static const char bytes[] = "; comment\r\nC:\\X.EXE /N*\r\n\x1a\xff\x00" "end";
-  const std::string list(bytes, sizeof bytes - 1);  // a NUL and bytes above 127 too
-  test_support::Write_File(dir + "3RDPARTY.DAT", list);
-  test_support::Write_File(dir + "3RDPARTY.CWR", "an older and much longer copy of the list\r\n");
-  EXPECT_EQ(sysop::Copy_File(dir + "3rdparty.dat", dir + "3RDPARTY.CWR"), platform::Dos_Ok);
-  EXPECT_EQ(test_support::Read_File(dir + "3RDPARTY.CWR"), list);
-  EXPECT_EQ(sysop::Copy_File(dir + "3RDPARTY.DAT", dir + "3RDPARTY.BAK"), platform::Dos_Ok);
-  EXPECT_EQ(test_support::Read_File(dir + "3RDPARTY.BAK"), list);
-
-  // A missing source leaves the target as it was.
-  EXPECT_EQ(sysop::Copy_File(dir + "NONE.DAT", dir + "3RDPARTY.BAK"), platform::Dos_File_Not_Found);
-  EXPECT_EQ(test_support::Read_File(dir + "3RDPARTY.BAK"), list);
-  size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
-  EXPECT_EQ(entries, 3u);  // no temporary file left behind
-
-  EXPECT_EQ(sysop::Delete_File(dir + "3rdparty.bak"), platform::Dos_Ok);
-  EXPECT_FALSE(test_support::File_There(dir + "3RDPARTY.BAK"));
-  EXPECT_EQ(sysop::Delete_File(dir + "3RDPARTY.BAK"), platform::Dos_Ok);
-  EXPECT_EQ(sysop::Delete_File(dir + "NO-DIR/3RDPARTY.BAK"), platform::Dos_Ok);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// DOS-style names on a case-sensitive disk: resolution ignoring letter case, existence and
-// wildcards, DOS error codes and the end on a file error, a file's identity.
+// DOS-style names on a case-sensitive disk: resolution ignoring letter case, DOS error codes
+// and the end on a file error, a file's identity and age on the disk's clock.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/fault_injection.h"
+#include "platform/files/file_ops.h"
 #include "platform/files/record_files.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/exit_steps.h"
@@ -113,31 +114,6 @@ TEST_F(Dos_Names_Test, ErrorsComeBackAsDosCodes) {
   EXPECT_EQ(bytes, "abc");
 }
 
-TEST_F(Dos_Names_Test, ExistenceReadabilityAndWildcards) {
-  fs::create_directories(root + "Sub");
-  Write_File(root + "DrevPlay.Dax", "");
-  Write_File(root + "notes", "");
-  EXPECT_TRUE(platform::Entry_Exists(root + "DREVPLAY.DAX"));
-  EXPECT_TRUE(platform::Entry_Exists(root + "SUB"));
-  EXPECT_FALSE(platform::Entry_Exists(root + "DREVPLAY.DAT"));
-  EXPECT_TRUE(platform::Can_Read(root + "drevplay.dax"));
-  EXPECT_FALSE(platform::Can_Read(root + "SUB"));  // a directory is no readable file
-  EXPECT_FALSE(platform::Can_Read(root + "NONE"));
-  EXPECT_TRUE(platform::Is_Directory(root + "sub"));
-  EXPECT_FALSE(platform::Is_Directory(root + "NOTES"));
-
-  struct Case {
-    const char* pattern;
-    bool found;
-  } cases[] = {
-      {"*.DAX", true}, {"DREV????.DAX", true}, {"DREV???.DAX", false}, {"*.DAT", false},
-      {"D*X", true},   {"NOTES.*", true},      {"*", true},            {"?OTES", true},
-      {"Q*", false},   {"S?B", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(platform::Entry_Exists(root + c.pattern), c.found) << c.pattern;
-  EXPECT_FALSE(platform::Entry_Exists(root + "NODIR/*"));
-}
-
 TEST_F(Dos_Names_Test, FullNativePathIsTheAbsoluteFileANameStandsFor) {
   fs::create_directories(root + "Varn");
   Write_File(root + "Varn/Player.dat", "x");
@@ -152,13 +128,10 @@ TEST_F(Dos_Names_Test, FullNativePathIsTheAbsoluteFileANameStandsFor) {
       {"VARN\\", here + "VARN/"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::Full_Native_Path(c.given), c.expected) << c.given;
-}
-
-TEST_F(Dos_Names_Test, ProgramPathNamesTheRunningExecutable) {
-  std::string path = platform::Program_Path();
-  ASSERT_FALSE(path.empty());
-  EXPECT_EQ(path[0], '/');
-  EXPECT_TRUE(fs::exists(path));
+  // A native path is only made absolute: neither its letter case nor a "\" in it changes.
+  EXPECT_EQ(platform::Full_Native_Path(root + "VARN/PLAYER.DAT", platform::Name_Form::native),
+            root + "VARN/PLAYER.DAT");
+  EXPECT_EQ(platform::Full_Native_Path("./odd\\name", platform::Name_Form::native), here + "odd\\name");
 }
 
 TEST_F(Dos_Names_Test, FailFileReportsOnceAndEndsThroughTheExitSteps) {
@@ -192,11 +165,12 @@ TEST_F(Dos_Names_Test, IdentityTellsALaterFileOfTheSameNameApart) {
   Write_File(root + "A.DAX", "");
   EXPECT_NE(platform::Identity_Of(root + "A.DAX"), first);
   EXPECT_FALSE(platform::Identity_Of(root + "NONE").has_value());
-  auto age = platform::Age_Ms(root + "A.DAX");
+  // Its age on the disk's own clock, which stamped it.
+  auto age = platform::Disk_Age_Ms(root, platform::Identity_Of(root + "A.DAX")->modified_ns);
   ASSERT_TRUE(age.has_value());
   EXPECT_GE(*age, 0);
   EXPECT_LT(*age, 60 * 1000);
-  EXPECT_FALSE(platform::Age_Ms(root + "NONE").has_value());
+  EXPECT_FALSE(platform::Disk_Age_Ms(root + "NODIR/", 0).has_value()) << "a directory whose clock cannot be read";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/exit_steps.h"
 #include "support/test_support.h"
@@ -162,9 +164,9 @@ TEST_F(Drive_Table_Test, NamesOnAMappedDriveAreLookedUpUnderItsDirectoryIgnoring
   EXPECT_EQ(platform::Native_Path("C:\\BBS\\VARN\\PLAYER.DAT"), root + "Bbs/Varn/Player.dat");
   EXPECT_EQ(platform::Native_Path("c:/bbs/varn/"), root + "Bbs/Varn/");
   EXPECT_EQ(platform::Full_Native_Path("C:\\BBS\\VARN\\NEW.DAT"), root + "Bbs/Varn/NEW.DAT");
-  EXPECT_TRUE(platform::Entry_Exists("C:\\BBS\\VARN\\*.DAX"));
+  EXPECT_TRUE(platform::Path_Exists("C:\\BBS\\VARN\\*.DAX"));
   EXPECT_TRUE(platform::Is_Directory("C:\\BBS"));
-  EXPECT_TRUE(platform::Can_Read("C:\\BBS\\VARN\\PLAYER.DAT"));
+  EXPECT_TRUE(platform::File_Exists("C:\\BBS\\VARN\\PLAYER.DAT"));
   const char* const names[] = {"PLAYER.DAT", "INFO.1"};
   std::vector<bool> present;
   EXPECT_EQ(platform::Native_Paths_In("C:\\BBS\\VARN\\", names, &present),
@@ -186,8 +188,8 @@ TEST_F(Drive_Table_Test, ANameOnAnUnmappedDriveEndsTheProgramWithNothingMade) {
   const std::vector<void (*)()> writes = {
       [] { platform::Replace_Whole("E:\\NEW.DAT", "x"); },
       [] { platform::Append_Whole("e:new.dat", "x"); },
-      [] { platform::Create_Exclusive("E:\\DIR\\NEW.DAX"); },
-      [] { (void)platform::Entry_Exists("E:\\*.DAT"); },
+      [] { platform::Lock_File("E:\\DIR\\NEW.DAT"); },
+      [] { (void)platform::Path_Exists("E:\\*.DAT"); },
   };
   for (auto write : writes) EXPECT_EQ(test_support::Run_Until_End(write), platform::Dos_Invalid_Drive);
   platform::Report_File_Error = saved_reporter;

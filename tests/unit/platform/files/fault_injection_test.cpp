@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
-#include "platform/files/holder_lock.h"
 #include "platform/files/record_files.h"
 #include "platform/files/whole_files.h"
 #include "support/test_support.h"
@@ -60,7 +60,9 @@ const Operation Operations[] = {
      }},
     {"copy", "DREVBACK.DAT", std::nullopt, "the records of today",
      [](const std::string& root) { Write_File(root + "DREVPLAY.DAT", "the records of today"); },
-     [](const std::string& root) { return platform::Copy_Whole(root + "DREVPLAY.DAT", root + "DREVBACK.DAT"); }},
+     [](const std::string& root) {
+       return platform::Copy_File(root + "DREVPLAY.DAT", root + "DREVBACK.DAT", platform::Destination::kept);
+     }},
     {"node-file", "INFO.1", "0\r\n1\r\nFAIRY NO\r\n60\r\n", "0\r\n1\r\nFAIRY YES\r\n9\r\n",
      [](const std::string& root) { Write_File(root + "INFO.1", "0\r\n1\r\nFAIRY NO\r\n60\r\n"); },
      [](const std::string& root) { return platform::Replace_Or_Rewrite(root + "INFO.1", "0\r\n1\r\nFAIRY YES\r\n9\r\n"); }},
@@ -201,7 +203,7 @@ TEST_F(Sweep_Test, OnlyTemporariesWhoseWriterIsGoneAreRemoved) {
   ASSERT_GE(writer, 0);
   if (writer == 0) {
     int fd = open(held.c_str(), O_WRONLY);
-    char byte = platform::Take_Holder_Lock(fd) ? 'y' : 'n';
+    char byte = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';  // as a live writer holds its temporary
     (void)!write(ready[1], &byte, 1);
     (void)!read(release[0], &byte, 1);  // until the test lets it go
     _exit(0);
@@ -259,7 +261,7 @@ TEST_F(Sweep_Test, ATemporaryThatCannotBeHeldIsNotLeftBehind) {
   Write_File(config, "old config");
   Faults.Flock_Error = ENOLCK;
   EXPECT_EQ(platform::Replace_Whole(config, "the new configuration"), platform::Dos_Write_Error);
-  EXPECT_EQ(platform::Copy_Whole(config, root + "COPY.DAT"), platform::Dos_Write_Error);
+  EXPECT_EQ(platform::Copy_File(config, root + "COPY.DAT", platform::Destination::kept), platform::Dos_Write_Error);
   Faults.Flock_Error = 0;
   EXPECT_EQ(Read_File(config), "old config");
   EXPECT_FALSE(File_There(root + "COPY.DAT"));

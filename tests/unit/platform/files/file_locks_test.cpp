@@ -23,10 +23,10 @@
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/file_ops.h"
-#include "platform/files/process_identity.h"
 #include "platform/files/record_files.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/clock.h"
+#include "platform/process/process_identity.h"
 #include "support/test_support.h"
 
 namespace {
@@ -44,6 +44,15 @@ std::string Note(char mark, const std::string& host, const std::string& boot, lo
   };
   return std::string(1, mark) + " host=" + pad(host, 64) + " boot=" + pad(boot, 36) +
          " pid=" + pad(std::to_string(pid), 10) + " start=" + pad(std::to_string(start), 20) + "\n";
+}
+
+// Makes the file only if nothing has its name, in one atomic step: two holds that overlap show
+// as a make that finds the other's file.
+bool Made_New(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 int Exit_Code(pid_t pid) {
@@ -318,7 +327,7 @@ TEST_F(Locks_Test, ProcessesSharingALockNeverHoldItTogetherAndLoseNoUpdate) {
       int status = 0;
       for (int round = 0; round < Rounds; ++round) {
         platform::Lock_File(counter);
-        if (platform::Create_Exclusive(marker) != platform::Dos_Ok)
+        if (!Made_New(marker))
           platform::Append_Whole(clashes, "!");
         uint8_t record[4];
         if (platform::Read_Record(counter, 0, record) != platform::Dos_Ok) status = 2;
@@ -539,7 +548,7 @@ TEST_F(Locks_Test, NodesAfterAHolderKilledWithTwoLocksGetInAtOnceAndOneAtATime) 
       Wait_Readable(start[0]);  // all start together
       test_support::Use_Real_Clock();
       platform::Lock_File(time_file);
-      if (platform::Create_Exclusive(inside) != platform::Dos_Ok) platform::Append_Whole(clashes, "!");
+      if (!Made_New(inside)) platform::Append_Whole(clashes, "!");
       platform::Lock_File(db_file);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       platform::Unlock_File(db_file);
@@ -588,7 +597,7 @@ TEST_F(Locks_Test, BreakersOfOneStaleLockNeverBreakTheLiveLockThatFollows) {
       Wait_Readable(start[0]);
       Use_Fast_Clock();  // the stale time passes in about 120 ms of real time
       platform::Lock_File(data_file);
-      if (platform::Create_Exclusive(inside) != platform::Dos_Ok) platform::Append_Whole(clashes, "!");
+      if (!Made_New(inside)) platform::Append_Whole(clashes, "!");
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       platform::Delete_File(inside);
       platform::Unlock_File(data_file);

@@ -32,7 +32,7 @@ class Record_Files_Test : public test_support::Scratch_Dir_Test {};
 
 TEST_F(Record_Files_Test, RecordsAreReadAndWrittenInPlace) {
   std::string name = root + "RECS.DAT";
-  ASSERT_EQ(platform::Create_Empty(name), platform::Dos_Ok);
+  ASSERT_EQ(platform::Replace_Whole(name, ""), platform::Dos_Ok);
   for (uint8_t i = 0; i < 3; ++i) {
     uint8_t record[4] = {i, i, i, i};
     ASSERT_EQ(platform::Write_Record(name, i, record), platform::Dos_Ok);

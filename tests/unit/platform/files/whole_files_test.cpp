@@ -31,16 +31,22 @@ using test_support::Write_File;
 
 class Whole_Files_Test : public test_support::Scratch_Dir_Test {};
 
-TEST_F(Whole_Files_Test, CreateExclusiveAndCreateEmpty) {
-  EXPECT_EQ(platform::Create_Exclusive(root + "LOCK.DAX"), platform::Dos_Ok);
-  EXPECT_EQ(platform::Create_Exclusive(root + "lock.dax"), platform::Dos_File_Exists);
-  EXPECT_EQ(platform::Create_Exclusive(root + "NODIR/LOCK.DAX"), platform::Dos_Path_Not_Found);
+// A file made only under a name nothing has (a copy that keeps what is there), and a file
+// made empty or emptied.
+TEST_F(Whole_Files_Test, ANewFileOnlyWhereNoneIsAndAnEmptyOne) {
+  const std::string empty = root + "NOTHING.DAT";
+  Write_File(empty, "");
+  const auto kept = platform::Destination::kept;
+  EXPECT_EQ(platform::Copy_File(empty, root + "LOCK.DAX", kept), platform::Dos_Ok);
+  EXPECT_EQ(platform::Copy_File(empty, root + "lock.dax", kept), platform::Dos_File_Exists);
+  EXPECT_EQ(platform::Copy_File(empty, root + "NODIR/LOCK.DAX", kept), platform::Dos_Path_Not_Found);
+  fs::remove(empty);
   EXPECT_EQ(Entries(), std::set<std::string>{"LOCK.DAX"});
 
   Write_File(root + "Data.dat", "old bytes");
-  EXPECT_EQ(platform::Create_Empty(root + "DATA.DAT"), platform::Dos_Ok);
+  EXPECT_EQ(platform::Replace_Whole(root + "DATA.DAT", ""), platform::Dos_Ok);
   EXPECT_EQ(Read_File(root + "Data.dat"), "");
-  EXPECT_EQ(platform::Create_Empty(root + "NEW.DAT"), platform::Dos_Ok);
+  EXPECT_EQ(platform::Replace_Whole(root + "NEW.DAT", ""), platform::Dos_Ok);
   EXPECT_TRUE(File_There(root + "NEW.DAT"));
 }
 
@@ -69,23 +75,43 @@ TEST_F(Whole_Files_Test, ReplaceWholeSwapsTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"Config.dat", "FRESH.TXT"}));
 }
 
-TEST_F(Whole_Files_Test, CopyWholeNeverClobbersAndNeverLeavesPartialFiles) {
+TEST_F(Whole_Files_Test, ACopyThatKeepsTheDestinationNeverClobbersAndNeverLeavesPartialFiles) {
   std::string big(200000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   Write_File(root + "DrevPlay.dat", big);
   Write_File(root + "Back.dat", "keep me");
   fs::create_directories(root + "Dir");
+  const auto kept = platform::Destination::kept;
 
-  EXPECT_EQ(platform::Copy_Whole(root + "DREVPLAY.DAT", root + "DREVBACK.DAT"), platform::Dos_Ok);
+  EXPECT_EQ(platform::Copy_File(root + "DREVPLAY.DAT", root + "DREVBACK.DAT", kept), platform::Dos_Ok);
   EXPECT_EQ(Read_File(root + "DREVBACK.DAT"), big);
-  EXPECT_EQ(platform::Copy_Whole(root + "DREVPLAY.DAT", root + "BACK.DAT"), platform::Dos_File_Exists);
+  EXPECT_EQ(platform::Copy_File(root + "DREVPLAY.DAT", root + "BACK.DAT", kept), platform::Dos_File_Exists);
   EXPECT_EQ(Read_File(root + "Back.dat"), "keep me");
-  EXPECT_EQ(platform::Copy_Whole(root + "MISSING.DAT", root + "OUT.DAT"), platform::Dos_File_Not_Found);
-  EXPECT_EQ(platform::Copy_Whole(root + "DREVPLAY.DAT", root + "NODIR/OUT.DAT"), platform::Dos_Path_Not_Found);
-  EXPECT_EQ(platform::Copy_Whole(root + "DIR", root + "OUT.DAT"), platform::Dos_Access_Denied);
-  EXPECT_EQ(platform::Copy_Whole(root + "DREVPLAY.DAT", root + "DIR"), platform::Dos_File_Exists);
+  EXPECT_EQ(platform::Copy_File(root + "MISSING.DAT", root + "OUT.DAT", kept), platform::Dos_File_Not_Found);
+  EXPECT_EQ(platform::Copy_File(root + "DREVPLAY.DAT", root + "NODIR/OUT.DAT", kept), platform::Dos_Path_Not_Found);
+  EXPECT_EQ(platform::Copy_File(root + "DIR", root + "OUT.DAT", kept), platform::Dos_Access_Denied);
+  EXPECT_EQ(platform::Copy_File(root + "DREVPLAY.DAT", root + "DIR", kept), platform::Dos_File_Exists);
   EXPECT_EQ(Entries(), (std::set<std::string>{"DrevPlay.dat", "Back.dat", "DREVBACK.DAT", "Dir"}));
   EXPECT_TRUE(Entries("Dir").empty());
+}
+
+// The copies of VARN's list: a destination there already is replaced whole, whatever bytes the
+// list holds; a missing source leaves it as it was.
+TEST_F(Whole_Files_Test, ACopyThatReplacesTheDestinationReplacesItWhole) {
+  static const char bytes[] = "; comment\r\nC:\\X.EXE /N*\r\n\x1a\xff\x00" "end";
+  const std::string list(bytes, sizeof bytes - 1);  // a NUL and bytes above 127 too
+  const auto replaced = platform::Destination::replaced;
+  Write_File(root + "3RDPARTY.DAT", list);
+  Write_File(root + "3RDPARTY.CWR", "an older and much longer copy of the list\r\n");
+  EXPECT_EQ(platform::Copy_File(root + "3rdparty.dat", root + "3RDPARTY.CWR", replaced), platform::Dos_Ok);
+  EXPECT_EQ(Read_File(root + "3RDPARTY.CWR"), list);
+  EXPECT_EQ(platform::Copy_File(root + "3RDPARTY.DAT", root + "3RDPARTY.BAK", replaced), platform::Dos_Ok);
+  EXPECT_EQ(Read_File(root + "3RDPARTY.BAK"), list);
+
+  EXPECT_EQ(platform::Copy_File(root + "NONE.DAT", root + "3RDPARTY.BAK", replaced), platform::Dos_File_Not_Found);
+  EXPECT_EQ(Read_File(root + "3RDPARTY.BAK"), list);
+  // No temporary file left behind.
+  EXPECT_EQ(Entries(), (std::set<std::string>{"3RDPARTY.DAT", "3RDPARTY.CWR", "3RDPARTY.BAK"}));
 }
 
 // A disk that fills up part-way: the write error comes back, and neither a partial
@@ -102,7 +128,9 @@ TEST_F(Whole_Files_Test, AFullDiskLeavesNoPartialFiles) {
     struct rlimit limit = {4096, 4096};  // files may not grow past 4 KB
     setrlimit(RLIMIT_FSIZE, &limit);
     int bad = 0;
-    if (platform::Copy_Whole(root + "SOURCE.DAT", root + "COPY.DAT") != platform::Dos_Write_Error) bad |= 1;
+    if (platform::Copy_File(root + "SOURCE.DAT", root + "COPY.DAT", platform::Destination::kept) !=
+        platform::Dos_Write_Error)
+      bad |= 1;
     if (platform::Replace_Whole(root + "CONFIG.DAT", std::string(8000, 'n')) != platform::Dos_Write_Error) bad |= 2;
     if (platform::Append_Whole(root + "NEWS.TXT", std::string(8000, 'a')) != platform::Dos_Write_Error) bad |= 4;
     static uint8_t record[5000] = {};

@@ -1,6 +1,9 @@
-// The rules of DOS texts shared by every layer.
+// The rules of DOS texts shared by every layer: the 255 characters, fixed-width fields and
+// decimal digits.
 #include "platform/process/dos_text.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,35 @@ namespace {
 TEST(Cut_255, KeepsTheFirst255Characters) {
   EXPECT_EQ(platform::Cut_255(std::string(300, 'a')), std::string(255, 'a'));
   EXPECT_EQ(platform::Cut_255("short"), "short");
+}
+
+TEST(Padded, FillsAFieldOfExactlyItsWidth) {
+  EXPECT_EQ(platform::Padded("abc", 5), "abc  ");
+  EXPECT_EQ(platform::Padded("abcdef", 4), "abcd");
+  EXPECT_EQ(platform::Padded("abc", 0), "");
+  EXPECT_EQ(platform::Padded("", 2), "  ");
+}
+
+TEST(Decimal_Value, TakesDecimalDigitsAloneUpToTheirLimit) {
+  struct Case {
+    std::string text;
+    size_t most;
+    std::optional<uint64_t> value;
+  } cases[] = {
+      {"0", 9, 0},
+      {"0042", 9, 42},
+      {"123456789", 9, 123456789},
+      {"1234567890", 9, std::nullopt},  // one digit too many
+      {"9999999999999999999", 19, 9999999999999999999ull},
+      {"18446744073709551615", 20, std::nullopt},  // never more than 19
+      {"", 9, std::nullopt},
+      {" 4", 9, std::nullopt},
+      {"4 ", 9, std::nullopt},
+      {"+4", 9, std::nullopt},
+      {"-4", 9, std::nullopt},
+      {"4a", 9, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::Decimal_Value(c.text, c.most), c.value) << c.text;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/file_locks.h"
-#include "platform/files/process_identity.h"
+#include "platform/process/process_identity.h"
 #include "platform/files/run_log_file.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/settings.h"

@@ -1,18 +1,20 @@
-// The process's identity from uname, the kernel's boot id and /proc/self/stat; another
-// process judged from /proc/<pid>/stat, or by kill(pid, 0) where /proc cannot tell.
-#include "platform/files/process_identity.h"
+// The process's identity from uname, the kernel's boot id and /proc/self/stat, kept for the
+// run: the C library asks the kernel again on every getpid(), and a fork hook forgets the
+// kept identity, since the child is another process. Another process is judged from
+// /proc/<pid>/stat, or by kill(pid, 0) where /proc cannot tell.
+#include "platform/process/process_identity.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 
-#include "platform/process/process_id.h"
+#include "platform/process/dos_text.h"
 
 namespace platform {
 
@@ -66,8 +68,8 @@ std::optional<Stat_Fields> Parse_Stat(const std::string& line) {
     ++field;
     const std::string value = line.substr(pos, end - pos);
     if (field == 3 && !value.empty()) fields.state = value[0];
-    if (field == 9) fields.flags = std::strtoul(value.c_str(), nullptr, 10);
-    if (field == 22) fields.start = std::strtoull(value.c_str(), nullptr, 10);
+    if (field == 9) fields.flags = static_cast<unsigned long>(Decimal_Value(value, 19).value_or(0));
+    if (field == 22) fields.start = Decimal_Value(value, 19).value_or(0);
     pos = end;
   }
   if (field < 22) return std::nullopt;
@@ -82,7 +84,7 @@ Process_Identity Work_Out_Identity() {
   std::string id = boot ? *boot : "";
   while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
   who.boot = Printable(id);
-  who.pid = Process_Id();
+  who.pid = getpid();
   if (auto line = Read_Proc_File("/proc/self/stat"))
     if (auto fields = Parse_Stat(*line)) who.start = fields->start;
   return who;
@@ -96,16 +98,15 @@ Process_Identity& Cached_Identity() {
 }  // namespace
 
 const Process_Identity& This_Process() {
-  static bool registered = false;
-  if (!registered) {
-    // A forked child is another process: it works its identity out again.
-    pthread_atfork(nullptr, nullptr, [] { Cached_Identity().pid = 0; });
-    registered = true;
-  }
+  // Without the hook a child could not tell that it is another process: the identity is
+  // then worked out each time.
+  static const bool hooked = pthread_atfork(nullptr, nullptr, [] { Cached_Identity().pid = 0; }) == 0;
   Process_Identity& who = Cached_Identity();
-  if (who.pid == 0) who = Work_Out_Identity();
+  if (who.pid == 0 || !hooked) who = Work_Out_Identity();
   return who;
 }
+
+pid_t Process_Id() { return static_cast<pid_t>(This_Process().pid); }
 
 bool On_This_Machine(const Process_Identity& who) {
   const Process_Identity& me = This_Process();
@@ -126,6 +127,19 @@ Process_State State_Of(const Process_Identity& who) {
   // No /proc entry: either no such process, or no /proc to look in.
   if (kill(static_cast<pid_t>(who.pid), 0) != 0 && errno == ESRCH) return Process_State::gone;
   return Process_State::running;
+}
+
+std::string Program_Path() {
+  char buffer[PATH_MAX + 1];
+  ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
+  if (n <= 0) return std::string();
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string Program_Directory() {
+  const std::string path = Program_Path();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace platform
