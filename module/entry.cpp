@@ -33,7 +33,7 @@
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
 
-namespace core {
+namespace module {
 
 namespace {
 
@@ -85,8 +85,8 @@ void Start_Up() {
   platform::Open_Run_Log(host::Run_Log_Path(), platform::Append_Run_Log_Lines);
   platform::Add_Exit_Step_Front(Exit_Handler);
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
-  Entry.Door_Mode = false;
-  Entry.IGMDisplayName = Cut_To(std::string("`!The Drevmoor Castle`0") + Version_Text, 100);
+  core::Entry.Door_Mode = false;
+  core::Entry.IGMDisplayName = Cut_To(std::string("`!The Drevmoor Castle`0") + core::Version_Text, 100);
 }
 
 int Drevmoor_Main(int argc, char** argv) {
@@ -103,7 +103,7 @@ int Drevmoor_Main(int argc, char** argv) {
   }
   if (word == "--VERSION") {
     platform::Open_Run_Log("", nullptr);  // a look at the version is no run worth a line
-    platform::Write_Bytes(std::string(Program_Name) + Version_Text + "\n");
+    platform::Write_Bytes(std::string(core::Program_Name) + core::Version_Text + "\n");
     platform::End_Program(0);
   }
   // VARN always passes the node: a word that is none of the program's, on a command line
@@ -124,26 +124,26 @@ int Drevmoor_Main(int argc, char** argv) {
 
   // Door mode is set before the kit starts, so that a failure inside its start-up
   // still ends through the exit handler.
-  Entry.Door_Mode = true;
+  core::Entry.Door_Mode = true;
   door::Door_Read_Command_Line(argc, argv);
   platform::Set_Run_Mode("visit", door::Session.Door_Node);
   platform::Hold_Run_Log();  // until the visit start has counted the visit
   host::Register_Host_Exit_Step();
   door::Session.Door_Module_Hook = host::Read_Node_Info;
   door::Door_Start(argc, argv);
-  door::Session.Door_Program_Name = Cut_To(std::string(Program_Name) + Version_Text, 30);
-  door::Session.Door_Version = Cut_To(Version_Text, 12);
+  door::Session.Door_Program_Name = Cut_To(std::string(core::Program_Name) + core::Version_Text, 30);
+  door::Session.Door_Version = Cut_To(core::Version_Text, 12);
   // The kit drew its status line while starting, before the program had a name.
   door::Door_Show_Status_Line();
   if (door::Session.Door_Local) door::Session.Door_Idle_Limit = 15;
-  Start_Visit();
+  castle::Start_Visit();
   platform::End_Program(0);
 }
 
 void Show_Usage() {
   platform::Screen_Clear();
   sysop::Local_Blank_Line();
-  Local_Line(Light_Cyan, std::string("  You are using DREVMOOR.EXE") + Version_Text + ".");
+  Local_Line(Light_Cyan, std::string("  You are using DREVMOOR.EXE") + core::Version_Text + ".");
   sysop::Local_Blank_Line();
   Local_Line(Light_Red, "  DREVMOOR ERROR:  Invalid command line usage!");
   sysop::Local_Blank_Line();
@@ -177,7 +177,7 @@ void Show_Usage() {
 // Runs in front of the other exit steps; outside door mode nothing is written to the
 // host game's files and nothing is said.
 void Exit_Handler() {
-  if (!Entry.Door_Mode) return;
+  if (!core::Entry.Door_Mode) return;
   // A lock still held here belongs to the operation that failed; giving it back first
   // keeps the write-back below from waiting out the stale time on our own lock.
   platform::Release_Held_Locks();
@@ -194,4 +194,4 @@ void Exit_Handler() {
   door::Door_Delay(1500);
 }
 
-}  // namespace core
+}  // namespace module

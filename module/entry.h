@@ -2,7 +2,7 @@
 // screen (no word or a help word), the version line, the four command words and door
 // mode, and the exit handler.
 #pragma once
-namespace core {
+namespace module {
 
 // The start-up of every module and the mode choice; returns the exit code.
 int Drevmoor_Main(int argc, char** argv);
@@ -11,4 +11,4 @@ void Start_Up();  // steps 1 to 5 of the start-up
 [[noreturn]] void Show_Usage();
 void Exit_Handler();
 
-}  // namespace core
+}  // namespace module

@@ -175,7 +175,7 @@ void Angel_Rescue() {
   Blank_Lines(1);
   Print_Line("  `#Running normal IGM exit process in 3 seconds.");
   door::Door_Delay(3000);
-  core::Depart();
+  Depart();
 }
 
 void Fairy_Rescue() {
@@ -210,7 +210,7 @@ void Fairy_Rescue() {
   Blank_Lines(1);
   Print_Line("  `#Running normal IGM exit process in 3 seconds.");
   door::Door_Delay(3000);
-  core::Depart();
+  Depart();
 }
 
 void Angel_Refusal() {
@@ -282,7 +282,7 @@ void Reaper_Feeds_Corpse() {
 void Fast_Exit() {
   Print_Line("  `$= = = = = = = = = = = = = = = = = = = = = = = = = = = = = =");
   Blank_Lines(1);
-  core::Visit.Departing = true;
+  Visit.Departing = true;
   Print_Line("  `!Checking your `@VARN `!stats for `#Negative/Over-Range `!values `6...");
   Blank_Lines(1);
   host::Repair_Negative_Stats();

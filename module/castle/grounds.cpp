@@ -39,7 +39,7 @@ int64_t Room_Below(int64_t value, int64_t amount) {
 }
 
 bool Owns_Horse() {
-  return host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse || core::Visit.Horse_Flag;
+  return host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse || Visit.Horse_Flag;
 }
 
 void Find_Gems() {
@@ -75,7 +75,7 @@ void Find_Horse() {
   Blank_Lines(1);
   host::More_Prompt();
   player.Horse = host::Owns_A_Horse;
-  core::Visit.Horse_Flag = true;
+  Visit.Horse_Flag = true;
   Write_News(
       "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
       "  `@Castle `!today, making the footsore warrior very happy.");

@@ -24,7 +24,7 @@
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
 
-namespace core {
+namespace castle {
 
 namespace {
 
@@ -118,17 +118,17 @@ void Entrance_Menu() {
       case 'E':
         Castle_Menu();  // never returns
       case 'W':
-        castle::Explore_Outside();
+        Explore_Outside();
         Depart();  // never returns
       case 'V':
-        castle::Show_Stats();
+        Show_Stats();
         Wait_Ms(1500);
         host::More_Prompt();
         Print_Line("  `Reloading IGM's Main Menu screen.");
         Blank_Lines(1);
         break;
       default:  // L or Q
-        castle::Forking_Path();
+        Forking_Path();
         Depart();
     }
   }
@@ -151,11 +151,11 @@ void Castle_Menu() {
     host::Echo_Choice(key);
     switch (key) {
       case '1':
-        Run_With_Quota("Castle Ghost", Visit.Ghost_Uses, castle::Castle_Ghost_Event);
+        Run_With_Quota("Castle Ghost", Visit.Ghost_Uses, Castle_Ghost_Event);
         break;
       case '2':
       case 'V':
-        castle::Show_Stats();
+        Show_Stats();
         Wait_Ms(1500);
         host::More_Prompt();
         break;
@@ -164,20 +164,20 @@ void Castle_Menu() {
         Wait_Ms(1500);
         break;
       case '4':
-        Run_With_Quota("Ogre Fight", Visit.Ogre_Uses, castle::Ogre_Fight_Event);
+        Run_With_Quota("Ogre Fight", Visit.Ogre_Uses, Ogre_Fight_Event);
         break;
       case '5':
-        Run_With_Quota("Vampire Fight", Visit.Vampire_Uses, castle::Vampire_Fight_Event);
+        Run_With_Quota("Vampire Fight", Visit.Vampire_Uses, Vampire_Fight_Event);
         break;
       case '6':
       case 'Q':
         Depart();  // never returns
       case '8':
-        castle::Adopt_Child();
+        Adopt_Child();
         Blank_Lines(1);
         Print_Line("  `0Running the Explore_Outside process in 2.5 seconds.");
         Wait_Ms(2500);
-        castle::Explore_Outside();
+        Explore_Outside();
         Print_Line("  `0Notice: Running Castle Events Menu in 3 seconds.");
         Wait_Ms(3000);
         continue;  // straight back to the options, without the blank line
@@ -189,7 +189,7 @@ void Castle_Menu() {
         Print_Line("  `!scared you into wetting yourself `%<G>. `#Goodbye. ");
         Blank_Lines(1);
         Wait_Ms(2000);
-        castle::Fast_Exit();
+        Fast_Exit();
     }
     Blank_Lines(1);
   }
@@ -199,7 +199,7 @@ void Depart() {
   if (host::Player_Record.Varn_Player.Dead != host::Player_Dead) {
     uint32_t draw = platform::Random(3);
     if (draw == 1 || Visit.Forced_Forest_Event) {
-      castle::Weird_Forest_Event();
+      Weird_Forest_Event();
     } else {
       Blank_Lines(1);
       Print_Line("  `!As you depart the `#Castle Grounds, `!you somehow feel assured ");
@@ -223,7 +223,7 @@ void Depart() {
   bool within_limit = data::Player_Db.Igm_Player.Visits_Today <= data::Config.Igm_Config.Max_Visits;
   if (within_limit && (data::Config.Test_Board || data::Config.Sysop_Playing)) {
     Offer_Last_Look("  `0Do you wish to see the `!Stats Screen? `%[`!y`%/`!N`%] ",
-                    "    `%Skipping display of your final VARN/IGM Stats.", castle::Show_Stats);
+                    "    `%Skipping display of your final VARN/IGM Stats.", Show_Stats);
     Offer_Last_Look("  `0Do you wish to see the `!IGM Usage Reports? `%[`!y`%/`!N`%] ",
                     "    `%Skipping display of the IGM Usage Reports.", data::Show_Usage_Reports);
   }
@@ -239,4 +239,4 @@ void Depart() {
   door::Door_End(0);
 }
 
-}  // namespace core
+}  // namespace castle

@@ -75,7 +75,7 @@ void Ghost_Punishment() {
   host::Save_Host_Player();
   data::Save_Player_Record();
   host::More_Prompt();
-  core::Depart();
+  Depart();
 }
 
 void Reaper_Execution(Execution_Variant variant) {

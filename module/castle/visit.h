@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace core {
+namespace castle {
 
 struct Visit_State {
   bool Female = false;
@@ -26,4 +26,4 @@ bool Over_Daily_Limit();
 // The refusal lines of a player over the limit (the departure follows them).
 void Show_Visit_Refusal();
 
-}  // namespace core
+}  // namespace castle

@@ -281,7 +281,7 @@ TEST_F(Ghost_Test, AHangUpBeforeTheWishIsSavedStillCountsItInBothFiles) {
     data::Player_Db.Written = data::Encode_Igm_Player(data::Player_Db.Igm_Player);  // found at the start
     core::Entry.Door_Mode = true;
     platform::Clear_Exit_Steps();
-    platform::Add_Exit_Step_Front(core::Exit_Handler);
+    platform::Add_Exit_Step_Front(module::Exit_Handler);
     Draws({1});
     test_support::Add_Keys(std::string(" ") + key);  // the next MORE finds the line dead
 
@@ -302,14 +302,14 @@ TEST_F(Ghost_Test, AHangUpBeforeTheWishIsSavedStillCountsItInBothFiles) {
 TEST_F(Ghost_Test, TheExitStepsWriteOnlyARecordOfThisRunThatChanged) {
   core::Entry.Door_Mode = true;
   platform::Clear_Exit_Steps();
-  platform::Add_Exit_Step_Front(core::Exit_Handler);
+  platform::Add_Exit_Step_Front(module::Exit_Handler);
   data::Player_Db.Igm_Player.Gold_Today = 99;
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(Read_File(host::Player_Db_Path()), igm_before);
 
   test_support::Write_File(host::Player_Db_Path(), "");  // a change would show as a record here
   data::Player_Db.Written = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
-  platform::Add_Exit_Step_Front(core::Exit_Handler);
+  platform::Add_Exit_Step_Front(module::Exit_Handler);
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(Read_File(host::Player_Db_Path()), "");
 }
