@@ -10,23 +10,18 @@
 #include "data/usage_reports.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
-#include "host/news.h"
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "host/stat_repair.h"
 #include "module/castle/menus.h"
+#include "module/castle/news.h"
 #include "module/castle/visit.h"
 #include "platform/terminal/door_kit.h"
 
 namespace castle {
 
 Death_State Death;
-
-void Write_News(const std::string& line_1, const std::string& line_2, const std::string& line_3,
-                const std::string& line_4) {
-  host::Write_News_Entry(Death.Death_Code, line_1, line_2, line_3, line_4);
-}
 
 namespace {
 

@@ -33,10 +33,6 @@ struct Death_State {
 };
 extern Death_State Death;
 
-// A news entry of the visit, showing Death_Code while a death's branch is set.
-void Write_News(const std::string& line_1, const std::string& line_2,
-                const std::string& line_3 = " ", const std::string& line_4 = " ");
-
 [[noreturn]] void Handle_Death();
 [[noreturn]] void Angel_Rescue();
 [[noreturn]] void Fairy_Rescue();

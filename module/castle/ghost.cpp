@@ -14,7 +14,7 @@
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/castle/death.h"
+#include "module/castle/news.h"
 #include "module/castle/punishment.h"
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"

@@ -13,6 +13,7 @@
 #include "host/prompts.h"
 #include "module/castle/death.h"
 #include "module/castle/menus.h"
+#include "module/castle/news.h"
 #include "platform/terminal/door_kit.h"
 
 namespace castle {
