@@ -12,7 +12,7 @@
 #include "display/text_utils.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/castle/ghost.h"
+#include "module/castle/gains.h"
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
 

@@ -14,6 +14,7 @@
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
+#include "module/castle/gains.h"
 #include "module/castle/news.h"
 #include "module/castle/punishment.h"
 #include "platform/process/random.h"
@@ -345,17 +346,6 @@ void Children_Wish() {
 }
 
 }  // namespace
-
-int16_t Add_To_Day_Count(int16_t counter, int64_t change) {
-  const int64_t sum = static_cast<int64_t>(counter) + change;
-  return static_cast<int16_t>(std::clamp<int64_t>(sum, std::numeric_limits<int16_t>::min(),
-                                                  std::numeric_limits<int16_t>::max()));
-}
-
-uint8_t Add_To_Day_Count(uint8_t counter, int64_t change) {
-  const int64_t sum = static_cast<int64_t>(counter) + change;
-  return static_cast<uint8_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<uint8_t>::max()));
-}
 
 void Castle_Ghost_Event() {
   Walk_To_Lair();

@@ -12,6 +12,7 @@
 #include "display/text_utils.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
+#include "module/castle/gains.h"
 #include "module/castle/ghost.h"
 #include "module/castle/news.h"
 #include "module/castle/visit.h"
