@@ -1,6 +1,5 @@
 // The Castle Ghost: the walk to its lair, the menu of eight wishes and what each wish
-// gives, within the daily limits kept in the module's record; also the adoption of a
-// single found child, which the castle grounds and the castle menu use.
+// gives, within the daily limits kept in the module's record.
 #include "module/castle/ghost.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
+#include "module/castle/adoption.h"
 #include "module/castle/gains.h"
 #include "module/castle/news.h"
 #include "module/castle/punishment.h"
@@ -29,7 +29,6 @@ constexpr int64_t Purse_Ceiling = 2000000000;
 constexpr int64_t Single_Wish_Ceiling = 12500000;
 constexpr int64_t Low_Level_Amount = 750;
 constexpr int64_t Statistic_Ceiling = 32000;
-constexpr int64_t Kids_Limit = 32000;
 
 using display::Blank_Lines;
 using display::Int_To_Comma_Str;
@@ -368,27 +367,4 @@ void Castle_Ghost_Event() {
   }
   Save_Both_Records();
 }
-
-void Adopt_Child() {
-  auto& player = host::Player_Record.Varn_Player;
-  const uint32_t child = platform::Random(2) + 1;
-  if (player.Kids + 1 > Kids_Limit) {
-    Print_Line("  `!Knowing that the King limits warriors to `$32,000 `0Kids");
-    Print_Line("  `!you escort the orphaned child to the `%Orphanage.");
-    return;
-  }
-  player.Kids = static_cast<int16_t>(player.Kids + 1);
-  data::Player_Db.Igm_Player.Adoptions_Today =
-      Add_To_Day_Count(data::Player_Db.Igm_Player.Adoptions_Today, 1);
-
-  Blank_Lines(1);
-  Print_Line(child == 1 ? "    `!You have gained a new `0Child -- `$a Son!"
-                        : "    `!You have gained a new `0Child -- `$a Daughter!");
-  Blank_Lines(1);
-  Print_Line("   `$You now have `%" + Int_To_Comma_Str(player.Kids) + " `0Children.");
-  Write_News(
-      "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
-      "  `@Castle `!today, and the warrior adopted the little orphan.");
-}
-
 }  // namespace castle

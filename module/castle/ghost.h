@@ -1,10 +1,9 @@
-// The Castle Ghost and its eight wishes, and the adoption of a found child.
+// The Castle Ghost and its eight wishes.
 #pragma once
 #include <cstdint>
 
 namespace castle {
 
 void Castle_Ghost_Event();
-void Adopt_Child();
 
 }  // namespace castle

@@ -13,6 +13,7 @@
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "host/stat_repair.h"
+#include "module/castle/adoption.h"
 #include "module/castle/death.h"
 #include "module/castle/fights.h"
 #include "module/castle/forest.h"
