@@ -20,8 +20,6 @@ namespace castle {
 
 namespace {
 
-constexpr int32_t Statistic_Ceiling = 32000;
-
 using display::Blank_Lines;
 using display::Int_To_Comma_Str;
 using display::Int_To_Str;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "data/player_db.h"
@@ -28,7 +27,6 @@ constexpr int64_t Daily_Reward_Limit = 100000000;
 constexpr int64_t Purse_Ceiling = 2000000000;
 constexpr int64_t Single_Wish_Ceiling = 12500000;
 constexpr int64_t Low_Level_Amount = 750;
-constexpr int64_t Statistic_Ceiling = 32000;
 
 using display::Blank_Lines;
 using display::Int_To_Comma_Str;
@@ -39,13 +37,6 @@ using display::Print_Text;
 void Wait(int ms) { door::Door_Delay(ms); }
 
 bool Is_Female() { return host::Is_Female(host::Player_Record.Varn_Player); }
-
-// The amount to add so that value + amount stays within ceiling; never negative, so a
-// value already past its ceiling is left alone rather than taken down by a gift.
-int64_t Room_Below(int64_t value, int64_t amount, int64_t ceiling) {
-  if (value + amount > ceiling) amount = ceiling - value;
-  return std::max<int64_t>(amount, 0);
-}
 
 void Save_Both_Records() {
   host::Save_Host_Player();

@@ -23,7 +23,6 @@ namespace castle {
 
 namespace {
 
-constexpr int64_t Statistic_Ceiling = 32000;
 constexpr int64_t Most_Gems_Per_Find = 30;
 
 using display::Blank_Lines;
@@ -33,12 +32,6 @@ using display::Print_Centred;
 using display::Print_Line;
 using display::Print_Text;
 
-// What may still be added before value reaches the ceiling; never negative.
-int64_t Room_Below(int64_t value, int64_t amount) {
-  if (value + amount > Statistic_Ceiling) amount = Statistic_Ceiling - value;
-  return std::max<int64_t>(amount, 0);
-}
-
 bool Owns_Horse() {
   return host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse || Visit.Horse_Flag;
 }
@@ -47,7 +40,7 @@ void Find_Gems() {
   auto& player = host::Player_Record.Varn_Player;
   int64_t count = (static_cast<int64_t>(platform::Random(3)) + 3) * player.Level;
   count = std::min(count, Most_Gems_Per_Find);
-  count = Room_Below(player.Gems, count);
+  count = Room_Below(player.Gems, count, Statistic_Ceiling);
 
   Print_Line(" `%...  `@" + Int_To_Str(static_cast<int32_t>(count)) + " `!Gems `%lying on the grass. ");
   Blank_Lines(1);
@@ -94,7 +87,7 @@ void Right_Branch() {
     Print_Line("  `!The invigorating fragrance makes you feel `0Healthy `!again.");
     Blank_Lines(1);
   } else {
-    player.Hit_Points = static_cast<int16_t>(player.Hit_Points + Room_Below(player.Hit_Points, 25));
+    player.Hit_Points = static_cast<int16_t>(player.Hit_Points + Room_Below(player.Hit_Points, 25, Statistic_Ceiling));
     Blank_Lines(1);
     Print_Line("   `!You feel a little different as you leave the Castle");
     Print_Line("      `!You notice some extra `0vigor `!in your body now.");
@@ -124,7 +117,7 @@ void Left_Branch() {
   int64_t fights = (static_cast<int64_t>(platform::Random(5)) + 4) * player.Level;
   Print_Line(" `6You awake some time later feeling rested `%... ");
   Blank_Lines(1);
-  fights = Room_Below(player.Forest_Fights, fights);
+  fights = Room_Below(player.Forest_Fights, fights, Statistic_Ceiling);
   player.Forest_Fights = static_cast<int16_t>(player.Forest_Fights + fights);
   data::Player_Db.Igm_Player.Forest_Today =
       Add_To_Day_Count(data::Player_Db.Igm_Player.Forest_Today, fights);
