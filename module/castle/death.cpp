@@ -16,6 +16,7 @@
 #include "host/stat_repair.h"
 #include "module/castle/menus.h"
 #include "module/castle/news.h"
+#include "module/castle/pronouns.h"
 #include "module/castle/visit.h"
 #include "platform/terminal/door_kit.h"
 
@@ -27,12 +28,6 @@ namespace {
 
 using display::Blank_Lines;
 using display::Print_Line;
-
-bool Is_Female() { return host::Is_Female(host::Player_Record.Varn_Player); }
-std::string She_He() { return Is_Female() ? "she" : "he"; }
-std::string Her_His() { return Is_Female() ? "her" : "his"; }
-std::string Cap_She_He() { return Is_Female() ? "She" : "He"; }
-std::string Her_Him() { return Is_Female() ? "her" : "him"; }
 
 void Angel_Refusal_Lines() {
   Print_Line("  `0================================================================== ");
@@ -266,7 +261,7 @@ void Reaper_Feeds_Corpse() {
   Fairy_Abandonment();
   Write_News("  `0" + host::Player_Record.Varn_Player.Name +
                  "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
-             "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
+             "  `6" + Cap_She_He() + " failed`3!!" +
                  " `!The `@Reaper `!fed " + Her_His() +
                  " corpse to the `@Red Dragon`%!",
              " ", " ");

@@ -15,6 +15,7 @@
 #include "module/castle/adoption.h"
 #include "module/castle/gains.h"
 #include "module/castle/news.h"
+#include "module/castle/pronouns.h"
 #include "module/castle/punishment.h"
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
@@ -35,8 +36,6 @@ using display::Print_Line;
 using display::Print_Text;
 
 void Wait(int ms) { door::Door_Delay(ms); }
-
-bool Is_Female() { return host::Is_Female(host::Player_Record.Varn_Player); }
 
 void Save_Both_Records() {
   host::Save_Host_Player();

@@ -15,6 +15,7 @@
 #include "module/castle/adoption.h"
 #include "module/castle/gains.h"
 #include "module/castle/news.h"
+#include "module/castle/pronouns.h"
 #include "module/castle/visit.h"
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
@@ -58,7 +59,7 @@ void Find_Gems() {
 
 void Find_Horse() {
   auto& player = host::Player_Record.Varn_Player;
-  if (host::Is_Female(player)) {
+  if (Is_Female()) {
     Print_Line(" `$  ... a beautiful `0Horse!  `!It is a white mare!");
   } else {
     Print_Line(" `!  ... a beautiful `0Horse!  `!It is a black stallion!");

@@ -88,7 +88,6 @@ void Prepare_Visit() {
   // The start, the count and what came between reach the log in one append.
   platform::Release_Run_Log();
 
-  Visit.Female = host::Is_Female(host::Player_Record.Varn_Player);
   Visit.Departing = false;
   host::More_Prompt();
 

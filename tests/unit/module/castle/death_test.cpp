@@ -109,7 +109,6 @@ void Seat_Player(const Seat& seat) {
                                "\r\n" + name + "\r\nReal\r\n0\r\n0\r\n38400\r\n\r\n\r\nCLEAN MODE ON\r\n");
   data::Config.Igm_Config.Max_Visits = 5;
   castle::Visit.Horse_Flag = false;
-  castle::Visit.Female = seat.female;
   host::Register_Host_Exit_Step();
 }
 

@@ -13,6 +13,7 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "module/castle/death.h"
+#include "module/castle/pronouns.h"
 #include "platform/process/run_log.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/door_kit.h"
@@ -74,7 +75,7 @@ class Visit_Start : public test_support::Door_Test {
     data::Player_Db.Igm_Record_No = 0;
     data::Player_Db.Database_Current = false;
     data::Config.Igm_Config = data::Igm_Config_Rec{};
-    castle::Visit.Female = castle::Visit.Departing = castle::Visit.Forced_Forest_Event = false;
+    castle::Visit.Departing = castle::Visit.Forced_Forest_Event = false;
     castle::Death.Player_Is_Dead = false;
     castle::Death.Death_Code = 0;
   }
@@ -165,7 +166,7 @@ TEST_F(Visit_Start, StepsRunInTheirOrder) {
   };
   EXPECT_EQ(test_support::First_Out_Of_Order(text, steps), "");
   EXPECT_EQ(host::Player_Record.Varn_Player.Gold, 600);
-  EXPECT_FALSE(castle::Visit.Female);
+  EXPECT_FALSE(castle::Is_Female());
   EXPECT_EQ(data::Player_Db.Igm_Player.Real_Name, "Jane Doe");
   EXPECT_EQ(data::Player_Db.Igm_Player.Player_Num, 1);
   EXPECT_FALSE(castle::Over_Daily_Limit());
@@ -193,7 +194,7 @@ TEST_F(Visit_Start, FemaleFlagTimeLimitAndAuthor) {
   door::Session.Door_Time_Limit = 180;
   platform::Settings.Author_Setting = "";
   ASSERT_EQ(test_support::Run_Until_End([] { castle::Prepare_Visit(); }), -1);
-  EXPECT_TRUE(castle::Visit.Female);
+  EXPECT_TRUE(castle::Is_Female());
   EXPECT_EQ(door::Session.Door_Time_Limit, 240);
   EXPECT_EQ(door::Session.Door_Author, "the Drevmoor project team");
 }
