@@ -191,7 +191,7 @@ void Exit_Handler() {
   display::Blank_Lines(1);
   display::Print_Centred("   `%Thanks for using `#The Drevmoor Castle `@VARN IGM `%today.");
   display::Blank_Lines(1);
-  door::Door_Delay(1500);
+  platform::Delay_Ms(1500);
 }
 
 }  // namespace module

@@ -18,6 +18,7 @@
 #include "module/castle/news.h"
 #include "module/castle/pronouns.h"
 #include "module/castle/visit.h"
+#include "platform/process/clock.h"
 #include "platform/terminal/door_kit.h"
 
 namespace castle {
@@ -61,7 +62,7 @@ void Handle_Death() {
   Print_Line("  `%Your ghost cries out, `0\"Curse you, `@Red Dragon, `0for");
   Print_Line("  `0leaving your blasted `%POOP `0all over the `!Forest`%!!!`0\" ");
   Blank_Lines(1);
-  door::Door_Delay(3000);
+  platform::Delay_Ms(3000);
   Print_Line("  `%Some zombies pick up your body, and toss it onto the `#Castle's ");
   Print_Line("  `3Garbage Heap, `%where the buzzards quickly start gathering overhead. ");
   Blank_Lines(1);
@@ -86,17 +87,17 @@ void Handle_Death() {
       else
         Print_Line("  `0You have a Fairy, but don't need `!Fairy Rescue `0at this time.");
       Blank_Lines(1);
-      door::Door_Delay(3000);
+      platform::Delay_Ms(3000);
       Angel_Rescue();  // never returns
     case Fairy_Rescue_After_Angel:
       Angel_Refusal_Lines();
       Fairy_Rescue();  // never returns
     case Both_Rescues_Used:
       Angel_Refusal();
-      door::Door_Delay(3000);
+      platform::Delay_Ms(3000);
       Fairy_Abandonment();
       Reaper_News();
-      door::Door_Delay(3000);
+      platform::Delay_Ms(3000);
       data::Save_Player_Record();
       Print_Line("  `%Running Fast Exit process after pause prompt.");
       Blank_Lines(1);
@@ -106,7 +107,7 @@ void Handle_Death() {
       Angel_Refusal_Lines();
       Reaper_Feeds_Corpse();  // never returns
     case Fairy_Rescue_Above_Level_4:
-      door::Door_Delay(3000);
+      platform::Delay_Ms(3000);
       Fairy_Rescue();  // never returns
     default:
       break;
@@ -120,7 +121,7 @@ void Handle_Death() {
   Blank_Lines(1);
   Print_Line("  `%Running Fast Exit process in 3 seconds.");
   Blank_Lines(1);
-  door::Door_Delay(3000);
+  platform::Delay_Ms(3000);
   Fast_Exit();
 }
 
@@ -164,7 +165,7 @@ void Angel_Rescue() {
   Print_Line("  `!that is exactly what you do without any hesitation.");
   Blank_Lines(1);
   Print_Line("  `#Running normal IGM exit process in 3 seconds.");
-  door::Door_Delay(3000);
+  platform::Delay_Ms(3000);
   Depart();
 }
 
@@ -199,7 +200,7 @@ void Fairy_Rescue() {
   Print_Line("  `0that is exactly what you do without any hesitation.");
   Blank_Lines(1);
   Print_Line("  `#Running normal IGM exit process in 3 seconds.");
-  door::Door_Delay(3000);
+  platform::Delay_Ms(3000);
   Depart();
 }
 
@@ -257,7 +258,7 @@ void Reaper_News() {
 }
 
 void Reaper_Feeds_Corpse() {
-  door::Door_Delay(2000);
+  platform::Delay_Ms(2000);
   Fairy_Abandonment();
   Write_News("  `0" + host::Player_Record.Varn_Player.Name +
                  "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
@@ -265,7 +266,7 @@ void Reaper_Feeds_Corpse() {
                  " `!The `@Reaper `!fed " + Her_His() +
                  " corpse to the `@Red Dragon`%!",
              " ", " ");
-  door::Door_Delay(2000);
+  platform::Delay_Ms(2000);
   Fast_Exit();
 }
 

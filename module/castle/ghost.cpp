@@ -17,6 +17,7 @@
 #include "module/castle/news.h"
 #include "module/castle/pronouns.h"
 #include "module/castle/punishment.h"
+#include "platform/process/clock.h"
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
 
@@ -34,8 +35,6 @@ using display::Int_To_Comma_Str;
 using display::Int_To_Str;
 using display::Print_Line;
 using display::Print_Text;
-
-void Wait(int ms) { door::Door_Delay(ms); }
 
 void Save_Both_Records() {
   host::Save_Host_Player();
@@ -140,7 +139,7 @@ void Reward_Wish(int32_t& total, int32_t& today, const Reward_Texts& texts) {
   Blank_Lines(1);
   Print_Line(texts.words);
   Blank_Lines(1);
-  Wait(1200);
+  platform::Delay_Ms(1200);
   Print_Line(texts.awake);
   Blank_Lines(1);
 
@@ -172,7 +171,7 @@ void Leave_Wish() {
 
   Print_Line(" `@ \"Very well `6...  `@I wish you safe travels.\" ");
   Blank_Lines(1);
-  Wait(3000);
+  platform::Delay_Ms(3000);
   Print_Line(" `%You leave the `2Ghost's room. ");
   Print_Line("   `#Somehow you feel different and `0healthier. ");
   Blank_Lines(1);
@@ -261,7 +260,7 @@ void Fairy_Wish() {
     Print_Line("  `!Right after you make your request, you remember that you ");
     Print_Line("  `!got a `0Fairy `!from the `@Ghost `!earlier today. `@Oops! ");
     Blank_Lines(1);
-    Wait(2500);
+    platform::Delay_Ms(2500);
     if (pick <= 2) Ghost_Punishment();
     Reaper_Execution(host::Node_Info.Has_Fairy ? Greedy_Wish_Still_Carrying
                                                : Greedy_Wish_Fairy_Gone);
@@ -325,7 +324,7 @@ void Children_Wish() {
   Print_Line("  `@You hear his thoughts in your head `6... `2and you faint! ");
   Print_Line("  `0As his words of `$Children `0enter your brain, you feel `%happier! ");
   Blank_Lines(1);
-  Wait(3000);
+  platform::Delay_Ms(3000);
   Print_Line("  `!You awake lying outside his lair, with your new kids ");
   Print_Line("  `!sitting beside you, waiting for you to regain your wits. ");
   Blank_Lines(1);

@@ -17,6 +17,7 @@
 #include "module/castle/news.h"
 #include "module/castle/pronouns.h"
 #include "module/castle/visit.h"
+#include "platform/process/clock.h"
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
 
@@ -64,7 +65,7 @@ void Find_Horse() {
   } else {
     Print_Line(" `!  ... a beautiful `0Horse!  `!It is a black stallion!");
   }
-  door::Door_Delay(2500);
+  platform::Delay_Ms(2500);
   Blank_Lines(1);
   Print_Line(" `%It does not seem to have an owner, so you mount up. ");
   Blank_Lines(1);
@@ -157,7 +158,7 @@ void Explore_Outside() {
   Blank_Lines(1);
   Print_Line("  `0  As you reach the corner, you see `3... ");
   Blank_Lines(1);
-  door::Door_Delay(2000);
+  platform::Delay_Ms(2000);
 
   const uint32_t find = platform::Random(3) + 1;
   if (find == 1) {

@@ -35,8 +35,6 @@ using display::Print_Text;
 
 constexpr int Quota_Per_Visit = 5;
 
-void Wait_Ms(int ms) { platform::Delay_Ms(ms); }
-
 void Show_Entrance_Text() {
   Blank_Lines(1);
   Print_Line("  `$Welcome to the `0Drevmoor Castle, `@" + Visit.Greeting_Name);
@@ -77,7 +75,7 @@ void Run_With_Quota(const std::string& event_name, uint8_t& uses, void (*event)(
     Blank_Lines(1);
     Print_Line("  `!The `0" + event_name + " Event `!was used `$" + display::Int_To_Str(uses) +
                " `!times during this visit.");
-    Wait_Ms(2500);
+    platform::Delay_Ms(2500);
     return;
   }
   Print_Line("  `@NOTICE:  `!Players are allowed to use the `0" + event_name + " ");
@@ -95,7 +93,7 @@ void Offer_Last_Look(const std::string& question, const std::string& skipped, vo
   Print_Text(question);
   if (host::Yes_No_Key()) {
     Print_Line("`%Yes");
-    Wait_Ms(1500);
+    platform::Delay_Ms(1500);
     show();
   } else {
     Print_Line("`%No");
@@ -114,7 +112,7 @@ void Entrance_Menu() {
     Print_Text("     `%What is your choice?  `0{`$EWVLQ`0} ");
     char key = display::Get_Key_In_Set("EWVLQ");
     host::Echo_Choice(key);
-    Wait_Ms(2500);
+    platform::Delay_Ms(2500);
     switch (key) {
       case 'E':
         Castle_Menu();  // never returns
@@ -123,7 +121,7 @@ void Entrance_Menu() {
         Depart();  // never returns
       case 'V':
         Show_Stats();
-        Wait_Ms(1500);
+        platform::Delay_Ms(1500);
         host::More_Prompt();
         Print_Line("  `Reloading IGM's Main Menu screen.");
         Blank_Lines(1);
@@ -157,12 +155,12 @@ void Castle_Menu() {
       case '2':
       case 'V':
         Show_Stats();
-        Wait_Ms(1500);
+        platform::Delay_Ms(1500);
         host::More_Prompt();
         break;
       case '3':
         data::Show_Usage_Reports();
-        Wait_Ms(1500);
+        platform::Delay_Ms(1500);
         break;
       case '4':
         Run_With_Quota("Ogre Fight", Visit.Ogre_Uses, Ogre_Fight_Event);
@@ -177,10 +175,10 @@ void Castle_Menu() {
         Adopt_Child();
         Blank_Lines(1);
         Print_Line("  `0Running the Explore_Outside process in 2.5 seconds.");
-        Wait_Ms(2500);
+        platform::Delay_Ms(2500);
         Explore_Outside();
         Print_Line("  `0Notice: Running Castle Events Menu in 3 seconds.");
-        Wait_Ms(3000);
+        platform::Delay_Ms(3000);
         continue;  // straight back to the options, without the blank line
       default:  // X
         Blank_Lines(1);
@@ -189,7 +187,7 @@ void Castle_Menu() {
         Print_Line("  `!forget to change your undies if the `#Castle `!denizens ");
         Print_Line("  `!scared you into wetting yourself `%<G>. `#Goodbye. ");
         Blank_Lines(1);
-        Wait_Ms(2000);
+        platform::Delay_Ms(2000);
         Fast_Exit();
     }
     Blank_Lines(1);
@@ -206,7 +204,7 @@ void Depart() {
       Print_Line("  `!As you depart the `#Castle Grounds, `!you somehow feel assured ");
       Print_Line("  `!that the dreaded `@Red Dragon's `#Poop `!will not ensare you `3...");
       Blank_Lines(1);
-      Wait_Ms(3000);
+      platform::Delay_Ms(3000);
     }
   }
 

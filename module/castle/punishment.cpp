@@ -15,7 +15,7 @@
 #include "module/castle/menus.h"
 #include "module/castle/news.h"
 #include "module/castle/pronouns.h"
-#include "platform/terminal/door_kit.h"
+#include "platform/process/clock.h"
 
 namespace castle {
 
@@ -62,7 +62,7 @@ void Ghost_Punishment() {
              " `@Max Hit-Points!! `!And your ");
   Print_Line("  `!  injuries result in a loss of `$" + Int_To_Comma_Str(loss) + " `%Hit-Points!!");
   Blank_Lines(1);
-  door::Door_Delay(1500);
+  platform::Delay_Ms(1500);
 
   Write_News("  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
              "  `%The `#Ghost `%was merciful, and allowed `0" +

@@ -65,7 +65,9 @@ void Ensure_Writable(const std::vector<std::string>& files, const std::string& e
 // Lines written on the local console between the dialogs, then the wait: the screen is
 // painted again from its model so that the next window opens on a whole screen.
 void Debug_Lines(const std::vector<std::string>& lines, int wait_ms);
-// The local screen shown as it stands, then the wait.
+// The local console's wait: the screen is sent as it stands, also before a wait scaled to
+// nothing (the plain wait would leave it gathered until a later write, in another terminal
+// mode), then the plain wait.
 void Wait_Ms(int ms);
 
 }  // namespace sysop
