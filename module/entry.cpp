@@ -14,8 +14,8 @@
 #include "host/player_record.h"
 #include "module/castle/visit.h"
 #include "module/core/module_identity.h"
+#include "module/sysop/command_words.h"
 #include "module/sysop/pager.h"
-#include "module/sysop/report_mode.h"
 #include "module/sysop/sysop_commands.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/drive_table.h"
@@ -55,16 +55,12 @@ void Local_Line(int colour, const std::string& text) {
   platform::Screen_Write_Line(text);
 }
 
-bool Is_Command_Word(const std::string& word) {
-  return word == "INSTALL" || word == "CONFIG" || word == "REMOVE" || word == "REPORT";
-}
-
-// A run of a sysop command or the usage screen: its start goes into the run log. REPORT
-// clears the left-over lock files, the log's among them, before its lines are written.
-// A stop signal or Ctrl-C ends it at once, in the middle of a wait too.
-void Begin_Mode(const std::string& mode, const std::string& details = "") {
+// A run of a sysop command or the usage screen: its start goes into the run log, at once or,
+// with hold_run_log, when the run gives the log's lines free. A stop signal or Ctrl-C ends it
+// at once, in the middle of a wait too.
+void Begin_Mode(const std::string& mode, const std::string& details = "", bool hold_run_log = false) {
   platform::Set_Run_Mode(mode);
-  if (mode == "REPORT") platform::Hold_Run_Log();
+  if (hold_run_log) platform::Hold_Run_Log();
   platform::Log_Run_Start(details);
   platform::Let_Ctrl_C_Stop(true);
   platform::After_Wait = platform::End_If_Stopped;
@@ -108,17 +104,14 @@ int Drevmoor_Main(int argc, char** argv) {
   }
   // VARN always passes the node: a word that is none of the program's, on a command line
   // without it, is the sysop's typing error.
-  if (!Is_Command_Word(word) && !door::Door_Node_Given(argc, argv)) {
+  const sysop::Command_Word* command = sysop::Find_Command_Word(word);
+  if (command == nullptr && !door::Door_Node_Given(argc, argv)) {
     Begin_Mode("usage", "\"" + Cut_To(argv[1], Longest_Word_Logged) + "\" is no command word");
     Show_Usage();
   }
-  if (Is_Command_Word(word)) Begin_Mode(word);
-  if (word == "INSTALL" || word == "CONFIG" || word == "REMOVE") {
-    sysop::Sysop_Command(word);
-    platform::End_Program(0);
-  }
-  if (word == "REPORT") {
-    sysop::Report_Mode();
+  if (command != nullptr) {
+    Begin_Mode(command->Log_Name, "", command->Holds_Run_Log);
+    command->Handler();
     platform::End_Program(0);
   }
 
@@ -148,10 +141,7 @@ void Show_Usage() {
   Local_Line(Light_Red, "  DREVMOOR ERROR:  Invalid command line usage!");
   sysop::Local_Blank_Line();
   Local_Line(Light_Green, "    Valid Command Lines: ");
-  Local_Line(Yellow, "  DREVMOOR INSTALL - (First time setup/config)");
-  Local_Line(Yellow, "  DREVMOOR CONFIG  - (Change Sysop Handle )");
-  Local_Line(Yellow, "  DREVMOOR REMOVE  - (Remove/Uninstall program");
-  Local_Line(Yellow, "  DREVMOOR REPORT  - (Create/Update Customer Activity Report)");
+  for (const sysop::Command_Word& command : sysop::Command_Words) Local_Line(Yellow, command.Usage_Line);
   Local_Line(Light_Cyan, "  Note: The IGM will automatically display the report on-screen.");
   sysop::Local_Blank_Line();
   Local_Line(Yellow, "  DREVMOOR.EXE /N(node#) /G(path to VARN.EXE) ");

@@ -25,9 +25,11 @@ struct Sysop_State {
 };
 extern Sysop_State Sysop;
 
-// INSTALL, CONFIG or REMOVE (upper-cased): the dialogs start, the first question is asked,
-// and only OK runs the command.
-void Sysop_Command(const std::string& word);
+// INSTALL, CONFIG and REMOVE: the dialogs start, the first question is asked, and only OK runs
+// the command.
+void Install_Command();
+void Config_Command();
+void Remove_Command();
 
 std::string Drop_Backslash(const std::string& path);
 // Deletes every backtick and the character after it.
