@@ -55,35 +55,6 @@ void Walk_To_Lair() {
   door::Door_Clear_Screen();
 }
 
-char Wish_Menu() {
-  const bool kids_allowed = host::Player_Record.Varn_Player.Kids < Kids_Limit;
-  Print_Line("   `%==================================================");
-  Print_Line("   `@     In the Presence of the `0Spirit of the Castle");
-  Print_Line("   `%Notice:  The menu codes are revised as of `$11/07/2007.");
-  Print_Line("   `%==================================================");
-  Blank_Lines(1);
-  Print_Line("   `!The spirit whispers `6... `#\"Why have you entered my castle?\"");
-  Blank_Lines(1);
-  Print_Line("   `9[`$G`9] `#- `%Give me `$GOLD`%!");
-  Print_Line("   `9[`$W`9] `#- `%Wisdom is power.  Grant me Experience!");
-  Print_Line("   `9[`$F`9] `#- `%Forgive my intrusion, kind spirit, ");
-  Print_Line("             `%I will leave you in peace.");
-  Print_Line("   `9[`$A`9] `#- `%Grant me a `0Fairy! `%(`!Limit: `$ONE per Day`%) ");
-  Print_Line("   `9[`$C`9] `#- `%I want to be more `@Charming!");
-  Print_Line("   `9[`$D`9] `#- `%To gain `@Protection `%against my enemies!");
-  Print_Line("   `9[`$S`9] `#- `%I want to be a `@Stronger `%warrior!");
-  if (kids_allowed) {
-    Print_Line("   `9[`$K`9] `#- `%I want some `0Children!  `%(`@Grants 1 to 3 per wish`%) ");
-  }
-  Blank_Lines(1);
-  if (kids_allowed) {
-    Print_Text("  `%What is your request?  `0[`$GWFACDSK`0] ");
-  } else {
-    Print_Text("  `%What is your request?  `0[`$GWFACDS`0] ");
-  }
-  return display::Get_Key_In_Set("GWFACDSK");
-}
-
 // The texts that tell a gold wish from an experience wish.
 struct Reward_Texts {
   const char* request;
@@ -333,27 +304,74 @@ void Children_Wish() {
   host::More_Prompt();
 }
 
+void Gold_Wish() {
+  Reward_Wish(host::Player_Record.Varn_Player.Gold, data::Player_Db.Igm_Player.Gold_Today, Gold_Texts);
+}
+
+void Experience_Wish() {
+  Reward_Wish(host::Player_Record.Varn_Player.Experience, data::Player_Db.Igm_Player.Exp_Today,
+              Experience_Texts);
+}
+
+void Charm_Wish() { Potion_Wish(Charm_Potion, true); }
+void Defense_Wish() { Potion_Wish(Defense_Potion, false); }
+void Strength_Wish() { Potion_Wish(Strength_Potion, false); }
+
+// The wishes as the menu lists them, each with its key, its menu line (two for the quiet
+// leave) and what it grants.
+struct Wish {
+  char key;
+  const char* label;
+  const char* label_continued;  // nullptr: the label is one line
+  void (*grant)();
+  bool while_kids_allowed;  // listed only below the kids limit; its key is taken all the same
+};
+
+const Wish Wishes[] = {
+    {'G', "   `9[`$G`9] `#- `%Give me `$GOLD`%!", nullptr, Gold_Wish, false},
+    {'W', "   `9[`$W`9] `#- `%Wisdom is power.  Grant me Experience!", nullptr, Experience_Wish, false},
+    {'F', "   `9[`$F`9] `#- `%Forgive my intrusion, kind spirit, ", "             `%I will leave you in peace.",
+     Leave_Wish, false},
+    {'A', "   `9[`$A`9] `#- `%Grant me a `0Fairy! `%(`!Limit: `$ONE per Day`%) ", nullptr, Fairy_Wish, false},
+    {'C', "   `9[`$C`9] `#- `%I want to be more `@Charming!", nullptr, Charm_Wish, false},
+    {'D', "   `9[`$D`9] `#- `%To gain `@Protection `%against my enemies!", nullptr, Defense_Wish, false},
+    {'S', "   `9[`$S`9] `#- `%I want to be a `@Stronger `%warrior!", nullptr, Strength_Wish, false},
+    {'K', "   `9[`$K`9] `#- `%I want some `0Children!  `%(`@Grants 1 to 3 per wish`%) ", nullptr, Children_Wish, true},
+};
+
+const Wish& Wish_Menu() {
+  const bool kids_allowed = host::Player_Record.Varn_Player.Kids < Kids_Limit;
+  Print_Line("   `%==================================================");
+  Print_Line("   `@     In the Presence of the `0Spirit of the Castle");
+  Print_Line("   `%Notice:  The menu codes are revised as of `$11/07/2007.");
+  Print_Line("   `%==================================================");
+  Blank_Lines(1);
+  Print_Line("   `!The spirit whispers `6... `#\"Why have you entered my castle?\"");
+  Blank_Lines(1);
+  std::string listed, keys;
+  for (const Wish& wish : Wishes) {
+    keys += wish.key;
+    if (wish.while_kids_allowed && !kids_allowed) continue;
+    listed += wish.key;
+    Print_Line(wish.label);
+    if (wish.label_continued != nullptr) Print_Line(wish.label_continued);
+  }
+  Blank_Lines(1);
+  Print_Text("  `%What is your request?  `0[`$" + listed + "`0] ");
+  const char key = display::Get_Key_In_Set(keys);
+  for (const Wish& wish : Wishes)
+    if (wish.key == key) return wish;
+  return Wishes[0];  // Get_Key_In_Set gives only keys of the set
+}
+
 }  // namespace
 
 void Castle_Ghost_Event() {
   Walk_To_Lair();
-  const char key = Wish_Menu();
-  host::Echo_Choice(key);
+  const Wish& wish = Wish_Menu();
+  host::Echo_Choice(wish.key);
   Blank_Lines(1);
-
-  auto& player = host::Player_Record.Varn_Player;
-  auto& record = data::Player_Db.Igm_Player;
-  switch (key) {
-    case 'G': Reward_Wish(player.Gold, record.Gold_Today, Gold_Texts); break;
-    case 'W': Reward_Wish(player.Experience, record.Exp_Today, Experience_Texts); break;
-    case 'F': Leave_Wish(); break;
-    case 'A': Fairy_Wish(); break;
-    case 'C': Potion_Wish(Charm_Potion, true); break;
-    case 'D': Potion_Wish(Defense_Potion, false); break;
-    case 'S': Potion_Wish(Strength_Potion, false); break;
-    case 'K': Children_Wish(); break;
-    default: break;
-  }
+  wish.grant();
   Save_Both_Records();
 }
 }  // namespace castle
