@@ -76,12 +76,4 @@ int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t
   return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
 }
 
-std::string Directory_Of(const std::string& path) {
-  // The directory part ends at the last separator of either kind; a native program
-  // path carries "/" where a DOS one carries "\".
-  const auto last = path.find_last_of("\\/:");
-  if (last == std::string::npos) return "";
-  return path.substr(0, last + 1);
-}
-
 }  // namespace host
