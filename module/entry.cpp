@@ -66,8 +66,10 @@ void Begin_Mode(const std::string& mode, const std::string& details = "", bool h
   platform::After_Wait = platform::End_If_Stopped;
 }
 
-}  // namespace
+[[noreturn]] void Show_Usage();
 
+// What every mode starts with: the settings, the stop signals, the display layer, the module's
+// directory with its drive letters, the run log, the exit steps and the display name.
 void Start_Up() {
   platform::Load_Settings();
   platform::Load_Fault_Settings();
@@ -85,7 +87,9 @@ void Start_Up() {
   core::Entry.IGMDisplayName = Cut_To(std::string("`!The Drevmoor Castle`0") + core::Version_Text, 100);
 }
 
-int Drevmoor_Main(int argc, char** argv) {
+}  // namespace
+
+void Drevmoor_Main(int argc, char** argv) {
   Start_Up();
   if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
     Begin_Mode("usage");
@@ -133,6 +137,8 @@ int Drevmoor_Main(int argc, char** argv) {
   platform::End_Program(0);
 }
 
+namespace {
+
 void Show_Usage() {
   platform::Screen_Clear();
   sysop::Local_Blank_Line();
@@ -163,6 +169,8 @@ void Show_Usage() {
   display::Restore_Screen_Mode();
   platform::End_Program(0);
 }
+
+}  // namespace
 
 // Runs in front of the other exit steps; outside door mode nothing is written to the
 // host game's files and nothing is said.

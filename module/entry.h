@@ -4,11 +4,13 @@
 #pragma once
 namespace module {
 
-// The start-up of every module and the mode choice; returns the exit code.
-int Drevmoor_Main(int argc, char** argv);
-void Start_Up();  // steps 1 to 5 of the start-up
+// The start-up, then the mode that the first word of the command line chooses. Every mode
+// ends the program through its exit steps.
+[[noreturn]] void Drevmoor_Main(int argc, char** argv);
 
-[[noreturn]] void Show_Usage();
+// The first exit step. In door mode: VARN's player record written back if it was read, the
+// module's record where it changed since its last save, and the goodbye to a caller still
+// connected. In every other mode it does nothing.
 void Exit_Handler();
 
 }  // namespace module

@@ -1,7 +1,6 @@
 // Death in the castle: the angel and fairy rescues, the reaper, and the fast exit.
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace castle {
 
