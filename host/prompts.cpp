@@ -1,5 +1,5 @@
 // The prompts every door screen uses (MORE, yes/no, the echoed menu choice), the fatal
-// error line, the bounded change of a statistic and the directory part of a path.
+// error line and the bounded change of a statistic.
 #include "host/prompts.h"
 
 #include <algorithm>
