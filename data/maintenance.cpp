@@ -54,35 +54,21 @@ Stored_Date Read_Date() {
 }  // namespace
 
 void Daily_Maintenance() {
-  const std::string time_path = host::Time_File_Path();
-  platform::Lock_File(time_path);
-  Daily_Maintenance_Held();
-  platform::Unlock_File(time_path);
-}
-
-void Daily_Maintenance_Held() {
   const Stored_Date today = Today();
   if (!platform::Path_Exists(host::Time_File_Path())) Write_Date(today);
   Maintenance.Stored_Day = Read_Date();
 
   if (platform::Path_Exists(host::Player_Db_Path())) Player_Db.Database_Current = true;
-  else Start_New_Day_Held();
+  else Start_New_Day();
 
   // Number by number, not as one date: any number above the stored one starts a new day,
   // so a clock set back to an earlier day with a higher day number starts one too.
-  if (today.day > Maintenance.Stored_Day.day) Start_New_Day_Held();
-  if (today.month > Maintenance.Stored_Day.month) Start_New_Day_Held();
-  if (today.year > Maintenance.Stored_Day.year) Start_New_Day_Held();
+  if (today.day > Maintenance.Stored_Day.day) Start_New_Day();
+  if (today.month > Maintenance.Stored_Day.month) Start_New_Day();
+  if (today.year > Maintenance.Stored_Day.year) Start_New_Day();
 }
 
 void Start_New_Day() {
-  const std::string time_path = host::Time_File_Path();
-  platform::Lock_File(time_path);
-  Start_New_Day_Held();
-  platform::Unlock_File(time_path);
-}
-
-void Start_New_Day_Held() {
   Maintenance.Stored_Day = Today();
 
   // The new day's file holds the visiting player's own record from the start, put in place

@@ -14,12 +14,12 @@ struct Maintenance_State {
 };
 extern Maintenance_State Maintenance;
 
+// Both run while their caller holds the lock of DREVTIME.DAT (Find_Or_Add_Player holds it up to
+// the first write of the player's record), so that the date check, the rebuild and the first
+// record of the day form one locked step. Daily_Maintenance starts a new day when the date
+// calls for one or DREVPLAY.DAT is missing; Start_New_Day rebuilds DREVPLAY.DAT holding only
+// the visiting player and stores today's date.
 void Daily_Maintenance();
 void Start_New_Day();
-
-// The same two steps for a caller that already holds the lock of DREVTIME.DAT, so that
-// the date check, the rebuild and the first record of the day form one locked step.
-void Daily_Maintenance_Held();
-void Start_New_Day_Held();
 
 }  // namespace data

@@ -116,7 +116,7 @@ void Find_Or_Add_Player() {
   // otherwise both rebuild the file and the second rebuild would drop the first record.
   const std::string time_path = host::Time_File_Path();
   platform::Lock_File(time_path);
-  Daily_Maintenance_Held();
+  Daily_Maintenance();
 
   Player_Db.Igm_Record_No = 0;
   const std::string path = host::Player_Db_Path();

@@ -20,6 +20,7 @@
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
+#include "platform/process/clock.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/door_kit.h"
 
@@ -277,7 +278,7 @@ void Show_Usage_Reports() {
   Save_Player_Record();
   display::Blank_Lines(1);
   display::Print_Line("  `!Clearing screen in `$4 `!seconds to show `0IGM Usage Reports.");
-  door::Door_Delay(4000);
+  platform::Delay_Ms(4000);
   door::Door_Clear_Screen();
   const std::string database = host::Player_Db_Path();
   if (!platform::File_Exists(database)) {

@@ -56,8 +56,6 @@ enum Sex_Code : uint8_t { Sex_Male = 0, Sex_Female = 5 };
 enum Skill_Class_Code : uint8_t { Class_Death_Knight = 1, Class_Mystical = 2, Class_Thieving = 3 };
 constexpr int16_t Owns_A_Horse = 1;  // the Horse field
 
-inline bool Is_Female(const Varn_Player_Rec& rec) { return rec.Sex == Sex_Female; }
-
 // Decoding keeps the bytes; encoding writes the interpreted numeric fields back into a
 // copy of them (the texts are only read) and leaves every other byte as it was.
 Varn_Player_Rec Decode_Varn_Player(const std::array<uint8_t, Varn_Record_Size>& bytes);

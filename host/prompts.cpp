@@ -1,5 +1,5 @@
 // The prompts every door screen uses (MORE, yes/no, the echoed menu choice), the fatal
-// error line, the bounded change of a statistic and the directory part of a path.
+// error line and the bounded change of a statistic.
 #include "host/prompts.h"
 
 #include <algorithm>
@@ -74,14 +74,6 @@ int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t
     if (cur + d < 0 || cur + d > high) d = high - cur;
   }
   return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
-}
-
-std::string Directory_Of(const std::string& path) {
-  // The directory part ends at the last separator of either kind; a native program
-  // path carries "/" where a DOS one carries "\".
-  const auto last = path.find_last_of("\\/:");
-  if (last == std::string::npos) return "";
-  return path.substr(0, last + 1);
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The prompts every door screen uses: MORE, yes/no, the echoed menu choice, the fatal
-// error line; the bounded change of a statistic and the directory part of a path.
+// error line; and the bounded change of a statistic.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +18,5 @@ enum Change_Mode : int {
 };
 int32_t Bounded_Change(int32_t current, int32_t change, int32_t highest, int32_t lowest,
                        Change_Mode mode);
-std::string Directory_Of(const std::string& path);
 
 }  // namespace host

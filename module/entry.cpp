@@ -14,8 +14,8 @@
 #include "host/player_record.h"
 #include "module/castle/visit.h"
 #include "module/core/module_identity.h"
+#include "module/sysop/command_words.h"
 #include "module/sysop/pager.h"
-#include "module/sysop/report_mode.h"
 #include "module/sysop/sysop_commands.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/fault_injection.h"
@@ -33,7 +33,7 @@
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
 
-namespace core {
+namespace module {
 
 namespace {
 
@@ -55,23 +55,21 @@ void Local_Line(int colour, const std::string& text) {
   platform::Screen_Write_Line(text);
 }
 
-bool Is_Command_Word(const std::string& word) {
-  return word == "INSTALL" || word == "CONFIG" || word == "REMOVE" || word == "REPORT";
-}
-
-// A run of a sysop command or the usage screen: its start goes into the run log. REPORT
-// clears the left-over lock files, the log's among them, before its lines are written.
-// A stop signal or Ctrl-C ends it at once, in the middle of a wait too.
-void Begin_Mode(const std::string& mode, const std::string& details = "") {
+// A run of a sysop command or the usage screen: its start goes into the run log, at once or,
+// with hold_run_log, when the run gives the log's lines free. A stop signal or Ctrl-C ends it
+// at once, in the middle of a wait too.
+void Begin_Mode(const std::string& mode, const std::string& details = "", bool hold_run_log = false) {
   platform::Set_Run_Mode(mode);
-  if (mode == "REPORT") platform::Hold_Run_Log();
+  if (hold_run_log) platform::Hold_Run_Log();
   platform::Log_Run_Start(details);
   platform::Let_Ctrl_C_Stop(true);
   platform::After_Wait = platform::End_If_Stopped;
 }
 
-}  // namespace
+[[noreturn]] void Show_Usage();
 
+// What every mode starts with: the settings, the stop signals, the display layer, the module's
+// directory with its drive letters, the run log, the exit steps and the display name.
 void Start_Up() {
   platform::Load_Settings();
   platform::Load_Fault_Settings();
@@ -85,11 +83,13 @@ void Start_Up() {
   platform::Open_Run_Log(host::Run_Log_Path(), platform::Append_Run_Log_Lines);
   platform::Add_Exit_Step_Front(Exit_Handler);
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
-  Entry.Door_Mode = false;
-  Entry.IGMDisplayName = Cut_To(std::string("`!The Drevmoor Castle`0") + Version_Text, 100);
+  core::Entry.Door_Mode = false;
+  core::Entry.IGMDisplayName = Cut_To(std::string("`!The Drevmoor Castle`0") + core::Version_Text, 100);
 }
 
-int Drevmoor_Main(int argc, char** argv) {
+}  // namespace
+
+void Drevmoor_Main(int argc, char** argv) {
   Start_Up();
   if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
     Begin_Mode("usage");
@@ -103,55 +103,51 @@ int Drevmoor_Main(int argc, char** argv) {
   }
   if (word == "--VERSION") {
     platform::Open_Run_Log("", nullptr);  // a look at the version is no run worth a line
-    platform::Write_Bytes(std::string(Program_Name) + Version_Text + "\n");
+    platform::Write_Bytes(std::string(core::Program_Name) + core::Version_Text + "\n");
     platform::End_Program(0);
   }
   // VARN always passes the node: a word that is none of the program's, on a command line
   // without it, is the sysop's typing error.
-  if (!Is_Command_Word(word) && !door::Door_Node_Given(argc, argv)) {
+  const sysop::Command_Word* command = sysop::Find_Command_Word(word);
+  if (command == nullptr && !door::Door_Node_Given(argc, argv)) {
     Begin_Mode("usage", "\"" + Cut_To(argv[1], Longest_Word_Logged) + "\" is no command word");
     Show_Usage();
   }
-  if (Is_Command_Word(word)) Begin_Mode(word);
-  if (word == "INSTALL" || word == "CONFIG" || word == "REMOVE") {
-    sysop::Sysop_Command(word);
-    platform::End_Program(0);
-  }
-  if (word == "REPORT") {
-    sysop::Report_Mode();
+  if (command != nullptr) {
+    Begin_Mode(command->Log_Name, "", command->Holds_Run_Log);
+    command->Handler();
     platform::End_Program(0);
   }
 
   // Door mode is set before the kit starts, so that a failure inside its start-up
   // still ends through the exit handler.
-  Entry.Door_Mode = true;
+  core::Entry.Door_Mode = true;
   door::Door_Read_Command_Line(argc, argv);
   platform::Set_Run_Mode("visit", door::Session.Door_Node);
   platform::Hold_Run_Log();  // until the visit start has counted the visit
   host::Register_Host_Exit_Step();
   door::Session.Door_Module_Hook = host::Read_Node_Info;
   door::Door_Start(argc, argv);
-  door::Session.Door_Program_Name = Cut_To(std::string(Program_Name) + Version_Text, 30);
-  door::Session.Door_Version = Cut_To(Version_Text, 12);
+  door::Session.Door_Program_Name = Cut_To(std::string(core::Program_Name) + core::Version_Text, 30);
+  door::Session.Door_Version = Cut_To(core::Version_Text, 12);
   // The kit drew its status line while starting, before the program had a name.
   door::Door_Show_Status_Line();
   if (door::Session.Door_Local) door::Session.Door_Idle_Limit = 15;
-  Start_Visit();
+  castle::Start_Visit();
   platform::End_Program(0);
 }
+
+namespace {
 
 void Show_Usage() {
   platform::Screen_Clear();
   sysop::Local_Blank_Line();
-  Local_Line(Light_Cyan, std::string("  You are using DREVMOOR.EXE") + Version_Text + ".");
+  Local_Line(Light_Cyan, std::string("  You are using DREVMOOR.EXE") + core::Version_Text + ".");
   sysop::Local_Blank_Line();
   Local_Line(Light_Red, "  DREVMOOR ERROR:  Invalid command line usage!");
   sysop::Local_Blank_Line();
   Local_Line(Light_Green, "    Valid Command Lines: ");
-  Local_Line(Yellow, "  DREVMOOR INSTALL - (First time setup/config)");
-  Local_Line(Yellow, "  DREVMOOR CONFIG  - (Change Sysop Handle )");
-  Local_Line(Yellow, "  DREVMOOR REMOVE  - (Remove/Uninstall program");
-  Local_Line(Yellow, "  DREVMOOR REPORT  - (Create/Update Customer Activity Report)");
+  for (const sysop::Command_Word& command : sysop::Command_Words) Local_Line(Yellow, command.Usage_Line);
   Local_Line(Light_Cyan, "  Note: The IGM will automatically display the report on-screen.");
   sysop::Local_Blank_Line();
   Local_Line(Yellow, "  DREVMOOR.EXE /N(node#) /G(path to VARN.EXE) ");
@@ -174,10 +170,12 @@ void Show_Usage() {
   platform::End_Program(0);
 }
 
+}  // namespace
+
 // Runs in front of the other exit steps; outside door mode nothing is written to the
 // host game's files and nothing is said.
 void Exit_Handler() {
-  if (!Entry.Door_Mode) return;
+  if (!core::Entry.Door_Mode) return;
   // A lock still held here belongs to the operation that failed; giving it back first
   // keeps the write-back below from waiting out the stale time on our own lock.
   platform::Release_Held_Locks();
@@ -191,7 +189,7 @@ void Exit_Handler() {
   display::Blank_Lines(1);
   display::Print_Centred("   `%Thanks for using `#The Drevmoor Castle `@VARN IGM `%today.");
   display::Blank_Lines(1);
-  door::Door_Delay(1500);
+  platform::Delay_Ms(1500);
 }
 
-}  // namespace core
+}  // namespace module

@@ -2,13 +2,15 @@
 // screen (no word or a help word), the version line, the four command words and door
 // mode, and the exit handler.
 #pragma once
-namespace core {
+namespace module {
 
-// The start-up of every module and the mode choice; returns the exit code.
-int Drevmoor_Main(int argc, char** argv);
-void Start_Up();  // steps 1 to 5 of the start-up
+// The start-up, then the mode that the first word of the command line chooses. Every mode
+// ends the program through its exit steps.
+[[noreturn]] void Drevmoor_Main(int argc, char** argv);
 
-[[noreturn]] void Show_Usage();
+// The first exit step. In door mode: VARN's player record written back if it was read, the
+// module's record where it changed since its last save, and the goodbye to a caller still
+// connected. In every other mode it does nothing.
 void Exit_Handler();
 
-}  // namespace core
+}  // namespace module

@@ -1,4 +1,4 @@
-// DREVMOOR's program entry: everything happens in the module core's start-up.
+// DREVMOOR's program entry: everything happens in Drevmoor_Main, which never returns.
 #include "module/entry.h"
 
-int main(int argc, char** argv) { return core::Drevmoor_Main(argc, argv); }
+int main(int argc, char** argv) { module::Drevmoor_Main(argc, argv); }

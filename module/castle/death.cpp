@@ -10,34 +10,25 @@
 #include "data/usage_reports.h"
 #include "display/colour_text.h"
 #include "display/text_utils.h"
-#include "host/news.h"
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "host/stat_repair.h"
 #include "module/castle/menus.h"
+#include "module/castle/news.h"
+#include "module/castle/pronouns.h"
 #include "module/castle/visit.h"
+#include "platform/process/clock.h"
 #include "platform/terminal/door_kit.h"
 
 namespace castle {
 
 Death_State Death;
 
-void Write_News(const std::string& line_1, const std::string& line_2, const std::string& line_3,
-                const std::string& line_4) {
-  host::Write_News_Entry(Death.Death_Code, line_1, line_2, line_3, line_4);
-}
-
 namespace {
 
 using display::Blank_Lines;
 using display::Print_Line;
-
-bool Is_Female() { return host::Is_Female(host::Player_Record.Varn_Player); }
-std::string She_He() { return Is_Female() ? "she" : "he"; }
-std::string Her_His() { return Is_Female() ? "her" : "his"; }
-std::string Cap_She_He() { return Is_Female() ? "She" : "He"; }
-std::string Her_Him() { return Is_Female() ? "her" : "him"; }
 
 void Angel_Refusal_Lines() {
   Print_Line("  `0================================================================== ");
@@ -71,7 +62,7 @@ void Handle_Death() {
   Print_Line("  `%Your ghost cries out, `0\"Curse you, `@Red Dragon, `0for");
   Print_Line("  `0leaving your blasted `%POOP `0all over the `!Forest`%!!!`0\" ");
   Blank_Lines(1);
-  door::Door_Delay(3000);
+  platform::Delay_Ms(3000);
   Print_Line("  `%Some zombies pick up your body, and toss it onto the `#Castle's ");
   Print_Line("  `3Garbage Heap, `%where the buzzards quickly start gathering overhead. ");
   Blank_Lines(1);
@@ -96,17 +87,17 @@ void Handle_Death() {
       else
         Print_Line("  `0You have a Fairy, but don't need `!Fairy Rescue `0at this time.");
       Blank_Lines(1);
-      door::Door_Delay(3000);
+      platform::Delay_Ms(3000);
       Angel_Rescue();  // never returns
     case Fairy_Rescue_After_Angel:
       Angel_Refusal_Lines();
       Fairy_Rescue();  // never returns
     case Both_Rescues_Used:
       Angel_Refusal();
-      door::Door_Delay(3000);
+      platform::Delay_Ms(3000);
       Fairy_Abandonment();
       Reaper_News();
-      door::Door_Delay(3000);
+      platform::Delay_Ms(3000);
       data::Save_Player_Record();
       Print_Line("  `%Running Fast Exit process after pause prompt.");
       Blank_Lines(1);
@@ -116,7 +107,7 @@ void Handle_Death() {
       Angel_Refusal_Lines();
       Reaper_Feeds_Corpse();  // never returns
     case Fairy_Rescue_Above_Level_4:
-      door::Door_Delay(3000);
+      platform::Delay_Ms(3000);
       Fairy_Rescue();  // never returns
     default:
       break;
@@ -130,7 +121,7 @@ void Handle_Death() {
   Blank_Lines(1);
   Print_Line("  `%Running Fast Exit process in 3 seconds.");
   Blank_Lines(1);
-  door::Door_Delay(3000);
+  platform::Delay_Ms(3000);
   Fast_Exit();
 }
 
@@ -174,8 +165,8 @@ void Angel_Rescue() {
   Print_Line("  `!that is exactly what you do without any hesitation.");
   Blank_Lines(1);
   Print_Line("  `#Running normal IGM exit process in 3 seconds.");
-  door::Door_Delay(3000);
-  core::Depart();
+  platform::Delay_Ms(3000);
+  Depart();
 }
 
 void Fairy_Rescue() {
@@ -209,8 +200,8 @@ void Fairy_Rescue() {
   Print_Line("  `0that is exactly what you do without any hesitation.");
   Blank_Lines(1);
   Print_Line("  `#Running normal IGM exit process in 3 seconds.");
-  door::Door_Delay(3000);
-  core::Depart();
+  platform::Delay_Ms(3000);
+  Depart();
 }
 
 void Angel_Refusal() {
@@ -267,22 +258,22 @@ void Reaper_News() {
 }
 
 void Reaper_Feeds_Corpse() {
-  door::Door_Delay(2000);
+  platform::Delay_Ms(2000);
   Fairy_Abandonment();
   Write_News("  `0" + host::Player_Record.Varn_Player.Name +
                  "`2 tried to elude the `@Grim Reaper's `2grasp today `%...`3!",
-             "  " + std::string(Is_Female() ? "`6She failed`3!!" : "`6He failed`3!!") +
+             "  `6" + Cap_She_He() + " failed`3!!" +
                  " `!The `@Reaper `!fed " + Her_His() +
                  " corpse to the `@Red Dragon`%!",
              " ", " ");
-  door::Door_Delay(2000);
+  platform::Delay_Ms(2000);
   Fast_Exit();
 }
 
 void Fast_Exit() {
   Print_Line("  `$= = = = = = = = = = = = = = = = = = = = = = = = = = = = = =");
   Blank_Lines(1);
-  core::Visit.Departing = true;
+  Visit.Departing = true;
   Print_Line("  `!Checking your `@VARN `!stats for `#Negative/Over-Range `!values `6...");
   Blank_Lines(1);
   host::Repair_Negative_Stats();

@@ -1,7 +1,6 @@
 // Death in the castle: the angel and fairy rescues, the reaper, and the fast exit.
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace castle {
 
@@ -32,10 +31,6 @@ struct Death_State {
   bool Player_Is_Dead = false;  // for the rest of the visit
 };
 extern Death_State Death;
-
-// A news entry of the visit, showing Death_Code while a death's branch is set.
-void Write_News(const std::string& line_1, const std::string& line_2,
-                const std::string& line_3 = " ", const std::string& line_4 = " ");
 
 [[noreturn]] void Handle_Death();
 [[noreturn]] void Angel_Rescue();

@@ -12,15 +12,13 @@
 #include "display/text_utils.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/castle/ghost.h"
+#include "module/castle/gains.h"
+#include "platform/process/clock.h"
 #include "platform/process/random.h"
-#include "platform/terminal/door_kit.h"
 
 namespace castle {
 
 namespace {
-
-constexpr int32_t Statistic_Ceiling = 32000;
 
 using display::Blank_Lines;
 using display::Int_To_Comma_Str;
@@ -56,11 +54,11 @@ int32_t Bounded_Gain(int32_t value, double factor, int32_t cap) {
 void Ambush(const char* opening, const char* attacker) {
   Blank_Lines(1);
   Print_Text(opening);
-  door::Door_Delay(500);
+  platform::Delay_Ms(500);
   Print_Text("`%..");
-  door::Door_Delay(500);
+  platform::Delay_Ms(500);
   Print_Text("`%..");
-  door::Door_Delay(500);
+  platform::Delay_Ms(500);
   Blank_Lines(1);
   Print_Line(attacker);
   Blank_Lines(1);

@@ -66,7 +66,7 @@ void Bath_In_Stream() {
   Print_Line("   `!So much time wasted finding a good, safe spot to bathe!");
   Blank_Lines(1);
   Print_Line("  `%You curse that annoying `@Red Dragon, `%and his stinking poop, as ");
-  Print_Line(core::Visit.Horse_Flag ? "  `%you mount your horse, and ride off into the `#Forest."
+  Print_Line(Visit.Horse_Flag ? "  `%you mount your horse, and ride off into the `#Forest."
                               : "  `%you walk away from the `#Castle `%into the `#Forest.");
   Blank_Lines(1);
   Now_Have(p.Forest_Fights, " `0Forest Fights `%Left.");
@@ -88,7 +88,7 @@ void Broken_Right_Arm() {
              " `!Defense Points!");
   Blank_Lines(1);
   Print_Line("  `%You curse that blasted `@Red Dragon, `%and his stinking poop, as ");
-  Print_Line(core::Visit.Horse_Flag
+  Print_Line(Visit.Horse_Flag
                  ? "  `%you struggle to mount your horse, and ride off to find a healer."
                  : "  `%you walk away from the `#Castle `%looking for a healer.");
   Blank_Lines(1);
@@ -112,11 +112,11 @@ void Hit_Point_Fall(int outcome) {
                  ? "  `%You curse that aggravating `@Red Dragon, `%and his stinking poop, as "
                  : "  `%You curse that infuriating `@Red Dragon, `%and his stinking poop, as ");
   if (ankles)
-    Print_Line(core::Visit.Horse_Flag
+    Print_Line(Visit.Horse_Flag
                    ? "  `%you struggle to mount your horse, and ride off into the `#Forest."
                    : "  `%you stagger in pain away from the `#Castle `%into the `#Forest.");
   else
-    Print_Line(core::Visit.Horse_Flag
+    Print_Line(Visit.Horse_Flag
                    ? "  `%you painfully mount your horse, and ride off into the `#Forest."
                    : "  `%you cradle your broken arm, and walk in pain into the `#Forest.");
   Blank_Lines(1);
@@ -155,7 +155,7 @@ void Broken_Leg() {
              " `!Hit Points -- due to blood loss!");
   Blank_Lines(1);
   Print_Line("  `%You curse that infuriating `@Red Dragon, `%and his stinking poop, ");
-  Print_Line(core::Visit.Horse_Flag
+  Print_Line(Visit.Horse_Flag
                  ? "  `%as you painfully mount your horse, and ride into the `#Forest."
                  : "  `%as you use a tree branch crutch to limp off into the `#Forest.");
   Blank_Lines(1);

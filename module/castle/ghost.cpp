@@ -1,11 +1,9 @@
 // The Castle Ghost: the walk to its lair, the menu of eight wishes and what each wish
-// gives, within the daily limits kept in the module's record; also the adoption of a
-// single found child, which the castle grounds and the castle menu use.
+// gives, within the daily limits kept in the module's record.
 #include "module/castle/ghost.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "data/player_db.h"
@@ -14,8 +12,12 @@
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/castle/death.h"
+#include "module/castle/adoption.h"
+#include "module/castle/gains.h"
+#include "module/castle/news.h"
+#include "module/castle/pronouns.h"
 #include "module/castle/punishment.h"
+#include "platform/process/clock.h"
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
 
@@ -27,25 +29,12 @@ constexpr int64_t Daily_Reward_Limit = 100000000;
 constexpr int64_t Purse_Ceiling = 2000000000;
 constexpr int64_t Single_Wish_Ceiling = 12500000;
 constexpr int64_t Low_Level_Amount = 750;
-constexpr int64_t Statistic_Ceiling = 32000;
-constexpr int64_t Kids_Limit = 32000;
 
 using display::Blank_Lines;
 using display::Int_To_Comma_Str;
 using display::Int_To_Str;
 using display::Print_Line;
 using display::Print_Text;
-
-void Wait(int ms) { door::Door_Delay(ms); }
-
-bool Is_Female() { return host::Is_Female(host::Player_Record.Varn_Player); }
-
-// The amount to add so that value + amount stays within ceiling; never negative, so a
-// value already past its ceiling is left alone rather than taken down by a gift.
-int64_t Room_Below(int64_t value, int64_t amount, int64_t ceiling) {
-  if (value + amount > ceiling) amount = ceiling - value;
-  return std::max<int64_t>(amount, 0);
-}
 
 void Save_Both_Records() {
   host::Save_Host_Player();
@@ -64,35 +53,6 @@ void Walk_To_Lair() {
   Blank_Lines(1);
   host::More_Prompt();
   door::Door_Clear_Screen();
-}
-
-char Wish_Menu() {
-  const bool kids_allowed = host::Player_Record.Varn_Player.Kids < Kids_Limit;
-  Print_Line("   `%==================================================");
-  Print_Line("   `@     In the Presence of the `0Spirit of the Castle");
-  Print_Line("   `%Notice:  The menu codes are revised as of `$11/07/2007.");
-  Print_Line("   `%==================================================");
-  Blank_Lines(1);
-  Print_Line("   `!The spirit whispers `6... `#\"Why have you entered my castle?\"");
-  Blank_Lines(1);
-  Print_Line("   `9[`$G`9] `#- `%Give me `$GOLD`%!");
-  Print_Line("   `9[`$W`9] `#- `%Wisdom is power.  Grant me Experience!");
-  Print_Line("   `9[`$F`9] `#- `%Forgive my intrusion, kind spirit, ");
-  Print_Line("             `%I will leave you in peace.");
-  Print_Line("   `9[`$A`9] `#- `%Grant me a `0Fairy! `%(`!Limit: `$ONE per Day`%) ");
-  Print_Line("   `9[`$C`9] `#- `%I want to be more `@Charming!");
-  Print_Line("   `9[`$D`9] `#- `%To gain `@Protection `%against my enemies!");
-  Print_Line("   `9[`$S`9] `#- `%I want to be a `@Stronger `%warrior!");
-  if (kids_allowed) {
-    Print_Line("   `9[`$K`9] `#- `%I want some `0Children!  `%(`@Grants 1 to 3 per wish`%) ");
-  }
-  Blank_Lines(1);
-  if (kids_allowed) {
-    Print_Text("  `%What is your request?  `0[`$GWFACDSK`0] ");
-  } else {
-    Print_Text("  `%What is your request?  `0[`$GWFACDS`0] ");
-  }
-  return display::Get_Key_In_Set("GWFACDSK");
 }
 
 // The texts that tell a gold wish from an experience wish.
@@ -150,7 +110,7 @@ void Reward_Wish(int32_t& total, int32_t& today, const Reward_Texts& texts) {
   Blank_Lines(1);
   Print_Line(texts.words);
   Blank_Lines(1);
-  Wait(1200);
+  platform::Delay_Ms(1200);
   Print_Line(texts.awake);
   Blank_Lines(1);
 
@@ -182,7 +142,7 @@ void Leave_Wish() {
 
   Print_Line(" `@ \"Very well `6...  `@I wish you safe travels.\" ");
   Blank_Lines(1);
-  Wait(3000);
+  platform::Delay_Ms(3000);
   Print_Line(" `%You leave the `2Ghost's room. ");
   Print_Line("   `#Somehow you feel different and `0healthier. ");
   Blank_Lines(1);
@@ -271,7 +231,7 @@ void Fairy_Wish() {
     Print_Line("  `!Right after you make your request, you remember that you ");
     Print_Line("  `!got a `0Fairy `!from the `@Ghost `!earlier today. `@Oops! ");
     Blank_Lines(1);
-    Wait(2500);
+    platform::Delay_Ms(2500);
     if (pick <= 2) Ghost_Punishment();
     Reaper_Execution(host::Node_Info.Has_Fairy ? Greedy_Wish_Still_Carrying
                                                : Greedy_Wish_Fairy_Gone);
@@ -335,7 +295,7 @@ void Children_Wish() {
   Print_Line("  `@You hear his thoughts in your head `6... `2and you faint! ");
   Print_Line("  `0As his words of `$Children `0enter your brain, you feel `%happier! ");
   Blank_Lines(1);
-  Wait(3000);
+  platform::Delay_Ms(3000);
   Print_Line("  `!You awake lying outside his lair, with your new kids ");
   Print_Line("  `!sitting beside you, waiting for you to regain your wits. ");
   Blank_Lines(1);
@@ -344,61 +304,74 @@ void Children_Wish() {
   host::More_Prompt();
 }
 
+void Gold_Wish() {
+  Reward_Wish(host::Player_Record.Varn_Player.Gold, data::Player_Db.Igm_Player.Gold_Today, Gold_Texts);
+}
+
+void Experience_Wish() {
+  Reward_Wish(host::Player_Record.Varn_Player.Experience, data::Player_Db.Igm_Player.Exp_Today,
+              Experience_Texts);
+}
+
+void Charm_Wish() { Potion_Wish(Charm_Potion, true); }
+void Defense_Wish() { Potion_Wish(Defense_Potion, false); }
+void Strength_Wish() { Potion_Wish(Strength_Potion, false); }
+
+// The wishes as the menu lists them, each with its key, its menu line (two for the quiet
+// leave) and what it grants.
+struct Wish {
+  char key;
+  const char* label;
+  const char* label_continued;  // nullptr: the label is one line
+  void (*grant)();
+  bool while_kids_allowed;  // listed only below the kids limit; its key is taken all the same
+};
+
+const Wish Wishes[] = {
+    {'G', "   `9[`$G`9] `#- `%Give me `$GOLD`%!", nullptr, Gold_Wish, false},
+    {'W', "   `9[`$W`9] `#- `%Wisdom is power.  Grant me Experience!", nullptr, Experience_Wish, false},
+    {'F', "   `9[`$F`9] `#- `%Forgive my intrusion, kind spirit, ", "             `%I will leave you in peace.",
+     Leave_Wish, false},
+    {'A', "   `9[`$A`9] `#- `%Grant me a `0Fairy! `%(`!Limit: `$ONE per Day`%) ", nullptr, Fairy_Wish, false},
+    {'C', "   `9[`$C`9] `#- `%I want to be more `@Charming!", nullptr, Charm_Wish, false},
+    {'D', "   `9[`$D`9] `#- `%To gain `@Protection `%against my enemies!", nullptr, Defense_Wish, false},
+    {'S', "   `9[`$S`9] `#- `%I want to be a `@Stronger `%warrior!", nullptr, Strength_Wish, false},
+    {'K', "   `9[`$K`9] `#- `%I want some `0Children!  `%(`@Grants 1 to 3 per wish`%) ", nullptr, Children_Wish, true},
+};
+
+const Wish& Wish_Menu() {
+  const bool kids_allowed = host::Player_Record.Varn_Player.Kids < Kids_Limit;
+  Print_Line("   `%==================================================");
+  Print_Line("   `@     In the Presence of the `0Spirit of the Castle");
+  Print_Line("   `%Notice:  The menu codes are revised as of `$11/07/2007.");
+  Print_Line("   `%==================================================");
+  Blank_Lines(1);
+  Print_Line("   `!The spirit whispers `6... `#\"Why have you entered my castle?\"");
+  Blank_Lines(1);
+  std::string listed, keys;
+  for (const Wish& wish : Wishes) {
+    keys += wish.key;
+    if (wish.while_kids_allowed && !kids_allowed) continue;
+    listed += wish.key;
+    Print_Line(wish.label);
+    if (wish.label_continued != nullptr) Print_Line(wish.label_continued);
+  }
+  Blank_Lines(1);
+  Print_Text("  `%What is your request?  `0[`$" + listed + "`0] ");
+  const char key = display::Get_Key_In_Set(keys);
+  for (const Wish& wish : Wishes)
+    if (wish.key == key) return wish;
+  return Wishes[0];  // Get_Key_In_Set gives only keys of the set
+}
+
 }  // namespace
-
-int16_t Add_To_Day_Count(int16_t counter, int64_t change) {
-  const int64_t sum = static_cast<int64_t>(counter) + change;
-  return static_cast<int16_t>(std::clamp<int64_t>(sum, std::numeric_limits<int16_t>::min(),
-                                                  std::numeric_limits<int16_t>::max()));
-}
-
-uint8_t Add_To_Day_Count(uint8_t counter, int64_t change) {
-  const int64_t sum = static_cast<int64_t>(counter) + change;
-  return static_cast<uint8_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<uint8_t>::max()));
-}
 
 void Castle_Ghost_Event() {
   Walk_To_Lair();
-  const char key = Wish_Menu();
-  host::Echo_Choice(key);
+  const Wish& wish = Wish_Menu();
+  host::Echo_Choice(wish.key);
   Blank_Lines(1);
-
-  auto& player = host::Player_Record.Varn_Player;
-  auto& record = data::Player_Db.Igm_Player;
-  switch (key) {
-    case 'G': Reward_Wish(player.Gold, record.Gold_Today, Gold_Texts); break;
-    case 'W': Reward_Wish(player.Experience, record.Exp_Today, Experience_Texts); break;
-    case 'F': Leave_Wish(); break;
-    case 'A': Fairy_Wish(); break;
-    case 'C': Potion_Wish(Charm_Potion, true); break;
-    case 'D': Potion_Wish(Defense_Potion, false); break;
-    case 'S': Potion_Wish(Strength_Potion, false); break;
-    case 'K': Children_Wish(); break;
-    default: break;
-  }
+  wish.grant();
   Save_Both_Records();
 }
-
-void Adopt_Child() {
-  auto& player = host::Player_Record.Varn_Player;
-  const uint32_t child = platform::Random(2) + 1;
-  if (player.Kids + 1 > Kids_Limit) {
-    Print_Line("  `!Knowing that the King limits warriors to `$32,000 `0Kids");
-    Print_Line("  `!you escort the orphaned child to the `%Orphanage.");
-    return;
-  }
-  player.Kids = static_cast<int16_t>(player.Kids + 1);
-  data::Player_Db.Igm_Player.Adoptions_Today =
-      Add_To_Day_Count(data::Player_Db.Igm_Player.Adoptions_Today, 1);
-
-  Blank_Lines(1);
-  Print_Line(child == 1 ? "    `!You have gained a new `0Child -- `$a Son!"
-                        : "    `!You have gained a new `0Child -- `$a Daughter!");
-  Blank_Lines(1);
-  Print_Line("   `$You now have `%" + Int_To_Comma_Str(player.Kids) + " `0Children.");
-  Write_News(
-      "  `@" + player.Name + " `!found a `0Child `!while visiting the `@Drevmoor ",
-      "  `@Castle `!today, and the warrior adopted the little orphan.");
-}
-
 }  // namespace castle

@@ -12,9 +12,12 @@
 #include "display/text_utils.h"
 #include "host/player_record.h"
 #include "host/prompts.h"
-#include "module/castle/death.h"
-#include "module/castle/ghost.h"
+#include "module/castle/adoption.h"
+#include "module/castle/gains.h"
+#include "module/castle/news.h"
+#include "module/castle/pronouns.h"
 #include "module/castle/visit.h"
+#include "platform/process/clock.h"
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
 
@@ -22,7 +25,6 @@ namespace castle {
 
 namespace {
 
-constexpr int64_t Statistic_Ceiling = 32000;
 constexpr int64_t Most_Gems_Per_Find = 30;
 
 using display::Blank_Lines;
@@ -32,21 +34,15 @@ using display::Print_Centred;
 using display::Print_Line;
 using display::Print_Text;
 
-// What may still be added before value reaches the ceiling; never negative.
-int64_t Room_Below(int64_t value, int64_t amount) {
-  if (value + amount > Statistic_Ceiling) amount = Statistic_Ceiling - value;
-  return std::max<int64_t>(amount, 0);
-}
-
 bool Owns_Horse() {
-  return host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse || core::Visit.Horse_Flag;
+  return host::Player_Record.Varn_Player.Horse == host::Owns_A_Horse || Visit.Horse_Flag;
 }
 
 void Find_Gems() {
   auto& player = host::Player_Record.Varn_Player;
   int64_t count = (static_cast<int64_t>(platform::Random(3)) + 3) * player.Level;
   count = std::min(count, Most_Gems_Per_Find);
-  count = Room_Below(player.Gems, count);
+  count = Room_Below(player.Gems, count, Statistic_Ceiling);
 
   Print_Line(" `%...  `@" + Int_To_Str(static_cast<int32_t>(count)) + " `!Gems `%lying on the grass. ");
   Blank_Lines(1);
@@ -64,18 +60,18 @@ void Find_Gems() {
 
 void Find_Horse() {
   auto& player = host::Player_Record.Varn_Player;
-  if (host::Is_Female(player)) {
+  if (Is_Female()) {
     Print_Line(" `$  ... a beautiful `0Horse!  `!It is a white mare!");
   } else {
     Print_Line(" `!  ... a beautiful `0Horse!  `!It is a black stallion!");
   }
-  door::Door_Delay(2500);
+  platform::Delay_Ms(2500);
   Blank_Lines(1);
   Print_Line(" `%It does not seem to have an owner, so you mount up. ");
   Blank_Lines(1);
   host::More_Prompt();
   player.Horse = host::Owns_A_Horse;
-  core::Visit.Horse_Flag = true;
+  Visit.Horse_Flag = true;
   Write_News(
       "  `@" + player.Name + " `!found a `0Horse `!while exploring the `@Drevmoor ",
       "  `@Castle `!today, making the footsore warrior very happy.");
@@ -93,7 +89,7 @@ void Right_Branch() {
     Print_Line("  `!The invigorating fragrance makes you feel `0Healthy `!again.");
     Blank_Lines(1);
   } else {
-    player.Hit_Points = static_cast<int16_t>(player.Hit_Points + Room_Below(player.Hit_Points, 25));
+    player.Hit_Points = static_cast<int16_t>(player.Hit_Points + Room_Below(player.Hit_Points, 25, Statistic_Ceiling));
     Blank_Lines(1);
     Print_Line("   `!You feel a little different as you leave the Castle");
     Print_Line("      `!You notice some extra `0vigor `!in your body now.");
@@ -123,7 +119,7 @@ void Left_Branch() {
   int64_t fights = (static_cast<int64_t>(platform::Random(5)) + 4) * player.Level;
   Print_Line(" `6You awake some time later feeling rested `%... ");
   Blank_Lines(1);
-  fights = Room_Below(player.Forest_Fights, fights);
+  fights = Room_Below(player.Forest_Fights, fights, Statistic_Ceiling);
   player.Forest_Fights = static_cast<int16_t>(player.Forest_Fights + fights);
   data::Player_Db.Igm_Player.Forest_Today =
       Add_To_Day_Count(data::Player_Db.Igm_Player.Forest_Today, fights);
@@ -162,7 +158,7 @@ void Explore_Outside() {
   Blank_Lines(1);
   Print_Line("  `0  As you reach the corner, you see `3... ");
   Blank_Lines(1);
-  door::Door_Delay(2000);
+  platform::Delay_Ms(2000);
 
   const uint32_t find = platform::Random(3) + 1;
   if (find == 1) {

@@ -13,6 +13,7 @@
 #include "host/player_record.h"
 #include "host/prompts.h"
 #include "host/stat_repair.h"
+#include "module/castle/adoption.h"
 #include "module/castle/death.h"
 #include "module/castle/fights.h"
 #include "module/castle/forest.h"
@@ -24,7 +25,7 @@
 #include "platform/process/random.h"
 #include "platform/terminal/door_kit.h"
 
-namespace core {
+namespace castle {
 
 namespace {
 
@@ -33,8 +34,6 @@ using display::Print_Line;
 using display::Print_Text;
 
 constexpr int Quota_Per_Visit = 5;
-
-void Wait_Ms(int ms) { platform::Delay_Ms(ms); }
 
 void Show_Entrance_Text() {
   Blank_Lines(1);
@@ -76,7 +75,7 @@ void Run_With_Quota(const std::string& event_name, uint8_t& uses, void (*event)(
     Blank_Lines(1);
     Print_Line("  `!The `0" + event_name + " Event `!was used `$" + display::Int_To_Str(uses) +
                " `!times during this visit.");
-    Wait_Ms(2500);
+    platform::Delay_Ms(2500);
     return;
   }
   Print_Line("  `@NOTICE:  `!Players are allowed to use the `0" + event_name + " ");
@@ -94,7 +93,7 @@ void Offer_Last_Look(const std::string& question, const std::string& skipped, vo
   Print_Text(question);
   if (host::Yes_No_Key()) {
     Print_Line("`%Yes");
-    Wait_Ms(1500);
+    platform::Delay_Ms(1500);
     show();
   } else {
     Print_Line("`%No");
@@ -113,22 +112,22 @@ void Entrance_Menu() {
     Print_Text("     `%What is your choice?  `0{`$EWVLQ`0} ");
     char key = display::Get_Key_In_Set("EWVLQ");
     host::Echo_Choice(key);
-    Wait_Ms(2500);
+    platform::Delay_Ms(2500);
     switch (key) {
       case 'E':
         Castle_Menu();  // never returns
       case 'W':
-        castle::Explore_Outside();
+        Explore_Outside();
         Depart();  // never returns
       case 'V':
-        castle::Show_Stats();
-        Wait_Ms(1500);
+        Show_Stats();
+        platform::Delay_Ms(1500);
         host::More_Prompt();
         Print_Line("  `Reloading IGM's Main Menu screen.");
         Blank_Lines(1);
         break;
       default:  // L or Q
-        castle::Forking_Path();
+        Forking_Path();
         Depart();
     }
   }
@@ -151,35 +150,35 @@ void Castle_Menu() {
     host::Echo_Choice(key);
     switch (key) {
       case '1':
-        Run_With_Quota("Castle Ghost", Visit.Ghost_Uses, castle::Castle_Ghost_Event);
+        Run_With_Quota("Castle Ghost", Visit.Ghost_Uses, Castle_Ghost_Event);
         break;
       case '2':
       case 'V':
-        castle::Show_Stats();
-        Wait_Ms(1500);
+        Show_Stats();
+        platform::Delay_Ms(1500);
         host::More_Prompt();
         break;
       case '3':
         data::Show_Usage_Reports();
-        Wait_Ms(1500);
+        platform::Delay_Ms(1500);
         break;
       case '4':
-        Run_With_Quota("Ogre Fight", Visit.Ogre_Uses, castle::Ogre_Fight_Event);
+        Run_With_Quota("Ogre Fight", Visit.Ogre_Uses, Ogre_Fight_Event);
         break;
       case '5':
-        Run_With_Quota("Vampire Fight", Visit.Vampire_Uses, castle::Vampire_Fight_Event);
+        Run_With_Quota("Vampire Fight", Visit.Vampire_Uses, Vampire_Fight_Event);
         break;
       case '6':
       case 'Q':
         Depart();  // never returns
       case '8':
-        castle::Adopt_Child();
+        Adopt_Child();
         Blank_Lines(1);
         Print_Line("  `0Running the Explore_Outside process in 2.5 seconds.");
-        Wait_Ms(2500);
-        castle::Explore_Outside();
+        platform::Delay_Ms(2500);
+        Explore_Outside();
         Print_Line("  `0Notice: Running Castle Events Menu in 3 seconds.");
-        Wait_Ms(3000);
+        platform::Delay_Ms(3000);
         continue;  // straight back to the options, without the blank line
       default:  // X
         Blank_Lines(1);
@@ -188,8 +187,8 @@ void Castle_Menu() {
         Print_Line("  `!forget to change your undies if the `#Castle `!denizens ");
         Print_Line("  `!scared you into wetting yourself `%<G>. `#Goodbye. ");
         Blank_Lines(1);
-        Wait_Ms(2000);
-        castle::Fast_Exit();
+        platform::Delay_Ms(2000);
+        Fast_Exit();
     }
     Blank_Lines(1);
   }
@@ -199,13 +198,13 @@ void Depart() {
   if (host::Player_Record.Varn_Player.Dead != host::Player_Dead) {
     uint32_t draw = platform::Random(3);
     if (draw == 1 || Visit.Forced_Forest_Event) {
-      castle::Weird_Forest_Event();
+      Weird_Forest_Event();
     } else {
       Blank_Lines(1);
       Print_Line("  `!As you depart the `#Castle Grounds, `!you somehow feel assured ");
       Print_Line("  `!that the dreaded `@Red Dragon's `#Poop `!will not ensare you `3...");
       Blank_Lines(1);
-      Wait_Ms(3000);
+      platform::Delay_Ms(3000);
     }
   }
 
@@ -223,7 +222,7 @@ void Depart() {
   bool within_limit = data::Player_Db.Igm_Player.Visits_Today <= data::Config.Igm_Config.Max_Visits;
   if (within_limit && (data::Config.Test_Board || data::Config.Sysop_Playing)) {
     Offer_Last_Look("  `0Do you wish to see the `!Stats Screen? `%[`!y`%/`!N`%] ",
-                    "    `%Skipping display of your final VARN/IGM Stats.", castle::Show_Stats);
+                    "    `%Skipping display of your final VARN/IGM Stats.", Show_Stats);
     Offer_Last_Look("  `0Do you wish to see the `!IGM Usage Reports? `%[`!y`%/`!N`%] ",
                     "    `%Skipping display of the IGM Usage Reports.", data::Show_Usage_Reports);
   }
@@ -239,4 +238,4 @@ void Depart() {
   door::Door_End(0);
 }
 
-}  // namespace core
+}  // namespace castle

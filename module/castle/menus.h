@@ -1,10 +1,10 @@
 // The entrance and castle menus with the per-visit quotas, and the normal departure.
 #pragma once
 
-namespace core {
+namespace castle {
 
 [[noreturn]] void Entrance_Menu();
 [[noreturn]] void Castle_Menu();
 [[noreturn]] void Depart();
 
-}  // namespace core
+}  // namespace castle

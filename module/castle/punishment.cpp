@@ -13,7 +13,9 @@
 #include "host/prompts.h"
 #include "module/castle/death.h"
 #include "module/castle/menus.h"
-#include "platform/terminal/door_kit.h"
+#include "module/castle/news.h"
+#include "module/castle/pronouns.h"
+#include "platform/process/clock.h"
 
 namespace castle {
 
@@ -35,7 +37,6 @@ int32_t Lightning_Loss(int32_t hit_points) {
 
 void Ghost_Punishment() {
   auto& p = host::Player_Record.Varn_Player;
-  const bool female = host::Is_Female(p);
   Print_Line("  `%As you look upon the `@Ghost, `%who looks `@ANGRY, `%you realize");
   Print_Line("  `%that you had better get out of the room `#QUICKLY`%!! ");
   Blank_Lines(1);
@@ -61,11 +62,11 @@ void Ghost_Punishment() {
              " `@Max Hit-Points!! `!And your ");
   Print_Line("  `!  injuries result in a loss of `$" + Int_To_Comma_Str(loss) + " `%Hit-Points!!");
   Blank_Lines(1);
-  door::Door_Delay(1500);
+  platform::Delay_Ms(1500);
 
   Write_News("  `@" + p.Name + " `!was punished by the `@Drevmoor Castle's `#Ghost.",
              "  `%The `#Ghost `%was merciful, and allowed `0" +
-                 std::string(female ? "her" : "him") + " `%to leave alive!",
+                 Her_Him() + " `%to leave alive!",
              "  `%The warrior had angered him, asking for another `0Fairy `%thereby",
              "  `%violating the `@Ghost's `!One Fairy per Day `%rule. ");
 
@@ -75,16 +76,13 @@ void Ghost_Punishment() {
   host::Save_Host_Player();
   data::Save_Player_Record();
   host::More_Prompt();
-  core::Depart();
+  Depart();
 }
 
 void Reaper_Execution(Execution_Variant variant) {
   auto& p = host::Player_Record.Varn_Player;
-  const bool female = host::Is_Female(p);
-  const std::string obj = female ? "HER" : "HIM";
-  const std::string subj = female ? "she" : "he";
-  const std::string person = female ? "woman" : "man";
-  const std::string poss = female ? "her" : "his";
+  const std::string obj = Is_Female() ? "HER" : "HIM";
+  const std::string person = Is_Female() ? "woman" : "man";
   switch (p.Skill_Class) {
     case host::Class_Death_Knight: Punishment.Class_Word = "knight"; break;
     case host::Class_Mystical: Punishment.Class_Word = "wizard"; break;
@@ -157,13 +155,13 @@ void Reaper_Execution(Execution_Variant variant) {
         line_1,
         "  `!The warrior was executed by the `@Grim Reaper `!in the castle`#! ",
         "  `!The foolish `%" + person + " `!violated the `@Ghost's `01 `%Fairy/Day `!Rule`#! ",
-        "  `!The `0" + Punishment.Class_Word + " `!forgot that `%" + subj +
+        "  `!The `0" + Punishment.Class_Word + " `!forgot that `%" + She_He() +
             " `!had already made that wish today. ");
   else
     Write_News(
         line_1,
-        "  `!The fool asked for a `0Fairy `%-- `!with one asleep in `%" + poss + " `!pocket`#! ",
-        "  `!The `6" + Punishment.Class_Word + " `!forgot that `2" + subj +
+        "  `!The fool asked for a `0Fairy `%-- `!with one asleep in `%" + Her_His() + " `!pocket`#! ",
+        "  `!The `6" + Punishment.Class_Word + " `!forgot that `2" + She_He() +
             " `!had one already.  A huge mistake`#! ",
         "  `!The `@Ghost `!ordered the `@Grim Reaper `!to execute the greedy warrior`#! ");
 
@@ -187,7 +185,7 @@ void Reaper_Execution(Execution_Variant variant) {
   Write_News(
       "  `@" + p.Name + " `!tried to elude `#DEATH `!at the `@Drevmoor Castle`%!! ",
       "  `!The warrior's soul was taken away by the `@Grim Reaper, `!who refused ",
-      "  `!to allow `6" + poss + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
+      "  `!to allow `6" + Her_His() + " `0Fairy `!to resurrect `2" + display::Lower_Str(obj) +
           " `!again today.  The `0Fairy ",
       "  `!was granted its freedom inside the `#Castle Ghost's Lair. ");
 

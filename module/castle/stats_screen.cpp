@@ -129,7 +129,7 @@ void Stats_Page_One() {
 
   Blank_Lines(1);
   if (p.Horse == host::Owns_A_Horse) {
-    if (core::Visit.Departing)
+    if (Visit.Departing)
       Print_Line("  `!You are departing the `$Drevmoor Castle, `!riding your `$Horse.");
     else
       Print_Line("  `!Your `$Horse `!is eating `%Oats `!in the castle's stable.");
@@ -160,9 +160,9 @@ void Stats_Page_Two() {
       5, Positive_Or_None(igm.Gems_Today, "  `!Gems Found      `#: ", true));
   Row(Positive_Or_None(igm.Gold_Today, "  `!Gold Found     `#: ", true), 35, 6,
       Positive_Or_None(igm.Forest_Today, "  `!Forest Gained   `#: ", false));
-  Row(Uses_Of_Five(core::Visit.Ghost_Uses, "  `!Ghost Visits   `#: "), 35, 7,
-      Uses_Of_Five(core::Visit.Ogre_Uses, "  `!Ogre Visits     `#: "));
-  Print_Line(Uses_Of_Five(core::Visit.Vampire_Uses, "  `!Vampire Visits `#: "));
+  Row(Uses_Of_Five(Visit.Ghost_Uses, "  `!Ghost Visits   `#: "), 35, 7,
+      Uses_Of_Five(Visit.Ogre_Uses, "  `!Ogre Visits     `#: "));
+  Print_Line(Uses_Of_Five(Visit.Vampire_Uses, "  `!Vampire Visits `#: "));
   Blank_Lines(1);
 
   if (p.Dead == host::Player_Dead) {

@@ -23,7 +23,7 @@
 #include "platform/process/settings.h"
 #include "platform/terminal/door_kit.h"
 
-namespace core {
+namespace castle {
 
 Visit_State Visit;
 
@@ -64,7 +64,7 @@ void Prepare_Visit() {
 
   data::Read_Config();
 
-  const int cleared = Clear_Left_Over_Locks();
+  const int cleared = core::Clear_Left_Over_Locks();
   if (cleared > 0) {
     Blank_Lines(1);
     Print_Line("  `0Deleted `$" + display::Int_To_Str(cleared) + " `%temporary IGM data files. `%3 seconds delay. ");
@@ -88,7 +88,6 @@ void Prepare_Visit() {
   // The start, the count and what came between reach the log in one append.
   platform::Release_Run_Log();
 
-  Visit.Female = host::Is_Female(host::Player_Record.Varn_Player);
   Visit.Departing = false;
   host::More_Prompt();
 
@@ -121,8 +120,8 @@ void Start_Visit() {
     Visit.Forced_Forest_Event = true;
     Depart();
   }
-  castle::Show_Credits();
+  Show_Credits();
   Entrance_Menu();
 }
 
-}  // namespace core
+}  // namespace castle

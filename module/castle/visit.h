@@ -1,13 +1,12 @@
-// The visit start and the state of one visit: the daily visit limit, the female and
-// departing flags, the forced forest event and the per-visit use counters.
+// The visit start and the state of one visit: the daily visit limit, the departing and horse
+// flags, the forced forest event, the per-visit use counters and the greeting name.
 #pragma once
 #include <cstdint>
 #include <string>
 
-namespace core {
+namespace castle {
 
 struct Visit_State {
-  bool Female = false;
   bool Departing = false;
   bool Forced_Forest_Event = false;
   uint8_t Ghost_Uses = 0, Ogre_Uses = 0, Vampire_Uses = 0;
@@ -26,4 +25,4 @@ bool Over_Daily_Limit();
 // The refusal lines of a player over the limit (the departure follows them).
 void Show_Visit_Refusal();
 
-}  // namespace core
+}  // namespace castle

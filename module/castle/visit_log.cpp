@@ -11,7 +11,7 @@
 #include "platform/process/run_log.h"
 #include "platform/terminal/door_kit.h"
 
-namespace core {
+namespace castle {
 
 void Log_Visit_Start() {
   const int minutes = door::Door_Minutes_Left();
@@ -27,4 +27,4 @@ void Log_Visit_Count() {
                       std::to_string(visits) + " of " + std::to_string(limit) + " allowed today");
 }
 
-}  // namespace core
+}  // namespace castle

@@ -2,10 +2,10 @@
 // visit was counted against the day's limit or refused.
 #pragma once
 
-namespace core {
+namespace castle {
 
 void Log_Visit_Start();
 // After the visit was counted: "counted" within the day's limit, "refused" over it.
 void Log_Visit_Count();
 
-}  // namespace core
+}  // namespace castle

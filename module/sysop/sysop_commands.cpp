@@ -44,28 +44,37 @@ void Ensure_File(const std::string& path, const std::string& error_title, const 
   dialogs::Message_Box(" Notice:", notice);
 }
 
-}  // namespace
-
-void Sysop_Command(const std::string& word) {
+// What every command starts with: its values, then the dialogs.
+void Start_Command() {
   Sysop = Sysop_State{};
   Sysop.IgmCmdLine = platform::Program_Path() + " /N* /G";
   Sysop.IGMDisplayName = core::Entry.IGMDisplayName;
   dialogs::Start_Dialogs();
-  if (word == "INSTALL") {
-    if (dialogs::Ask_Ok_Cancel(" DREVMOOR INSTALL: ", "Okay to install " + Plain_Display_Name() + " IGM?"))
-      Install_Procedure();
-  } else if (word == "CONFIG") {
-    platform::Screen_Clear();
-    if (dialogs::Ask_Ok_Cancel(" DREVMOOR RE-CONFIGURE: ",
-                               "Okay to reconfigure " + Plain_Display_Name() + " IGM?"))
-      Reconfigure_Procedure();
-  } else if (word == "REMOVE") {
-    platform::Screen_Clear();
-    // Cancel means nothing happens: neither the removal nor the clean-up after it.
-    if (dialogs::Ask_Ok_Cancel("DREVMOOR Un-INSTALL: ", "Okay to remove " + Plain_Display_Name() + " IGM?")) {
-      Remove_First_Stage();
-      Data_Cleanup();
-    }
+}
+
+}  // namespace
+
+void Install_Command() {
+  Start_Command();
+  if (dialogs::Ask_Ok_Cancel(" DREVMOOR INSTALL: ", "Okay to install " + Plain_Display_Name() + " IGM?"))
+    Install_Procedure();
+}
+
+void Config_Command() {
+  Start_Command();
+  platform::Screen_Clear();
+  if (dialogs::Ask_Ok_Cancel(" DREVMOOR RE-CONFIGURE: ",
+                             "Okay to reconfigure " + Plain_Display_Name() + " IGM?"))
+    Reconfigure_Procedure();
+}
+
+void Remove_Command() {
+  Start_Command();
+  platform::Screen_Clear();
+  // Cancel means nothing happens: neither the removal nor the clean-up after it.
+  if (dialogs::Ask_Ok_Cancel("DREVMOOR Un-INSTALL: ", "Okay to remove " + Plain_Display_Name() + " IGM?")) {
+    Remove_First_Stage();
+    Data_Cleanup();
   }
 }
 

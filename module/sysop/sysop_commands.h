@@ -25,9 +25,11 @@ struct Sysop_State {
 };
 extern Sysop_State Sysop;
 
-// INSTALL, CONFIG or REMOVE (upper-cased): the dialogs start, the first question is asked,
-// and only OK runs the command.
-void Sysop_Command(const std::string& word);
+// INSTALL, CONFIG and REMOVE: the dialogs start, the first question is asked, and only OK runs
+// the command.
+void Install_Command();
+void Config_Command();
+void Remove_Command();
 
 std::string Drop_Backslash(const std::string& path);
 // Deletes every backtick and the character after it.
@@ -55,7 +57,9 @@ void Ensure_Writable(const std::vector<std::string>& files, const std::string& e
 // Lines written on the local console between the dialogs, then the wait: the screen is
 // painted again from its model so that the next window opens on a whole screen.
 void Debug_Lines(const std::vector<std::string>& lines, int wait_ms);
-// The local screen shown as it stands, then the wait.
+// The local console's wait: the screen is sent as it stands, also before a wait scaled to
+// nothing (the plain wait would leave it gathered until a later write, in another terminal
+// mode), then the plain wait.
 void Wait_Ms(int ms);
 
 }  // namespace sysop

@@ -93,7 +93,7 @@ void Reset_Run_State() {
   data::Player_Db = data::Player_Db_State{};
   data::Maintenance = data::Maintenance_State{};
   core::Entry = core::Entry_State{};
-  core::Visit = core::Visit_State{};
+  castle::Visit = castle::Visit_State{};
   castle::Death = castle::Death_State{};
   castle::Punishment = castle::Punishment_State{};
   platform::Release_Held_Locks();

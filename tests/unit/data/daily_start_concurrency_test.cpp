@@ -88,7 +88,7 @@ TEST_F(Daily_Start_Concurrency, EightNodesStartingANewDayTogetherKeepEveryRecord
         char c;
         (void)!read(go[0], &c, 1);  // returns when the parent closes its end: all start together
         int code = test_support::Run_Until_End([whole_start] {
-          if (whole_start) core::Prepare_Visit();
+          if (whole_start) castle::Prepare_Visit();
           else data::Find_Or_Add_Player();
         });
         _exit(code == -1 ? 0 : 100 + code);

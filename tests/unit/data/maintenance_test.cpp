@@ -16,6 +16,7 @@
 #include "host/node_info.h"
 #include "host/player_record.h"
 #include "platform/files/fault_injection.h"
+#include "platform/files/file_locks.h"
 #include "support/test_support.h"
 
 namespace {
@@ -56,6 +57,12 @@ class Maintenance : public test_support::Door_Test {
     host::Player_Record.Varn_Player.Name = "Knight";
     host::Node_Info.Player_Record_No = 4;
     data::Player_Db.Igm_Player = data::Igm_Player_Rec{};
+  }
+  // A step as Find_Or_Add_Player runs it: under the lock of DREVTIME.DAT.
+  void Under_Day_Lock(void (*step)()) {
+    platform::Lock_File(stamp);
+    step();
+    platform::Unlock_File(stamp);
   }
   std::string db, stamp;
 };
@@ -109,7 +116,7 @@ TEST_F(Maintenance, DeletedDayStampIsRecreatedAndTheDaysRecordsStay) {
 
 TEST_F(Maintenance, MissingDatabaseStartsANewDayWhateverTheStoredDate) {
   Write_File(stamp, Date_Bytes(2009, 12, 31));
-  data::Daily_Maintenance();
+  Under_Day_Lock(data::Daily_Maintenance);
   EXPECT_FALSE(data::Player_Db.Database_Current);
   EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
   EXPECT_EQ(Read_File(db), Fresh_Jane());  // the visiting player's own record, never an empty one
@@ -118,7 +125,7 @@ TEST_F(Maintenance, MissingDatabaseStartsANewDayWhateverTheStoredDate) {
 TEST_F(Maintenance, SameDayLeavesEverythingAndMarksTheDatabaseCurrent) {
   Write_File(stamp, Date_Bytes(2007, 11, 30));
   Write_File(db, Record_Bytes("Other One", 3));
-  data::Daily_Maintenance();
+  Under_Day_Lock(data::Daily_Maintenance);
   EXPECT_TRUE(data::Player_Db.Database_Current);
   EXPECT_EQ(Read_File(db), Record_Bytes("Other One", 3));
   // No lock is left behind by either step.
@@ -130,7 +137,7 @@ TEST_F(Maintenance, StartNewDayStoresTodayAndRebuilds) {
   Write_File(stamp, Date_Bytes(2007, 11, 1));
   Write_File(db, Record_Bytes("Other One", 3) + Record_Bytes("Jane Doe", 1));
   data::Player_Db.Database_Current = true;
-  data::Start_New_Day();
+  Under_Day_Lock(data::Start_New_Day);
   EXPECT_FALSE(data::Player_Db.Database_Current);
   EXPECT_EQ(Read_File(stamp), Date_Bytes(2007, 11, 30));
   EXPECT_EQ(Read_File(db), Fresh_Jane());

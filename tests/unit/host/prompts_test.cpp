@@ -1,6 +1,6 @@
 // The common prompts: MORE leaves no trace, keys typed ahead or pressed together never
-// answer the next prompt, the yes/no key, the fatal error line, the bounded change of a
-// statistic and the directory part of a path.
+// answer the next prompt, the yes/no key, the fatal error line and the bounded change of a
+// statistic.
 #include "host/prompts.h"
 
 #include "platform/process/exit_steps.h"
@@ -135,21 +135,6 @@ TEST_F(Prompts_Test, BoundedChange) {
         host::Bounded_Change(c.current, c.change, c.highest, c.lowest, host::Change_Mode(c.mode)),
         c.result)
         << c.current << " " << c.change << " mode " << c.mode;
-}
-
-TEST_F(Prompts_Test, DirectoryOf) {
-  struct Case {
-    const char* path;
-    const char* directory;
-  } cases[] = {
-      {"C:\\BBS\\VARN\\DREVMOOR\\DREVMOOR.EXE", "C:\\BBS\\VARN\\DREVMOOR\\"},
-      {"/srv/bbs/varn/drevmoor/drevmoor", "/srv/bbs/varn/drevmoor/"},
-      {"A:DREVMOOR.EXE", "A:"},
-      {"DREVMOOR.EXE", ""},
-      {"", ""},
-      {"C:\\VARN\\", "C:\\VARN\\"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(host::Directory_Of(c.path), c.directory) << c.path;
 }
 
 }  // namespace

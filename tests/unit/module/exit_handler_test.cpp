@@ -27,7 +27,7 @@ class Exit_Handler_Test : public Door_Test {
     player_dat_ = test_support::Scratch_Varn_Dir() + "PLAYER.DAT";
     original_ = std::string(host::Varn_Record_Size * 2, '\x11');
     test_support::Write_File(player_dat_, original_);
-    platform::Add_Exit_Step_Front(core::Exit_Handler);
+    platform::Add_Exit_Step_Front(module::Exit_Handler);
     test_support::Clear_Door_Output();
   }
   std::string player_dat_, original_;

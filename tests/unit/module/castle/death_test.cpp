@@ -108,8 +108,7 @@ void Seat_Player(const Seat& seat) {
                                (seat.fairy ? "FAIRY YES\r\n" : "FAIRY NO\r\n") + "60\r\n" + name +
                                "\r\n" + name + "\r\nReal\r\n0\r\n0\r\n38400\r\n\r\n\r\nCLEAN MODE ON\r\n");
   data::Config.Igm_Config.Max_Visits = 5;
-  core::Visit.Horse_Flag = false;
-  core::Visit.Female = seat.female;
+  castle::Visit.Horse_Flag = false;
   host::Register_Host_Exit_Step();
 }
 
@@ -222,7 +221,7 @@ TEST_P(Death_Table, LeavesTheRecordsTheFairyAndTheNewsOfItsRow) {
     EXPECT_TRUE(s.igm.Killed_Today);
     EXPECT_TRUE(castle::Death.Player_Is_Dead);
     EXPECT_NE(seen.find(Dead_Goodbye), std::string::npos);
-    EXPECT_TRUE(core::Visit.Departing);
+    EXPECT_TRUE(castle::Visit.Departing);
   }
   const bool angel_rescue = row.rescued && row.level <= 4 && !row.angel_used;
   const bool fairy_rescue = row.rescued && !angel_rescue;
@@ -411,7 +410,7 @@ TEST_F(Death_Test, FastExitOfALivingPlayerSavesEverythingAndSaysGoodbye) {
   EXPECT_FALSE(s.igm.Killed_Today);
   EXPECT_EQ(Fairy_Line(s.info), "FAIRY YES");
   EXPECT_TRUE(s.usage_report);
-  EXPECT_TRUE(core::Visit.Departing);
+  EXPECT_TRUE(castle::Visit.Departing);
   EXPECT_EQ(s.news, "") << "leaving writes no news";
   const std::string seen = Seen();
   EXPECT_NE(seen.find("Checking your VARN stats for Negative/Over-Range values ..."), std::string::npos);

@@ -155,7 +155,7 @@ TEST_F(Forest_Test, ClosingLinesFollowTheHorse) {
       SCOPED_TRACE("outcome " + std::to_string(row.outcome) + (horse ? " riding" : " walking"));
       test_support::Install_Fake_Door("");
       Seat_Player(Make_Seat(4, 100));
-      core::Visit.Horse_Flag = horse;
+      castle::Visit.Horse_Flag = horse;
       platform::Forced_Draws = {static_cast<uint32_t>(row.outcome - 1)};
       ASSERT_EQ(Run_Until_End([] { castle::Weird_Forest_Event(); }), -1);
       const std::string seen = Seen();
@@ -187,9 +187,9 @@ TEST_F(Forest_Test, RefusedVisitAlwaysMeetsTheEvent) {
     SCOPED_TRACE("chance draw " + std::to_string(chance));
     test_support::Install_Fake_Door(std::string(20, ' '));
     Seat_Player(Make_Seat(3, 100));
-    core::Visit.Forced_Forest_Event = true;
+    castle::Visit.Forced_Forest_Event = true;
     platform::Forced_Draws = {chance, 0};  // outcome 1, the lesson
-    EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
+    EXPECT_EQ(Run_Until_End([] { castle::Depart(); }), 0);
     EXPECT_EQ(Count(Seen(), "Weird Event in the Forest"), 1);
   }
 }
@@ -197,9 +197,9 @@ TEST_F(Forest_Test, RefusedVisitAlwaysMeetsTheEvent) {
 TEST_F(Forest_Test, RefusedVisitCanDieInTheEvent) {
   Seat_Player(Make_Seat(7, 100));
   test_support::Add_Keys(std::string(20, ' '));
-  core::Visit.Forced_Forest_Event = true;
+  castle::Visit.Forced_Forest_Event = true;
   platform::Forced_Draws = {0, 5};
-  EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
+  EXPECT_EQ(Run_Until_End([] { castle::Depart(); }), 0);
   EXPECT_EQ(castle::Death.Death_Code, 9);
   const Stored s = Read_Back();
   EXPECT_EQ(s.varn.Dead, 5);
@@ -214,9 +214,9 @@ TEST_F(Forest_Test, DeadPlayerNeverMeetsTheEvent) {
     Seat seat = Make_Seat(3, 0);
     seat.dead = 5;
     Seat_Player(seat);
-    core::Visit.Forced_Forest_Event = forced;
+    castle::Visit.Forced_Forest_Event = forced;
     platform::Forced_Draws = {1, 5};  // would be the event and the broken neck
-    EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
+    EXPECT_EQ(Run_Until_End([] { castle::Depart(); }), 0);
     EXPECT_EQ(Seen().find("Weird Event in the Forest"), std::string::npos);
     EXPECT_EQ(castle::Death.Death_Code, 0);
   }

@@ -1,6 +1,6 @@
 // The Castle Ghost's wishes: amounts by level, the daily and purse limits, potion
-// bounds, the fairy and children wishes with their news, and the adoption of one child;
-// what PLAYER.DAT and DREVPLAY.DAT hold after a wish.
+// bounds, the fairy and children wishes with their news; what PLAYER.DAT and DREVPLAY.DAT
+// hold after a wish.
 #include <cstdint>
 #include <string>
 
@@ -281,7 +281,7 @@ TEST_F(Ghost_Test, AHangUpBeforeTheWishIsSavedStillCountsItInBothFiles) {
     data::Player_Db.Written = data::Encode_Igm_Player(data::Player_Db.Igm_Player);  // found at the start
     core::Entry.Door_Mode = true;
     platform::Clear_Exit_Steps();
-    platform::Add_Exit_Step_Front(core::Exit_Handler);
+    platform::Add_Exit_Step_Front(module::Exit_Handler);
     Draws({1});
     test_support::Add_Keys(std::string(" ") + key);  // the next MORE finds the line dead
 
@@ -302,14 +302,14 @@ TEST_F(Ghost_Test, AHangUpBeforeTheWishIsSavedStillCountsItInBothFiles) {
 TEST_F(Ghost_Test, TheExitStepsWriteOnlyARecordOfThisRunThatChanged) {
   core::Entry.Door_Mode = true;
   platform::Clear_Exit_Steps();
-  platform::Add_Exit_Step_Front(core::Exit_Handler);
+  platform::Add_Exit_Step_Front(module::Exit_Handler);
   data::Player_Db.Igm_Player.Gold_Today = 99;
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(Read_File(host::Player_Db_Path()), igm_before);
 
   test_support::Write_File(host::Player_Db_Path(), "");  // a change would show as a record here
   data::Player_Db.Written = data::Encode_Igm_Player(data::Player_Db.Igm_Player);
-  platform::Add_Exit_Step_Front(core::Exit_Handler);
+  platform::Add_Exit_Step_Front(module::Exit_Handler);
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(Read_File(host::Player_Db_Path()), "");
 }
@@ -342,55 +342,6 @@ TEST_F(Ghost_Test, GreedyFairyWishesEndTheVisit) {
       EXPECT_NE(Seen().find("who looks ANGRY"), std::string::npos);
     }
   }
-}
-
-TEST_F(Ghost_Test, AdoptChildAddsASonOrADaughter) {
-  struct Case { int16_t kids; uint32_t draw; const char* line; int16_t after; };
-  const Case cases[] = {
-      {0, 0, "You have gained a new Child -- a Son!", 1},
-      {1233, 1, "You have gained a new Child -- a Daughter!", 1234},
-      {31999, 0, "You have gained a new Child -- a Son!", 32000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("kids " + std::to_string(c.kids));
-    Begin_Case(3);
-    host::Player_Record.Varn_Player.Kids = c.kids;
-    data::Player_Db.Igm_Player.Adoptions_Today = 2;
-    Store();
-    Draws({c.draw});
-    ASSERT_EQ(test_support::Run_Until_End(castle::Adopt_Child), -1);
-    EXPECT_NE(Seen().find(c.line), std::string::npos);
-    EXPECT_NE(Seen().find("You now have " + Commas(c.after) + " Children."), std::string::npos);
-    EXPECT_EQ(host::Player_Record.Varn_Player.Kids, c.after);
-    EXPECT_EQ(data::Player_Db.Igm_Player.Adoptions_Today, 3);
-    EXPECT_NE(News().find("  `@Aldric `!found a `0Child `!while visiting the `@Drevmoor \r\n"
-                          "  `@Castle `!today, and the warrior adopted the little orphan.\r\n"),
-              std::string::npos);
-    EXPECT_TRUE(Files_Untouched());  // the caller saves later
-  }
-}
-
-TEST_F(Ghost_Test, AdoptChildAtTheLimitGoesToTheOrphanage) {
-  for (int16_t kids : {int16_t{32000}, int16_t{32002}}) {
-    Begin_Case(3);
-    host::Player_Record.Varn_Player.Kids = kids;
-    Store();
-    Draws({1});
-    ASSERT_EQ(test_support::Run_Until_End(castle::Adopt_Child), -1);
-    EXPECT_NE(Seen().find("you escort the orphaned child to the Orphanage."), std::string::npos);
-    EXPECT_EQ(host::Player_Record.Varn_Player.Kids, kids);
-    EXPECT_EQ(data::Player_Db.Igm_Player.Adoptions_Today, 0);
-    EXPECT_EQ(News(), "");
-    EXPECT_TRUE(platform::Forced_Draws.empty());  // the child was drawn first all the same
-  }
-}
-
-TEST(Day_Count, AdditionsStopAtTheFieldLimits) {
-  EXPECT_EQ(castle::Add_To_Day_Count(int16_t{32000}, 1000), 32767);
-  EXPECT_EQ(castle::Add_To_Day_Count(int16_t{-32000}, -1000), -32768);
-  EXPECT_EQ(castle::Add_To_Day_Count(int16_t{-5}, 10), 5);
-  EXPECT_EQ(castle::Add_To_Day_Count(uint8_t{254}, 3), 255);
-  EXPECT_EQ(castle::Add_To_Day_Count(uint8_t{4}, 3), 7);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ class Castle_Test : public test_support::Door_Test {
     host::Node_Info.Has_Fairy = false;
     castle::Death.Death_Code = 0;
     castle::Death.Player_Is_Dead = false;
-    core::Visit.Horse_Flag = false;
+    castle::Visit.Horse_Flag = false;
     test_support::Write_File(News_File(), News_Header);
     test_support::Install_Fake_Door("");  // no keys, draws or output left from a previous case
     Store();

@@ -84,7 +84,7 @@ TEST_F(Grounds_Test, HorseIsFoundOnlyOnce) {
     EXPECT_FALSE(Shown(sex == 5 ? "stallion" : "mare"));
     EXPECT_TRUE(Shown("It does not seem to have an owner, so you mount up."));
     EXPECT_EQ(host::Player_Record.Varn_Player.Horse, 1);
-    EXPECT_TRUE(core::Visit.Horse_Flag);
+    EXPECT_TRUE(castle::Visit.Horse_Flag);
     EXPECT_EQ(host::Player_Record.Varn_Player.Kids, 2);
     EXPECT_EQ(News(), Entry("  `@Aldric `!found a `0Horse `!while exploring the `@Drevmoor ",
                             "  `@Castle `!today, making the footsore warrior very happy."));

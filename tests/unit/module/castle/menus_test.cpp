@@ -87,9 +87,9 @@ class Menus_Test : public Door_Test {
 };
 
 TEST_F(Menus_Test, UsedUpQuotasShowTheCountAndStartNoEvent) {
-  core::Visit.Ghost_Uses = core::Visit.Ogre_Uses = core::Visit.Vampire_Uses = 5;
+  castle::Visit.Ghost_Uses = castle::Visit.Ogre_Uses = castle::Visit.Vampire_Uses = 5;
   Add_Keys("145");
-  EXPECT_EQ(Run_Until_End([] { core::Castle_Menu(); }), 0);  // the line hangs up at the menu
+  EXPECT_EQ(Run_Until_End([] { castle::Castle_Menu(); }), 0);  // the line hangs up at the menu
   std::string text = Shown();
   for (std::string event : {"Castle Ghost", "Ogre Fight", "Vampire Fight"}) {
     EXPECT_NE(text.find("  You have used up your quota of 5 " + event + " event uses \r\n"
@@ -100,18 +100,18 @@ TEST_F(Menus_Test, UsedUpQuotasShowTheCountAndStartNoEvent) {
         << event << ":\n" << text;
     EXPECT_EQ(text.find("Players are allowed to use the " + event), std::string::npos) << event;
   }
-  EXPECT_EQ(core::Visit.Ghost_Uses, 5);
-  EXPECT_EQ(core::Visit.Ogre_Uses, 5);
-  EXPECT_EQ(core::Visit.Vampire_Uses, 5);
+  EXPECT_EQ(castle::Visit.Ghost_Uses, 5);
+  EXPECT_EQ(castle::Visit.Ogre_Uses, 5);
+  EXPECT_EQ(castle::Visit.Vampire_Uses, 5);
   // Back at the options after each refusal.
   EXPECT_EQ(Count(text, "These are your options inside the Castle:  Pick one."), 4u);
 }
 
 TEST_F(Menus_Test, AUseBelowTheQuotaIsCountedBeforeTheEvent) {
-  core::Visit.Ogre_Uses = 4;
+  castle::Visit.Ogre_Uses = 4;
   Add_Keys("4");
-  Run_Until_End([] { core::Castle_Menu(); });
-  EXPECT_EQ(core::Visit.Ogre_Uses, 5);
+  Run_Until_End([] { castle::Castle_Menu(); });
+  EXPECT_EQ(castle::Visit.Ogre_Uses, 5);
   EXPECT_NE(Shown().find("  NOTICE:  Players are allowed to use the Ogre Fight \r\n"
                          "  event 5 times per visit. \r\n"
                          "\r\n"
@@ -123,7 +123,7 @@ class Castle_Menu_Board_Test : public Menus_Test, public ::testing::WithParamInt
 
 TEST_P(Castle_Menu_Board_Test, Option8IsListedOnlyOnTheTestBoard) {
   data::Config.Test_Board = GetParam();
-  EXPECT_EQ(Run_Until_End([] { core::Castle_Menu(); }), 0);
+  EXPECT_EQ(Run_Until_End([] { castle::Castle_Menu(); }), 0);
   std::string text = Shown();
   EXPECT_NE(text.find("  You pull open the old, rusted gate, and enter the Castle.\r\n"),
             std::string::npos);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, Castle_Menu_Board_Test, ::testing::Bool(),
 
 TEST_F(Menus_Test, KeysOutsideTheSetAreIgnoredAndLettersWorkInEitherCase) {
   Add_Keys("z7ev");
-  Run_Until_End([] { core::Castle_Menu(); });
+  Run_Until_End([] { castle::Castle_Menu(); });
   std::string text = Shown();
   // The echo follows the prompt on its line; only the accepted key is echoed.
   EXPECT_NE(text.find("  What is your choice? [1,2,3,4,5,6,8,Q,X]   V\r\n"), std::string::npos)
@@ -153,10 +153,10 @@ TEST_F(Menus_Test, KeysOutsideTheSetAreIgnoredAndLettersWorkInEitherCase) {
 TEST_F(Menus_Test, EntranceVShowsTheStatsThenRedrawsTheWholeEntrance) {
   host::Player_Record.Varn_Player.Horse = 1;
   Add_Keys("v   ");  // V, the two pages' MORE, the MORE after them
-  EXPECT_EQ(Run_Until_End([] { core::Entrance_Menu(); }), 0);
+  EXPECT_EQ(Run_Until_End([] { castle::Entrance_Menu(); }), 0);
   std::string text = Shown();
-  EXPECT_EQ(core::Visit.Greeting_Name, "Aldric");
-  EXPECT_TRUE(core::Visit.Horse_Flag);
+  EXPECT_EQ(castle::Visit.Greeting_Name, "Aldric");
+  EXPECT_TRUE(castle::Visit.Horse_Flag);
   EXPECT_EQ(Count(text, "  Welcome to the Drevmoor Castle, Aldric\r\n"), 2u);
   EXPECT_EQ(Count(text, "  of a very old-looking, mysterious Castle!  Sounds of wailing can\r\n"), 2u);
   EXPECT_EQ(Count(text, "   [L,Q] - Leave this place. Return to VARN.\r\n"), 2u);
@@ -169,7 +169,7 @@ TEST_F(Menus_Test, EntranceVShowsTheStatsThenRedrawsTheWholeEntrance) {
 
 TEST_F(Menus_Test, EntranceTakesItsKeysInEitherCaseAndIgnoresOthers) {
   Add_Keys("x6e");
-  Run_Until_End([] { core::Entrance_Menu(); });
+  Run_Until_End([] { castle::Entrance_Menu(); });
   std::string text = Shown();
   EXPECT_NE(text.find("     What is your choice?  {EWVLQ}   E\r\n"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "   E\r\n"), 1u);
@@ -178,8 +178,8 @@ TEST_F(Menus_Test, EntranceTakesItsKeysInEitherCaseAndIgnoresOthers) {
 
 TEST_F(Menus_Test, HorseFlagOnlyForHorse1) {
   host::Player_Record.Varn_Player.Horse = 2;
-  Run_Until_End([] { core::Entrance_Menu(); });
-  EXPECT_FALSE(core::Visit.Horse_Flag);
+  Run_Until_End([] { castle::Entrance_Menu(); });
+  EXPECT_FALSE(castle::Visit.Horse_Flag);
 }
 
 TEST_F(Menus_Test, DepartSavesBothRecordsAndTheReportAndEndsWith0) {
@@ -188,8 +188,8 @@ TEST_F(Menus_Test, DepartSavesBothRecordsAndTheReportAndEndsWith0) {
   host::Player_Record.Varn_Player.On_Now = 0;
   data::Player_Db.Igm_Player.Gold_Today = 777;
   Add_Keys(" ");
-  EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
-  EXPECT_TRUE(core::Visit.Departing);
+  EXPECT_EQ(Run_Until_End([] { castle::Depart(); }), 0);
+  EXPECT_TRUE(castle::Visit.Departing);
   std::string varn = Read_File(host::Paths.Player_Dat_Path);
   ASSERT_EQ(varn.size(), 236u);
   EXPECT_EQ(Int32_At(varn, 109), 5555);
@@ -218,9 +218,9 @@ TEST_F(Menus_Test, DepartMeetsTheForestEventOnADrawOf1OrWhenForced) {
                         {2, true, true}};
   for (const Case& c : cases) {
     Install_Fake_Door(" ");
-    core::Visit.Forced_Forest_Event = c.forced;
+    castle::Visit.Forced_Forest_Event = c.forced;
     platform::Forced_Draws = {c.draw, 0};  // the event's own draw: the lesson learned
-    EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
+    EXPECT_EQ(Run_Until_End([] { castle::Depart(); }), 0);
     std::string text = Shown();
     EXPECT_EQ(text.find("Weird Event in the Forest") != std::string::npos, c.event)
         << c.draw << " " << c.forced;
@@ -231,10 +231,10 @@ TEST_F(Menus_Test, DepartMeetsTheForestEventOnADrawOf1OrWhenForced) {
 
 TEST_F(Menus_Test, DepartOfADeadPlayerDrawsNoForestEvent) {
   host::Player_Record.Varn_Player.Dead = 5;
-  core::Visit.Forced_Forest_Event = true;
+  castle::Visit.Forced_Forest_Event = true;
   platform::Forced_Draws.push_back(1);
   Add_Keys(" ");
-  EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
+  EXPECT_EQ(Run_Until_End([] { castle::Depart(); }), 0);
   EXPECT_EQ(platform::Forced_Draws.size(), 1u) << "no draw is made for a dead player";
   std::string text = Shown();
   EXPECT_EQ(text.find("feel assured"), std::string::npos);
@@ -259,7 +259,7 @@ TEST_P(Depart_Question_Test, AskedOnlyOfTheSysopOrOnTheTestBoardWithinTheLimit) 
   data::Player_Db.Igm_Player.Visits_Today = c.visits;
   platform::Forced_Draws.push_back(2);
   Add_Keys("\r\r ");
-  EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
+  EXPECT_EQ(Run_Until_End([] { castle::Depart(); }), 0);
   std::string text = Shown();
   std::string both =
       "\r\n  Do you wish to see the Stats Screen? [y/N] No\r\n"
@@ -287,7 +287,7 @@ TEST_F(Menus_Test, DepartYesShowsTheStatsWithTheDepartingHorse) {
   host::Player_Record.Varn_Player.Horse = 1;
   platform::Forced_Draws.push_back(0);
   Add_Keys("y  n ");  // yes, the two pages' MORE, no reports, the last MORE
-  EXPECT_EQ(Run_Until_End([] { core::Depart(); }), 0);
+  EXPECT_EQ(Run_Until_End([] { castle::Depart(); }), 0);
   std::string text = Shown();
   size_t yes = text.find("Do you wish to see the Stats Screen? [y/N] Yes\r\n");
   ASSERT_NE(yes, std::string::npos) << text;

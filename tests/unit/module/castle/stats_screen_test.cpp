@@ -180,7 +180,7 @@ TEST_F(Stats_Screen_Test, HorseAndFairyLines) {
   for (const Case& c : cases) {
     Install_Fake_Door("");
     host::Player_Record.Varn_Player.Horse = c.horse;
-    core::Visit.Departing = c.departing;
+    castle::Visit.Departing = c.departing;
     host::Node_Info.Has_Fairy = c.fairy;
     auto page = Show()[0];
     std::string row18 = At(page, 18, 1), row19 = At(page, 19, 1);
@@ -211,9 +211,9 @@ TEST_F(Stats_Screen_Test, PageTwoGainsLossesUsesAndFlags) {
   data::Player_Db.Igm_Player.Forest_Today = 1234;
   data::Player_Db.Igm_Player.Fairy_Granted_Today = true;
   data::Player_Db.Igm_Player.Killed_Today = true;
-  core::Visit.Ghost_Uses = 3;
-  core::Visit.Ogre_Uses = 0;
-  core::Visit.Vampire_Uses = 5;
+  castle::Visit.Ghost_Uses = 3;
+  castle::Visit.Ogre_Uses = 0;
+  castle::Visit.Vampire_Uses = 5;
   host::Player_Record.Varn_Player.Dead = 5;
   auto page = Show()[1];
   EXPECT_EQ(Left(page, 1, 36), "    Aldric's Misc. IGM Stats ...");

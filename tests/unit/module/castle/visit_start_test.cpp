@@ -13,6 +13,7 @@
 #include "host/paths.h"
 #include "host/player_record.h"
 #include "module/castle/death.h"
+#include "module/castle/pronouns.h"
 #include "platform/process/run_log.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/door_kit.h"
@@ -74,7 +75,7 @@ class Visit_Start : public test_support::Door_Test {
     data::Player_Db.Igm_Record_No = 0;
     data::Player_Db.Database_Current = false;
     data::Config.Igm_Config = data::Igm_Config_Rec{};
-    core::Visit.Female = core::Visit.Departing = core::Visit.Forced_Forest_Event = false;
+    castle::Visit.Departing = castle::Visit.Forced_Forest_Event = false;
     castle::Death.Player_Is_Dead = false;
     castle::Death.Death_Code = 0;
   }
@@ -82,7 +83,7 @@ class Visit_Start : public test_support::Door_Test {
   // after the given keys; the text the player saw.
   std::string Visit(int record, const std::string& keys = "\r\r\r\r") {
     New_Run(record, keys);
-    EXPECT_EQ(test_support::Run_Until_End([] { core::Start_Visit(); }), 0);
+    EXPECT_EQ(test_support::Run_Until_End([] { castle::Start_Visit(); }), 0);
     return Strip_Ansi(Door_Output());
   }
   uint8_t Visits_Of(const std::string& real) {
@@ -153,7 +154,7 @@ TEST_F(Visit_Start, StepsRunInTheirOrder) {
     std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   }
   New_Run(1, "\r");
-  ASSERT_EQ(test_support::Run_Until_End([] { core::Prepare_Visit(); }), -1);
+  ASSERT_EQ(test_support::Run_Until_End([] { castle::Prepare_Visit(); }), -1);
   std::string text = Strip_Ansi(Door_Output());
   const char* steps[] = {
       "   You are running The Drevmoor Castle VARN IGM. ",
@@ -165,11 +166,11 @@ TEST_F(Visit_Start, StepsRunInTheirOrder) {
   };
   EXPECT_EQ(test_support::First_Out_Of_Order(text, steps), "");
   EXPECT_EQ(host::Player_Record.Varn_Player.Gold, 600);
-  EXPECT_FALSE(core::Visit.Female);
+  EXPECT_FALSE(castle::Is_Female());
   EXPECT_EQ(data::Player_Db.Igm_Player.Real_Name, "Jane Doe");
   EXPECT_EQ(data::Player_Db.Igm_Player.Player_Num, 1);
-  EXPECT_FALSE(core::Over_Daily_Limit());
-  EXPECT_FALSE(core::Visit.Forced_Forest_Event);
+  EXPECT_FALSE(castle::Over_Daily_Limit());
+  EXPECT_FALSE(castle::Visit.Forced_Forest_Event);
   EXPECT_FALSE(test_support::File_There(Scratch_Module_Dir() + "DREV-USE.TXX"));
 }
 
@@ -192,8 +193,8 @@ TEST_F(Visit_Start, FemaleFlagTimeLimitAndAuthor) {
   host::Node_Info.Info_Minutes = 240;
   door::Session.Door_Time_Limit = 180;
   platform::Settings.Author_Setting = "";
-  ASSERT_EQ(test_support::Run_Until_End([] { core::Prepare_Visit(); }), -1);
-  EXPECT_TRUE(core::Visit.Female);
+  ASSERT_EQ(test_support::Run_Until_End([] { castle::Prepare_Visit(); }), -1);
+  EXPECT_TRUE(castle::Is_Female());
   EXPECT_EQ(door::Session.Door_Time_Limit, 240);
   EXPECT_EQ(door::Session.Door_Author, "the Drevmoor project team");
 }
@@ -218,7 +219,7 @@ TEST_F(Visit_Start, TheOpeningScreenGoesOutBeforeTheDatabaseIsTouched) {
                                   test_support::File_There(Scratch_Module_Dir() + "DREVBACK.DAT");
     return true;
   };
-  ASSERT_EQ(test_support::Run_Until_End([] { core::Prepare_Visit(); }), -1);
+  ASSERT_EQ(test_support::Run_Until_End([] { castle::Prepare_Visit(); }), -1);
   EXPECT_NE(sent.find("You are running"), std::string::npos);
   EXPECT_FALSE(database_there_at_opening);
   EXPECT_TRUE(test_support::File_There(db));
@@ -235,7 +236,7 @@ TEST_F(Visit_Start, TheStartAndTheCountGoToTheRunLogInOneAppend) {
   platform::Set_Run_Mode("visit", 1);
   platform::Hold_Run_Log();
   New_Run(1, "\r");
-  ASSERT_EQ(test_support::Run_Until_End([] { core::Prepare_Visit(); }), -1);
+  ASSERT_EQ(test_support::Run_Until_End([] { castle::Prepare_Visit(); }), -1);
   ASSERT_EQ(appends.size(), 1u);
   const char* lines[] = {"visit: start: player \"Knight\" (record 1)", "visit: visit counted: 1 of 3 allowed today"};
   EXPECT_EQ(test_support::First_Out_Of_Order(appends[0], lines), "");
