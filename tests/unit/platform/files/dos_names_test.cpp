@@ -134,18 +134,6 @@ TEST_F(Dos_Names_Test, FullNativePathIsTheAbsoluteFileANameStandsFor) {
   EXPECT_EQ(platform::Full_Native_Path("./odd\\name", platform::Name_Form::native), here + "odd\\name");
 }
 
-// The module's directory: everything up to and including the last separator of the program's
-// path, the file name left out.
-TEST_F(Dos_Names_Test, ProgramDirectoryIsTheProgramPathUpToItsLastSeparator) {
-  const std::string path = platform::Program_Path();
-  const std::string directory = platform::Program_Directory();
-  ASSERT_FALSE(directory.empty());
-  EXPECT_EQ(directory.back(), '/');
-  EXPECT_EQ(path.rfind(directory, 0), 0u) << path;
-  EXPECT_EQ(path.find('/', directory.size()), std::string::npos) << path;
-  EXPECT_LT(directory.size(), path.size()) << path;
-}
-
 TEST_F(Dos_Names_Test, FailFileReportsOnceAndEndsThroughTheExitSteps) {
   static std::vector<std::string> messages;
   static int steps_run;

@@ -16,7 +16,11 @@ TEST(Process_Identity_Test, ProgramPathNamesTheRunningExecutable) {
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path[0], '/');
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(platform::Program_Directory(), path.substr(0, path.find_last_of('/') + 1));
+  // The module's directory: everything up to and including the last separator, the file
+  // name left out.
+  const std::string directory = platform::Program_Directory();
+  EXPECT_EQ(directory, path.substr(0, path.find_last_of('/') + 1));
+  EXPECT_LT(directory.size(), path.size()) << path;
 }
 
 // The identity is kept for the run; a forked child works out its own.
