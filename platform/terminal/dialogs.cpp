@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/dos_errors.h"
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/signals.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/screen_buffer.h"
@@ -150,11 +150,9 @@ std::vector<std::string> Text_Lines(std::string_view text, size_t width) {
 
 void Defer_File_Error(const std::string& message) { Dialogs.deferred_errors.push_back(message); }
 
-void Dialogs_Before_Final_Exit() {
-  void (*previous)() = Dialogs.previous_before_final_exit;
-  End_Dialogs();
-  if (previous != nullptr) previous();
-}
+// While the dialogs are on the screen, a file error waits until the screen is given back, and
+// every end closes them first.
+constexpr platform::Hooks Dialog_Hooks{.show_file_error = Defer_File_Error, .close_screen = End_Dialogs};
 
 // True when the size changed since the last look. Without a terminal to ask, the
 // screen is taken to be the 80 x 25 it is meant to be.
@@ -531,10 +529,7 @@ void Start_Dialogs() {
   platform::Install_Signal_Handlers();
   platform::Raw_Mode_On();
   Dialogs.started = true;
-  Dialogs.previous_before_final_exit = platform::Before_Final_Exit;
-  Dialogs.previous_report_file_error = platform::Report_File_Error;
-  platform::Before_Final_Exit = Dialogs_Before_Final_Exit;
-  platform::Report_File_Error = Defer_File_Error;
+  platform::Push_Hooks(Dialog_Hooks);
   Look_At_Size();
   if (Dialogs.rows > Screen_Rows) platform::Screen_Limit_Scrolling(true);
   platform::Screen_Set_Colours(Plain_Colours.foreground, Plain_Colours.background);
@@ -547,14 +542,10 @@ void End_Dialogs() {
   Dialogs.started = false;
   platform::Screen_Give_Back();
   platform::Give_Terminal_Back();
-  if (platform::Before_Final_Exit == Dialogs_Before_Final_Exit)
-    platform::Before_Final_Exit = Dialogs.previous_before_final_exit;
-  if (platform::Report_File_Error == Defer_File_Error)
-    platform::Report_File_Error = Dialogs.previous_report_file_error;
+  platform::Pop_Hooks(Dialog_Hooks);
   std::vector<std::string> errors;
   errors.swap(Dialogs.deferred_errors);
-  for (const std::string& message : errors)
-    if (platform::Report_File_Error != nullptr) platform::Report_File_Error(message);
+  for (const std::string& message : errors) platform::Show_File_Error(message);
 }
 
 void Fit_Screen_To_Terminal() { Keep_Screen_Fitting(); }

@@ -47,8 +47,6 @@ struct Dialog_State {
   bool started = false;
   int columns = 0, rows = 0;     // the terminal's size when last looked at
   std::vector<std::string> deferred_errors;  // file errors' lines, shown once the screen is given back
-  void (*previous_before_final_exit)() = nullptr;
-  void (*previous_report_file_error)(const std::string& message) = nullptr;
   // Where keys and the terminal's size come from; tests put fakes here.
   int (*read_key)(int timeout_ms) = platform::Read_Key;
   bool (*terminal_size)(int& columns, int& rows) = platform::Terminal_Size;

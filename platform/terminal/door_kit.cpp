@@ -15,6 +15,7 @@
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/random.h"
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
@@ -83,13 +84,6 @@ constexpr std::array<std::array<Sgr_Bytes, 8>, 16> Colour_Pair_Sequences = [] {
   }
   return table;
 }();
-
-// Hooks of the platform layer as they were before the kit put its own in place.
-void (*previous_before_wait)() = nullptr;
-void (*previous_after_wait)() = nullptr;
-void (*previous_before_final_exit)() = nullptr;
-void (*previous_report_file_error)(const std::string&) = nullptr;
-bool hooks_installed = false;
 
 std::string Decimal(int n) { return std::to_string(n); }
 
@@ -208,14 +202,12 @@ void Move_To_Next_Line() {
   Start_Row(1);
 }
 
+extern const platform::Hooks Kit_Hooks;
+
 // Output goes out before a wait that waits.
-void Kit_Before_Wait() {
-  if (previous_before_wait) previous_before_wait();
-  Door_Flush();
-}
+void Kit_Before_Wait() { Door_Flush(); }
 
 void Kit_After_Wait() {
-  if (previous_after_wait) previous_after_wait();
   if (detail::kit.started && !detail::kit.test_run && !detail::kit.hung_up && platform::Hang_Up_Seen()) detail::Line_Died();
 }
 
@@ -240,12 +232,11 @@ void Kit_Before_Final_Exit() {
     k.raw_mode = false;
     platform::Give_Terminal_Back();
   }
-  if (!k.deferred_error.empty() && previous_report_file_error) {
+  if (!k.deferred_error.empty()) {
     std::string message;
     message.swap(k.deferred_error);
-    previous_report_file_error(message);
+    platform::Pass_File_Error_On(Kit_Hooks, message);
   }
-  if (previous_before_final_exit) previous_before_final_exit();
 }
 
 void Kit_Report_File_Error(const std::string& message) {
@@ -266,9 +257,14 @@ void Kit_Report_File_Error(const std::string& message) {
       shown && (Session.Door_Local || !k.connection_open) && !k.test_run && isatty(2) == 1;
   if (same_terminal)
     k.deferred_error = message;
-  else if (previous_report_file_error)
-    previous_report_file_error(message);
+  else
+    platform::Pass_File_Error_On(Kit_Hooks, message);
 }
+
+const platform::Hooks Kit_Hooks{.before_wait = Kit_Before_Wait,
+                                .after_wait = Kit_After_Wait,
+                                .show_file_error = Kit_Report_File_Error,
+                                .close_screen = Kit_Before_Final_Exit};
 
 bool Use_Utf8(bool ask_terminal) {
   switch (platform::Settings.Charset_Setting) {
@@ -396,27 +392,9 @@ void Refresh_Status_Line() {
   if (kit.status_line && Status_Text() != kit.shown_status) Draw_Status_Line();
 }
 
-void Install_Hooks() {
-  if (hooks_installed) return;
-  hooks_installed = true;
-  previous_before_wait = platform::Before_Wait;
-  previous_after_wait = platform::After_Wait;
-  previous_before_final_exit = platform::Before_Final_Exit;
-  previous_report_file_error = platform::Report_File_Error;
-  platform::Before_Wait = Kit_Before_Wait;
-  platform::After_Wait = Kit_After_Wait;
-  platform::Before_Final_Exit = Kit_Before_Final_Exit;
-  platform::Report_File_Error = Kit_Report_File_Error;
-}
+void Install_Hooks() { platform::Push_Hooks(Kit_Hooks); }
 
-void Remove_Hooks() {
-  if (!hooks_installed) return;
-  hooks_installed = false;
-  platform::Before_Wait = previous_before_wait;
-  platform::After_Wait = previous_after_wait;
-  platform::Before_Final_Exit = previous_before_final_exit;
-  platform::Report_File_Error = previous_report_file_error;
-}
+void Remove_Hooks() { platform::Pop_Hooks(Kit_Hooks); }
 
 }  // namespace detail
 

@@ -10,7 +10,7 @@
 
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
-#include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/terminal.h"
@@ -27,7 +27,6 @@ int column = 1, row = 1;
 int foreground = 7, background = 0;
 bool blink = false;
 bool wrap_pending = false;  // after the 80th column, as a terminal defers its wrap
-bool hooks_set = false;
 Screen_Buffer cells;
 
 bool Send_To_Terminal(std::string_view bytes, bool last) {
@@ -37,13 +36,14 @@ bool Send_To_Terminal(std::string_view bytes, bool last) {
 // PC colour numbers (blue 1, red 4) in the order of the ANSI colours (red 1, blue 4).
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// From the first output on, the gathered output goes out before a wait, and the end's
-// restore step writes it before it gives the terminal back.
+// Output that is gathered goes out before a wait, and the end's restore step writes it
+// before it gives the terminal back.
+constexpr Hooks Screen_Hooks{.before_wait = Screen_Flush};
+
 void Start_Gathering() {
-  if (hooks_set) return;
-  Restore_Terminal = Give_Terminal_Back;
-  Screen_Before_Wait = Screen_Flush;
-  hooks_set = true;
+  if (!pending.empty()) return;
+  Push_Hooks(Screen_Hooks);
+  Give_Terminal_Back_At_End();
 }
 
 void Flush_If_Full() {

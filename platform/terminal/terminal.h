@@ -26,8 +26,11 @@ void Output_Is_Callers_Line();
 // The one restore step of every end, run by the exit steps last (and by the door kit and the
 // dialogs as they close): the local screen's gathered output, then the bytes that undo what
 // is still changed (to the local terminal only, even after a hang-up was noted), then the
-// terminal's settings as they were found. Does nothing the second time.
+// terminal's settings as they were found. Sends only what is still to undo.
 void Give_Terminal_Back();
+// From now on every end gives the terminal back (its hook in the registry): the terminal calls
+// it as soon as it changes anything, the local screen when it first gathers output.
+void Give_Terminal_Back_At_End();
 
 enum Read_Result : int { Read_Timeout = -1, Read_Hang_Up = -2 };
 // One byte of standard input (0-255), Read_Timeout, or Read_Hang_Up (end of input,
