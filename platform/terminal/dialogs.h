@@ -1,6 +1,7 @@
-// The text-mode dialog toolkit of the sysop commands and the editor: framed windows on
-// the local 80 x 25 screen (message, yes/no, OK/cancel, a text or number field), and the
-// start and end that give the terminal back.
+// The text-mode dialog toolkit of the sysop commands and the editor, on the local 80 x 25
+// screen: its session, start and end (dialog_session.cpp), the framed window
+// (dialog_window.cpp), the dialogs of buttons (dialog_buttons.cpp) and of a text or number
+// field (dialog_field.cpp).
 #pragma once
 #include <cstdint>
 #include <optional>

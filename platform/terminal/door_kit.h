@@ -1,6 +1,6 @@
-// The door kit: the caller's connection (the program's standard streams), the exact
-// ECMA-48 bytes of every text, colour and cursor operation, key input, the caller's time
-// limit and the inactivity limit, the local status line and the end of a door run.
+// The door kit's interface: a door run's session (door_session.cpp), what it sends the caller
+// (door_output.cpp), its local status line (door_status_line.cpp), the caller's keys
+// (door_input.cpp) and the caller's limits (door_limits.cpp).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -77,8 +77,6 @@ void Door_Clear_To_Eol();
 void Door_Goto_XY(int column, int row);
 int Door_Where_X();  // the cursor column the kit has sent to, 1-based
 int Door_Where_Y();  // the row, 1-based
-// "^\" and two hexadecimal digits set background and foreground; white on black after.
-void Door_Write_Caret_Coded(std::string_view text);
 void Door_Show_Status_Line();
 
 // The next key (Enter is 13). Ends the program on a hang-up, on the caller's time limit

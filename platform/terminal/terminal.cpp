@@ -108,8 +108,6 @@ void Reset_Terminal_For_Test() {
   ctrl_c_stops = false;
 }
 
-bool Stdin_Is_Terminal() { return isatty(0) == 1; }
-
 bool Stdin_Is_Socket() {
   struct stat st {};
   return fstat(0, &st) == 0 && S_ISSOCK(st.st_mode);
