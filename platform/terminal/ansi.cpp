@@ -1,20 +1,9 @@
-// The sequences are built into a small buffer of their own, numbers in decimal; a number too
-// long for the buffer is cut, which no screen position comes near.
+// The sequences are built into a small buffer of their own, numbers in decimal.
 #include "platform/terminal/ansi.h"
 
 #include <charconv>
 
 namespace platform {
-
-Ansi_Bytes& Ansi_Bytes::operator+=(std::string_view part) {
-  for (char c : part) *this += c;
-  return *this;
-}
-
-Ansi_Bytes& Ansi_Bytes::operator+=(char c) {
-  if (size < sizeof bytes) bytes[size++] = c;
-  return *this;
-}
 
 namespace {
 
@@ -27,8 +16,7 @@ Ansi_Bytes& operator<<(Ansi_Bytes& sequence, int number) {
 
 // ESC "[", two numbers with ";" between them, and the final letter.
 Ansi_Bytes Sequence_Of_Two(int first, int second, char final) {
-  Ansi_Bytes sequence;
-  sequence += "\x1b[";
+  Ansi_Bytes sequence("\x1b[");
   sequence << first;
   sequence += ';';
   sequence << second;
@@ -36,31 +24,24 @@ Ansi_Bytes Sequence_Of_Two(int first, int second, char final) {
   return sequence;
 }
 
+// The colour's digit in the ANSI order, put in place of the 0 just before the sequence's end.
+Ansi_Bytes With_Colour(Ansi_Bytes sgr, int colour) {
+  sgr.bytes[sgr.size - 2] = static_cast<char>('0' + Ansi_Colour_Of_Pc[colour & 7]);
+  return sgr;
+}
+
 char Digit(int value) { return static_cast<char>('0' + value); }
 
 }  // namespace
 
 Ansi_Bytes Door_Foreground(int colour) {
-  Ansi_Bytes sgr;
-  sgr += "\x1b[";
-  if (colour >= 8) sgr += ";1";
-  sgr += ";3";
-  sgr += Digit(Ansi_Colour_Of_Pc[colour & 7]);
-  sgr += 'm';
-  return sgr;
+  return With_Colour(Ansi_Bytes(colour >= 8 ? "\x1b[;1;30m" : "\x1b[;30m"), colour);
 }
 
-Ansi_Bytes Door_Background(int colour) {
-  Ansi_Bytes sgr;
-  sgr += "\x1b[4";
-  sgr += Digit(Ansi_Colour_Of_Pc[colour & 7]);
-  sgr += 'm';
-  return sgr;
-}
+Ansi_Bytes Door_Background(int colour) { return With_Colour(Ansi_Bytes("\x1b[40m"), colour); }
 
 Ansi_Bytes Screen_Colours(int foreground, int background, bool blink) {
-  Ansi_Bytes sgr;
-  sgr += "\x1b[0;";
+  Ansi_Bytes sgr("\x1b[0;");
   if (foreground >= 8) sgr += "1;";
   if (blink) sgr += "5;";
   sgr += '3';
@@ -76,8 +57,7 @@ Ansi_Bytes Cursor_To(int row, int column) { return Sequence_Of_Two(row, column, 
 Ansi_Bytes Door_Cursor_To(int row, int column) { return Sequence_Of_Two(row, column, 'f'); }
 
 Ansi_Bytes Cursor_To_Column(int column) {
-  Ansi_Bytes sequence;
-  sequence += "\x1b[";
+  Ansi_Bytes sequence("\x1b[");
   sequence << column;
   sequence += 'G';
   return sequence;

@@ -4,6 +4,7 @@
 // these, the colours, the scroll region and a hidden cursor outlast the sequence: the terminal's
 // end undoes just those (terminal_changes.h).
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -16,12 +17,23 @@ constexpr int Screen_Rows = 25;
 // and 4 in ANSI, red the other way round.
 constexpr int Ansi_Colour_Of_Pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The bytes of one sequence (or a few), made without a string of their own.
+// The bytes of one sequence (or a few), made without a string of their own; what does not fit
+// is cut, which no screen position comes near.
 struct Ansi_Bytes {
-  char bytes[32] = {};
+  char bytes[32];
   size_t size = 0;
-  Ansi_Bytes& operator+=(std::string_view part);
-  Ansi_Bytes& operator+=(char c);
+  Ansi_Bytes() = default;
+  explicit Ansi_Bytes(std::string_view start) : size(std::min(start.size(), sizeof bytes)) {
+    start.copy(bytes, size);
+  }
+  Ansi_Bytes& operator+=(char c) {
+    if (size < sizeof bytes) bytes[size++] = c;
+    return *this;
+  }
+  Ansi_Bytes& operator+=(std::string_view part) {
+    for (char c : part) *this += c;
+    return *this;
+  }
   operator std::string_view() const { return std::string_view(bytes, size); }
 };
 
