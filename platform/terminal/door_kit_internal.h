@@ -63,8 +63,7 @@ void Drop_All_Output();
 // ---- The local status line (door_status_line.cpp) ----
 int Bottom_Row();  // 24 while the status line holds row 25
 void Open_Local_Screen();
-void Draw_Status_Line();
-void Refresh_Status_Line();  // redraws only when its text changed
+void Refresh_Status_Line();  // draws it again only when its text changed
 // A clear of the local screen: the cursor homed and the status line drawn again.
 void Status_Line_After_Clear();
 // The end: the status line goes and the local terminal has its whole screen again.

@@ -45,6 +45,17 @@ std::string Status_Text() {
   return line += right;
 }
 
+// The cursor saved, the bottom row's text in black on light grey, the cursor back.
+void Draw_Status_Line() {
+  if (!kit.status_line || kit.hung_up) return;
+  kit.shown_status = Status_Text();
+  kit.output += platform::Save_Cursor;
+  kit.output += platform::Cursor_To(Status_Row, 1);
+  kit.output += platform::Screen_Colours(Black, Light_Grey, false);
+  platform::Append_Terminal_Safe(kit.shown_status, kit.local_utf8, false, kit.output);
+  detail::Emit(platform::Restore_Cursor);
+}
+
 }  // namespace
 
 namespace detail {
@@ -65,17 +76,6 @@ void Open_Local_Screen() {
   bytes += platform::Cursor_Home;
   Emit(bytes);
   Draw_Status_Line();
-}
-
-// The cursor saved, the bottom row's text in black on light grey, the cursor back.
-void Draw_Status_Line() {
-  if (!kit.status_line || kit.hung_up) return;
-  kit.shown_status = Status_Text();
-  kit.output += platform::Save_Cursor;
-  kit.output += platform::Cursor_To(Status_Row, 1);
-  kit.output += platform::Screen_Colours(Black, Light_Grey, false);
-  platform::Append_Terminal_Safe(kit.shown_status, kit.local_utf8, false, kit.output);
-  Emit(platform::Restore_Cursor);
 }
 
 void Refresh_Status_Line() {
@@ -115,6 +115,6 @@ void Close_Local_Screen() {
 
 }  // namespace detail
 
-void Door_Show_Status_Line() { detail::Draw_Status_Line(); }
+void Door_Show_Status_Line() { Draw_Status_Line(); }
 
 }  // namespace door
