@@ -18,6 +18,7 @@
 
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
+#include "platform/process/exit_steps.h"
 #include "platform/process/hooks.h"
 #include "platform/process/signals.h"
 #include "platform/terminal/local_screen.h"
@@ -156,7 +157,8 @@ void Raw_Mode_Off() {
   if (!raw_on) return;
   tcsetattr(0, TCSANOW, &saved_mode);
   raw_on = 0;
-  Restore_Crash_Handlers();
+  // At the end the crash handlers may stay: with raw mode off they only pass a crash on.
+  if (!Program_Ending()) Restore_Crash_Handlers();
 }
 
 void Let_Ctrl_C_Stop(bool on) { ctrl_c_stops = on; }
