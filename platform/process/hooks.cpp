@@ -1,6 +1,6 @@
-// The registry walks its entries by position, newest first, and reads each entry before it
-// runs it: a hook may pop its own entry (the dialogs close that way) without the walk losing
-// its place among the older ones.
+// The registry walks its entries newest first and finds its place again after each hook: a
+// hook may pop its own entry (the dialogs close that way) or push another without the walk
+// losing its place among the older ones.
 #include "platform/process/hooks.h"
 
 #include <unistd.h>
@@ -17,14 +17,18 @@ namespace {
 
 std::vector<Hooks>& Entries() { return Hooks_Registry.entries; }
 
-// Each entry's hook of one kind, the newest first, up to below (an index; the whole
-// registry by default); a hook that returns true stops the walk.
+// Each entry's hook of one kind, the newest first, from the entry just below the index below
+// (the registry's size for all of them); a hook that returns true stops the walk. After each hook the walk
+// goes on below the entry it ran, wherever that stands by then, or from where it was when
+// the entry is gone.
 template <class Run>
 void Walk_Down(Run run, size_t below) {
-  for (size_t i = std::min(below, Entries().size()); i > 0; --i) {
-    if (i > Entries().size()) continue;  // entries above went while a hook ran
+  size_t i = std::min(below, Entries().size());
+  while (i > 0) {
     const Hooks entry = Entries()[i - 1];
     if (run(entry)) return;
+    const auto at = std::find(Entries().begin(), Entries().end(), entry);
+    i = at != Entries().end() ? static_cast<size_t>(at - Entries().begin()) : std::min(i - 1, Entries().size());
   }
 }
 

@@ -32,6 +32,11 @@ constexpr platform::Hooks Self_Popping{.close_screen = [] {
   trace += "Pc";
   platform::Pop_Hooks(Self_Popping);
 }};
+// Closes by popping an older entry.
+constexpr platform::Hooks Oldest_Popping{.close_screen = [] {
+  trace += "Oc";
+  platform::Pop_Hooks(Oldest);
+}};
 
 class Hooks_Test : public ::testing::Test {
  protected:
@@ -76,13 +81,18 @@ TEST_F(Hooks_Test, EveryEntryOfAKindRunsTheNewestFirstAndTheNewestAloneWhereOneI
   EXPECT_EQ(trace, "1t");
 }
 
-TEST_F(Hooks_Test, AScreenThatPopsItselfWhileClosingLeavesTheOlderOnesToClose) {
+TEST_F(Hooks_Test, EntriesPoppedWhileTheScreensCloseNeitherStopTheWalkNorRunTwice) {
   platform::Push_Hooks(Oldest);
   platform::Push_Hooks(Self_Popping);
   platform::Push_Hooks(Newest);
   platform::Run_Close_Screens();
   EXPECT_EQ(trace, "3cPc1c");
   EXPECT_EQ(platform::Hooks_Registry.entries.size(), 2u);
+  // An entry below the one closing goes: the walk goes on below the closing one, once.
+  trace.clear();
+  platform::Push_Hooks(Oldest_Popping);
+  platform::Run_Close_Screens();
+  EXPECT_EQ(trace, "Oc3c");
 }
 
 // What goes to standard error while fn runs.
