@@ -16,7 +16,7 @@ struct Hooks {
   void (*show_file_error)(const std::string& message) = nullptr;
   void (*close_screen)() = nullptr;        // at the end, after the run log's last line
   void (*give_terminal_back)() = nullptr;  // at the end, after the screens
-  void (*final_exit)(int code) = nullptr;  // ends the process; must not return
+  void (*final_exit)(int code) = nullptr;  // ends the process (a test's leaves by unwinding)
   bool operator==(const Hooks&) const = default;
 };
 

@@ -49,7 +49,8 @@ struct Kit_State {
 extern Kit_State kit;
 
 // ---- Output (door_output.cpp) ----
-// Bytes that leave the kit's cursor where it is, for the next flush.
+// Bytes for the next flush that the cursor's row does not keep (moves to another row, clears,
+// the status line, the kit's notices); the caller keeps the cursor the kit tracks in step.
 void Emit(std::string_view bytes);
 // The cursor came to a row: what is sent on it is kept from here on.
 void Start_Row(int origin);
