@@ -1,7 +1,8 @@
-// Colour-coded text, carried out in one pass: backtick colour codes read as the tilde
-// commands they stand for (the converted text is never built), tilde commands carried out,
-// visible characters written through the sink (the door kit in DREVMOOR, the local screen in
-// DREVEDIT) as they stand in the text. The sinks show control bytes as stand-ins.
+// Colour-coded text in the three dialects of colour codes: backtick colour codes turned into
+// the tilde commands they stand for, tilde commands carried out with the visible characters
+// between them written together, and the door kit's caret colour codes. Everything goes through
+// the sink (the door kit in DREVMOOR, the local screen in DREVEDIT), which shows control bytes
+// as stand-ins.
 #include "display/colour_text.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ std::string_view Backtick_Command(char upper) {
 using platform::Max_Text;
 using platform::Upper_Char;
 
+constexpr int Black = 0, White = 15;
+
 // A colour digit: anything that is no hexadecimal digit counts as 0.
 int Hex_Value(char c) { return platform::Hex_Value(c, 0); }
 
@@ -59,102 +62,47 @@ size_t Command_Length(char letter) {
   }
 }
 
-// A colour-coded text as it is carried out, without being built: the text with each backtick
-// code replaced by its command (while codes are converted), cut at 255 characters. It is
-// read piece by piece, each piece a stretch of the text between two backticks or a code's
-// command.
-struct Coded_Text {
-  std::string_view rest;   // of the text itself
-  bool convert = false;    // backtick codes become commands
-  size_t left = Max_Text;  // characters still to come before the cut
-};
-
-// The next piece; empty only at the end. A backtick that starts no code goes, with the
-// letter after it when that is "B"; the next piece then starts with that letter.
-std::string_view Next_Piece(Coded_Text& text) {
-  while (!text.rest.empty() && text.left > 0) {
-    std::string_view piece;
-    if (!text.convert || text.rest[0] != '`') {
-      piece = text.rest.substr(0, text.convert ? text.rest.find('`') : std::string_view::npos);
-      text.rest.remove_prefix(piece.size());
-    } else {
-      const char next = text.rest.size() > 1 ? Upper_Char(text.rest[1]) : '\0';
-      piece = Backtick_Command(next);
-      text.rest.remove_prefix(!piece.empty() || next == 'B' ? 2 : 1);
-      if (piece.empty()) continue;
-    }
-    if (piece.size() > text.left) piece = piece.substr(0, text.left);
-    text.left -= piece.size();
-    return piece;
-  }
-  return {};
-}
-
-// The text as carried out: at most 255 characters of it, its codes converted while they are on.
-Coded_Text Carried_Out(std::string_view text) {
-  return Coded_Text{text.substr(0, Max_Text), Colour_Text.Colour_Codes_On};
-}
-
-// A place in a coded text: the rest of the piece being read, and the pieces after it.
-struct Reader {
-  std::string_view piece;  // empty only at the end
-  Coded_Text after;
-};
-
-Reader Start_Reading(Coded_Text text) {
-  Reader reader{std::string_view(), text};
-  reader.piece = Next_Piece(reader.after);
-  return reader;
-}
-
-// The character i places after the reading place; past the end a blank, which is neither a
-// digit nor a hexadecimal digit nor a command letter.
-char Peek(const Reader& reader, size_t i) {
-  if (i < reader.piece.size()) return reader.piece[i];
-  i -= reader.piece.size();
-  Coded_Text after = reader.after;
-  for (std::string_view piece = Next_Piece(after); !piece.empty(); piece = Next_Piece(after)) {
-    if (i < piece.size()) return piece[i];
-    i -= piece.size();
-  }
-  return ' ';
-}
-
-void Skip(Reader& reader, size_t n) {
-  while (n > 0 && !reader.piece.empty()) {
-    const size_t here = std::min(n, reader.piece.size());
-    reader.piece.remove_prefix(here);
-    n -= here;
-    if (reader.piece.empty()) reader.piece = Next_Piece(reader.after);
-  }
-}
-
-// The visible characters from the place on up to the next tilde (or the end), in one piece.
-std::string_view Take_Visible(Reader& reader) {
-  const std::string_view run = reader.piece.substr(0, reader.piece.find('~'));
-  Skip(reader, run.size());
-  return run;
-}
-
-// Room for visible characters that run over several pieces (a backtick went from between
-// them): at most the whole carried-out text.
-struct Run_Room {
+// A text of at most 255 characters, kept without a string of its own.
+struct Short_Text {
   char bytes[Max_Text];
   size_t size = 0;
+  void Add(std::string_view piece) {
+    piece = piece.substr(0, Max_Text - size);
+    std::copy(piece.begin(), piece.end(), bytes + size);
+    size += piece.size();
+  }
+  std::string_view View() const { return std::string_view(bytes, size); }
 };
 
-// The visible characters up to the next tilde (or the end): as they stand in one piece, or
-// gathered in room when they run on into the next.
-std::string_view Take_Visible_Run(Reader& reader, Run_Room& room) {
-  const std::string_view run = Take_Visible(reader);
-  if (reader.piece.empty() || reader.piece[0] == '~') return run;
-  room.size = 0;
-  for (std::string_view part = run; !part.empty(); part = Take_Visible(reader)) {
-    std::copy(part.begin(), part.end(), room.bytes + room.size);
-    room.size += part.size();
+// A backtick code becomes its command, "`B" goes, and any other backtick goes alone, the
+// character after it then taken as it comes (so a doubled backtick before a code character
+// leaves that code's command). A result longer than 255 characters is cut.
+Short_Text Convert_Colour_Codes(std::string_view text) {
+  Short_Text converted;
+  while (!text.empty() && converted.size < Max_Text) {
+    const size_t backtick = text.find('`');
+    converted.Add(text.substr(0, backtick));
+    if (backtick == std::string_view::npos) break;
+    const char next = backtick + 1 < text.size() ? Upper_Char(text[backtick + 1]) : '\0';
+    const std::string_view command = Backtick_Command(next);
+    converted.Add(command);
+    text.remove_prefix(backtick + (!command.empty() || next == 'B' ? 2 : 1));
   }
-  return std::string_view(room.bytes, room.size);
+  return converted;
 }
+
+// The text as it is carried out: at most 255 characters of it, converted while codes are on.
+Short_Text Carried_Out(std::string_view text) {
+  text = text.substr(0, Max_Text);
+  if (Colour_Text.Colour_Codes_On) return Convert_Colour_Codes(text);
+  Short_Text as_typed;
+  as_typed.Add(text);
+  return as_typed;
+}
+
+// The character at i of a text; past its end a blank, which is neither a digit nor a
+// hexadecimal digit nor a command letter.
+char At(std::string_view text, size_t i) { return i < text.size() ? text[i] : ' '; }
 
 // The column or row of "~X" and "~Y": the number the leading digits of its two argument
 // characters form (a sign is no digit, so a cursor position never goes negative).
@@ -163,10 +111,10 @@ int Position_Argument(char first, char second) {
   return (first >= '0' && first <= '9') ? Str_To_Int(std::string_view(digits, 2)) : 0;
 }
 
-// Carries out the command the reader is at (a tilde) and moves past it.
-void Run_Tilde_Command(Reader& reader) {
-  const char letter = Upper_Char(Peek(reader, 1));  // a tilde at the end is dropped
-  const char first = Peek(reader, 2), second = Peek(reader, 3);
+// Carries out the command at the start of text (a tilde); gives its length.
+size_t Run_Tilde_Command(std::string_view text) {
+  const char letter = Upper_Char(At(text, 1));  // a tilde at the end is dropped
+  const char first = At(text, 2), second = At(text, 3);
   switch (letter) {
     case 'B': sink::Set_Background(Hex_Value(first)); break;
     case 'C': Apply_Colour_Pair(first, second); break;
@@ -177,62 +125,38 @@ void Run_Tilde_Command(Reader& reader) {
     case 'Z': sink::Clear_To_Eol(); break;
     default: break;  // the tilde alone goes; the next character is ordinary text
   }
-  Skip(reader, Command_Length(letter));
+  return Command_Length(letter);
 }
 
-// Carries out the text in one pass: the commands, and the visible characters between two
-// commands written together. Gives what is still to be written: the whole text when it holds
-// no command, otherwise nothing.
-std::string_view Carry_Out(std::string_view text, Run_Room& room) {
-  Reader reader = Start_Reading(Carried_Out(text));
-  std::string_view run = Take_Visible_Run(reader, room);
-  if (reader.piece.empty()) return run;
-  while (true) {
-    if (!run.empty()) sink::Write(run);
-    if (reader.piece.empty()) return {};
-    Run_Tilde_Command(reader);
-    run = Take_Visible_Run(reader, room);
+// Walks a carried-out text: each stretch of visible characters up to the next tilde goes to
+// visible, each command (a tilde and what follows) to command, which gives its length.
+template <class Visible, class Command>
+void Walk(std::string_view text, Visible visible, Command command) {
+  while (!text.empty()) {
+    const std::string_view run = text.substr(0, text.find('~'));
+    if (!run.empty()) visible(run);
+    text.remove_prefix(run.size());
+    if (!text.empty()) text.remove_prefix(std::min(text.size(), command(text)));
   }
 }
 
-// The visible characters of a carried-out text up to the next command, the commands before
-// them skipped; empty at the end.
-std::string_view Next_Plain_Run(Reader& reader) {
-  while (!reader.piece.empty() && reader.piece[0] == '~') Skip(reader, Command_Length(Peek(reader, 1)));
-  return Take_Visible(reader);
-}
-
-size_t Plain_Length(std::string_view text) {
-  size_t length = 0;
-  Reader reader = Start_Reading(Carried_Out(text));
-  for (std::string_view run = Next_Plain_Run(reader); !run.empty(); run = Next_Plain_Run(reader))
-    length += run.size();
-  return length;
+// Carries out the text: the commands, and the visible characters between two commands
+// written together. Gives what is still to be written: the whole text when it holds no
+// command, otherwise nothing.
+std::string_view Carry_Out(std::string_view text) {
+  if (text.find('~') == std::string_view::npos) return text;
+  Walk(text, sink::Write, Run_Tilde_Command);
+  return {};
 }
 
 }  // namespace
 
-// A backtick code becomes its command, "`B" goes, and any other backtick goes alone, the
-// character after it then taken as it comes (so a doubled backtick before a code character
-// leaves that code's command).
-std::string Convert_Colour_Codes(std::string_view text) {
-  Coded_Text coded{text, true};
-  std::string converted;
-  for (std::string_view piece = Next_Piece(coded); !piece.empty(); piece = Next_Piece(coded))
-    converted += piece;
-  return converted;
-}
-
-std::string Expand_Tilde_Codes(std::string_view text) {
-  Run_Room room;
-  return std::string(Carry_Out(text, room));
-}
-
 std::string Plain_Text(std::string_view text) {
+  const Short_Text carried = Carried_Out(text);
   std::string plain;
-  Reader reader = Start_Reading(Carried_Out(text));
-  for (std::string_view run = Next_Plain_Run(reader); !run.empty(); run = Next_Plain_Run(reader))
-    plain += run;
+  Walk(
+      carried.View(), [&plain](std::string_view run) { plain += run; },
+      [](std::string_view command) { return Command_Length(At(command, 1)); });
   return plain;
 }
 
@@ -247,17 +171,17 @@ void Apply_Colour_Pair(char h1, char h2) {
 }
 
 void Print_Text(std::string_view text) {
-  Run_Room room;
-  sink::Write(Carry_Out(text, room));
+  const Short_Text carried = Carried_Out(text);
+  sink::Write(Carry_Out(carried.View()));
 }
 
 void Print_Line(std::string_view text) {
-  Run_Room room;
-  sink::Write_Line(Carry_Out(text, room));
+  const Short_Text carried = Carried_Out(text);
+  sink::Write_Line(Carry_Out(carried.View()));
 }
 
 void Print_Centred(std::string_view text) {
-  int column = 40 - static_cast<int>(Plain_Length(text)) / 2;
+  int column = 40 - static_cast<int>(Plain_Text(text).size()) / 2;
   if (column < 1) column = 1;  // texts wider than the screen start at its left edge
   sink::Goto_XY(column, sink::Where_Y());
   Print_Line(text);
@@ -268,6 +192,26 @@ void Blank_Lines(int n) {
 }
 
 void Goto_XY(int column, int row) { sink::Goto_XY(column, row); }
+
+void Door_Write_Caret_Coded(std::string_view text) {
+  constexpr int Not_Hex = -1;
+  auto hex = [](char c) { return platform::Hex_Value(c, Not_Hex); };
+  size_t run = 0;  // where the characters not written yet begin
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '^' && i + 3 < text.size() && text[i + 1] == '\\' && hex(text[i + 2]) != Not_Hex &&
+        hex(text[i + 3]) != Not_Hex) {
+      sink::Write(text.substr(run, i - run));
+      sink::Set_Colours(hex(text[i + 3]), hex(text[i + 2]));
+      i += 4;
+      run = i;
+      continue;
+    }
+    ++i;
+  }
+  sink::Write(text.substr(run));
+  sink::Set_Colours(White, Black);
+}
 
 char Get_Key_In_Set(const std::string& allowed) {
   while (true) {

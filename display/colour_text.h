@@ -1,5 +1,6 @@
 // Colour-coded text: backtick colour codes turned into tilde commands, tilde commands
-// carried out, visible characters written. Built twice: door output and the local screen.
+// carried out, visible characters written; and the door kit's caret colour codes. Built
+// twice: door output and the local screen.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,10 +17,12 @@ void Print_Line(std::string_view text);
 void Print_Centred(std::string_view text);
 void Blank_Lines(int n);
 void Goto_XY(int column, int row);
-std::string Convert_Colour_Codes(std::string_view text);
-std::string Expand_Tilde_Codes(std::string_view text);
 std::string Plain_Text(std::string_view text);
 void Apply_Colour_Pair(char h1, char h2);
+// The door kit's caret colour codes: "^\" and two hexadecimal digits set the background
+// (the first) and the foreground (the second); other characters are text. White on black is in
+// force after the text.
+void Door_Write_Caret_Coded(std::string_view text);
 char Get_Key_In_Set(const std::string& allowed);
 // Local build only.
 void Print_At(int column, int row, std::string_view text);

@@ -1,6 +1,6 @@
 // The door build's output: every operation of the display layer goes to the door kit,
-// which sends the ECMA-48 bytes to the caller, mirrors them locally and shows control
-// bytes inside texts as stand-ins.
+// which sends the ECMA-48 bytes to the caller (this terminal, for a local caller) and shows
+// control bytes inside texts as stand-ins.
 #include "display/screen_sink.h"
 
 #include "platform/terminal/door_kit.h"

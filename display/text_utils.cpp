@@ -18,12 +18,6 @@ const char* const Month_Names[13] = {"",        "January",  "February", "March",
                                      "May",     "June",     "July",     "August", "September",
                                      "October", "November", "December"};
 
-int Clamp_Width(int width) {
-  if (width < 0) return 0;
-  if (width > static_cast<int>(platform::Max_Text)) return static_cast<int>(platform::Max_Text);
-  return width;
-}
-
 std::string Two_Digits(int value) {
   std::string s = Int_To_Str(value);
   return s.size() < 2 ? "0" + s : s;
@@ -73,15 +67,8 @@ std::string Upper_Str(std::string text) { return platform::Upper_Ascii(std::move
 
 std::string Lower_Str(std::string text) { return platform::Lower_Ascii(std::move(text)); }
 
-std::string Pad_Right(const std::string& text, int width, char fill) {
-  const size_t w = static_cast<size_t>(Clamp_Width(width));
-  std::string result(w, fill);
-  result.replace(0, std::min(w, text.size()), text, 0, std::min(w, text.size()));
-  return result;
-}
-
 std::string Pad_Left(const std::string& text, int width, char fill) {
-  const size_t w = static_cast<size_t>(Clamp_Width(width));
+  const size_t w = platform::Field_Width(width);
   if (text.size() > w) return text.substr(0, w);
   return std::string(w - text.size(), fill) + text;
 }

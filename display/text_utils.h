@@ -12,7 +12,6 @@ std::string Int_To_Comma_Str(int32_t value);
 int32_t Str_To_Int(std::string_view text);
 std::string Upper_Str(std::string text);
 std::string Lower_Str(std::string text);
-std::string Pad_Right(const std::string& text, int width, char fill);
 std::string Pad_Left(const std::string& text, int width, char fill);
 std::string Time_Text();
 std::string Date_Text();

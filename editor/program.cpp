@@ -23,8 +23,8 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/record_files.h"
 #include "platform/files/whole_files.h"
-#include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/help_words.h"
 #include "platform/process/process_identity.h"
 #include "platform/process/settings.h"
@@ -154,7 +154,7 @@ int Drevedit_Main(int argc, char** argv) {
   platform::Place_Drive_Table(platform::Program_Directory());
   // A signal that arrives during a wait ends the run when the wait is over, not at the
   // next key.
-  platform::After_Wait = platform::End_If_Stopped;
+  platform::Push_Hooks({.after_wait = platform::End_If_Stopped});
   dialogs::Start_Dialogs();
   display::Colour_Text.Colour_Codes_On = true;
 

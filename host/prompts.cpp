@@ -23,7 +23,7 @@ void More_Prompt() {
   const int column = door::Door_Where_X();
   const int row = door::Door_Where_Y();
 
-  door::Door_Write_Caret_Coded("^\\02  <^\\0AMORE^\\02>");
+  display::Door_Write_Caret_Coded("^\\02  <^\\0AMORE^\\02>");
   door::Door_Set_Colours(foreground, background);
   door::Door_Goto_XY(column, row);
   door::Door_Show_Status_Line();

@@ -22,8 +22,8 @@
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/run_log_file.h"
-#include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/help_words.h"
 #include "platform/process/process_identity.h"
 #include "platform/process/run_log.h"
@@ -63,7 +63,7 @@ void Begin_Mode(const std::string& mode, const std::string& details = "", bool h
   if (hold_run_log) platform::Hold_Run_Log();
   platform::Log_Run_Start(details);
   platform::Let_Ctrl_C_Stop(true);
-  platform::After_Wait = platform::End_If_Stopped;
+  platform::Push_Hooks({.after_wait = platform::End_If_Stopped});
 }
 
 [[noreturn]] void Show_Usage();

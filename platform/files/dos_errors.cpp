@@ -11,6 +11,7 @@
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/process_identity.h"
+#include "platform/process/hooks.h"
 #include "platform/process/run_log.h"
 
 namespace platform {
@@ -62,11 +63,6 @@ const char* Description_Of(int code) {
 
 namespace {
 
-void Report_To_Standard_Error(const std::string& message) {
-  std::string line = message + (isatty(2) ? "\r\n" : "\n");  // the terminal may be raw
-  (void)!write(2, line.data(), line.size());
-}
-
 std::string Program_Label() {
   std::string path = Program_Path();
   size_t slash = path.find_last_of('/');
@@ -77,7 +73,6 @@ std::string Program_Label() {
 
 }  // namespace
 
-void (*Report_File_Error)(const std::string& message) = Report_To_Standard_Error;
 
 void Fail_File(int code, const char* operation, const std::string& name) {
   if (code == Dos_Ok) code = Dos_Read_Error;  // a failure must never end with success
@@ -86,7 +81,7 @@ void Fail_File(int code, const char* operation, const std::string& name) {
   std::string message = Program_Label() + ": error " + std::to_string(code) + " (" + Description_Of(code) +
                         ") " + operation + " " + full_path;
   Log_File_Error(code, Description_Of(code), operation, full_path);
-  if (Report_File_Error != nullptr) Report_File_Error(message);
+  Show_File_Error(message);
   End_Program(code);
 }
 
@@ -94,7 +89,7 @@ void Fail_Drive(const std::string& problem) {
   const std::string what = "error " + std::to_string(Dos_Invalid_Drive) + " (" + Description_Of(Dos_Invalid_Drive) + "): ";
   Note_Run_End(Run_End::File_Error);
   Log_Event("file " + what + problem);
-  if (Report_File_Error != nullptr) Report_File_Error(Program_Label() + ": " + what + problem);
+  Show_File_Error(Program_Label() + ": " + what + problem);
   End_Program(Dos_Invalid_Drive);
 }
 

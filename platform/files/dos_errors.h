@@ -29,12 +29,11 @@ const char* Description_Of(int code);
 
 // A file error that nothing handles: ends the program through its exit steps with a
 // one-line message naming the operation and the file (its full native path, the one that
-// was tried), and the DOS code as exit code.
+// was tried), and the DOS code as exit code. The message goes where the hooks show file
+// errors (Show_File_Error): standard error, or the caller's screen in a door run.
 [[noreturn]] void Fail_File(int code, const char* operation, const std::string& name);
 // A name whose drive letter cannot be mapped (Drive_Problem says why): ends the program the
 // same way, with Dos_Invalid_Drive, before anything is looked up or made under that name.
 [[noreturn]] void Fail_Drive(const std::string& problem);
-// Where that message goes: standard error by default; the door kit sends it to the caller.
-extern void (*Report_File_Error)(const std::string& message);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/process/hooks.h"
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
 
@@ -50,10 +51,6 @@ uint64_t System_Monotonic_Ms() {
 
 Clock_Sources Clock{System_Now, System_Monotonic_Ms, System_Sleep_Ms};
 
-void (*Screen_Before_Wait)() = nullptr;
-void (*Before_Wait)() = nullptr;
-void (*After_Wait)() = nullptr;
-
 Date_Time Now() { return Clock.now ? Clock.now() : System_Now(); }
 
 uint64_t Monotonic_Ms() { return Clock.monotonic_ms ? Clock.monotonic_ms() : System_Monotonic_Ms(); }
@@ -77,12 +74,10 @@ void Delay_Ms(int ms) {
   // Only a wait that really waits shows what was written first: one scaled to nothing
   // leaves the output gathered for the next write.
   if (wait > 0) {
-    // What the sysop's screen shows must be there during the wait.
-    if (Screen_Before_Wait != nullptr) Screen_Before_Wait();
-    if (Before_Wait != nullptr) Before_Wait();
+    Run_Before_Wait();  // what the screen shows must be there during the wait
     Sleep_Raw(wait);
   }
-  if (After_Wait != nullptr) After_Wait();
+  Run_After_Wait();
 }
 
 void Sleep_Unscaled_Ms(int ms) { Sleep_Raw(ms); }

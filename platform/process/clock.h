@@ -24,16 +24,12 @@ uint64_t Monotonic_Ms();
 // The system's own monotonic tick count, which tests never replace: for waits on the
 // terminal and for the file layer's test switch, which must keep real time.
 uint64_t System_Monotonic_Ms();
-// A plain wait, multiplied by Delay_Scale. A wait that really waits runs Screen_Before_Wait
-// and then Before_Wait first (the local screen and the door kit flush their output there;
-// before a wait scaled to nothing the output stays gathered for the next write); every wait
-// runs After_Wait afterwards (it checks for a hang-up).
+// A plain wait, multiplied by Delay_Scale. A wait that really waits runs the registry's
+// before-wait hooks first (the local screen and the door kit flush their output there; before
+// a wait scaled to nothing the output stays gathered for the next write); every wait runs the
+// after-wait hooks afterwards (they look for a hang-up or a stop).
 void Delay_Ms(int ms);
 // A wait that is not a plain wait (lock polling): never scaled.
 void Sleep_Unscaled_Ms(int ms);
-
-extern void (*Screen_Before_Wait)();  // set by the local screen when it first gathers output
-extern void (*Before_Wait)();
-extern void (*After_Wait)();
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The rules of DOS texts that every layer follows: letters change case only from A to Z
-// (bytes above 127 never do), a text holds at most 255 characters, a line ends in CR, LF
-// or CR LF, hexadecimal digits come in either letter case, a field of fixed width is padded
-// with blanks, and control bytes are shown as a stand-in.
+// (bytes above 127 never do), a text holds at most 255 characters, a fixed-width field is
+// filled with blanks, a line ends in CR, LF or CR LF, hexadecimal digits come in either letter
+// case, and control bytes are shown as a stand-in.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -50,15 +50,19 @@ inline std::string Controls_Shown(std::string text) {
   return text;
 }
 
-// The text in a field of exactly width characters: cut there, or padded with blanks.
-inline std::string Padded(std::string_view text, size_t width) {
-  std::string padded(text.substr(0, width));
-  padded.resize(width, ' ');
-  return padded;
-}
-
 // The first 255 characters.
 inline std::string Cut_255(std::string_view text) { return std::string(text.substr(0, Max_Text)); }
+
+// The width of a fixed-width field: 0 to 255 characters.
+inline size_t Field_Width(int width) { return static_cast<size_t>(std::clamp(width, 0, static_cast<int>(Max_Text))); }
+
+// A field of exactly width characters: the text left-aligned in it, cut or filled with blanks.
+inline std::string Padded(std::string_view text, int width) {
+  const size_t size = Field_Width(width);
+  std::string field(text.substr(0, size));
+  field.resize(size, ' ');
+  return field;
+}
 
 // What Fold_Line_End gives for the byte that completes a line end already given.
 constexpr int Line_End_Completed = -1;

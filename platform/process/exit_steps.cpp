@@ -3,11 +3,9 @@
 // carries on with the steps not yet run, so every step runs at most once.
 #include "platform/process/exit_steps.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <deque>
 
+#include "platform/process/hooks.h"
 #include "platform/process/run_log.h"
 #include "platform/process/signals.h"
 
@@ -17,19 +15,9 @@ namespace {
 
 std::deque<Exit_Step> steps;
 bool ending = false;
-bool before_final_running = false;
-
-// exit() rather than _exit(): the standard streams are flushed and closed.
-void System_Final_Exit(int code) {
-  std::fflush(nullptr);
-  std::exit(code & 0xff);
-}
+bool screens_closing = false;
 
 }  // namespace
-
-void (*Before_Final_Exit)() = nullptr;
-void (*Restore_Terminal)() = nullptr;
-void (*Final_Exit)(int code) = System_Final_Exit;
 
 void Add_Exit_Step_Front(Exit_Step step) {
   if (step != nullptr) steps.push_front(step);
@@ -39,10 +27,10 @@ void Add_Exit_Step_Back(Exit_Step step) {
   if (step != nullptr) steps.push_back(step);
 }
 
-void Clear_Exit_Steps() {
+void Clear_Exit_Steps_For_Test() {
   steps.clear();
   ending = false;
-  before_final_running = false;
+  screens_closing = false;
 }
 
 bool Program_Ending() { return ending; }
@@ -61,20 +49,18 @@ void End_Program(int code) {
     step();
   }
   Log_Run_End(code);
-  if (Before_Final_Exit != nullptr && !before_final_running) {
-    before_final_running = true;  // a nested end from inside it goes straight out
-    Before_Final_Exit();
+  if (!screens_closing) {
+    screens_closing = true;  // a nested end from inside a screen's close goes straight on
+    Run_Close_Screens();
   }
-  // Also after a nested end from inside the hook above: the terminal is given back once more
-  // (the step sends only what is still changed).
-  if (Restore_Terminal != nullptr) Restore_Terminal();
-  // The process ends here; a test's replacement leaves by unwinding, and the next run
-  // in the same process must start from a clean state.
+  // Also after a nested end from inside a close: the terminal is given back once more (its
+  // restore sends only what is still changed).
+  Run_Give_Terminal_Back();
+  // The process ends here; a test's exit leaves by unwinding, and the next run in the same
+  // process must start from a clean state.
   ending = false;
-  before_final_running = false;
-  if (Final_Exit != nullptr) Final_Exit(code);
-  System_Final_Exit(code);
-  std::abort();  // not reached
+  screens_closing = false;
+  Run_Final_Exit(code);
 }
 
 }  // namespace platform

@@ -36,21 +36,6 @@ constexpr std::array<char, 128> ascii = [] {
   return table;
 }();
 
-// What a byte needs on its way to a terminal, as bits: a control byte always becomes the
-// stand-in, a byte of the upper half its glyph when glyphs go as UTF-8, and 255 goes doubled
-// on a telnet line.
-constexpr unsigned char Kind_Control = 1, Kind_Upper_Half = 2, Kind_255 = 4;
-
-constexpr std::array<unsigned char, 256> byte_kinds = [] {
-  std::array<unsigned char, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    if (Is_Control_Byte(static_cast<unsigned char>(byte))) table[byte] |= Kind_Control;
-    if (byte >= 0x80) table[byte] |= Kind_Upper_Half;
-    if (byte == 0xff) table[byte] |= Kind_255;
-  }
-  return table;
-}();
-
 }  // namespace
 
 std::string_view Cp437_Glyph(unsigned char byte) {
@@ -66,23 +51,24 @@ std::string Terminal_Safe(std::string_view text, bool to_utf8) {
 }
 
 void Append_Terminal_Safe(std::string_view text, bool to_utf8, bool double_255, std::string& out) {
-  const unsigned char wanted = Kind_Control | (to_utf8 ? Kind_Upper_Half : 0) | (double_255 ? Kind_255 : 0);
-  const char* run = text.data();  // the bytes that stay as they are and are not out yet begin here
-  const char* const end = run + text.size();
-  while (true) {
-    const char* at = run;
-    while (at != end && (byte_kinds[static_cast<unsigned char>(*at)] & wanted) == 0) ++at;
-    out.append(run, static_cast<size_t>(at - run));
-    if (at == end) return;
-    const unsigned char byte = static_cast<unsigned char>(*at);
-    const unsigned char kind = byte_kinds[byte] & wanted;
-    if (kind & Kind_Control)
+  // A control byte always becomes the stand-in, a byte of the upper half its glyph when glyphs
+  // go as UTF-8, and 255 goes doubled on a telnet line; the bytes between stay as they are.
+  auto changes = [&](unsigned char byte) {
+    return Is_Control_Byte(byte) || (to_utf8 && byte >= 0x80) || (double_255 && byte == 0xff);
+  };
+  while (!text.empty()) {
+    size_t run = 0;
+    while (run < text.size() && !changes(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.data(), run);
+    if (run == text.size()) return;
+    const unsigned char byte = static_cast<unsigned char>(text[run]);
+    if (Is_Control_Byte(byte))
       out += Control_Stand_In;
-    else if (kind & Kind_Upper_Half)
+    else if (to_utf8 && byte >= 0x80)
       out += Cp437_Glyph(byte);
     else
       out += "\xff\xff";
-    run = at + 1;
+    text.remove_prefix(run + 1);
   }
 }
 

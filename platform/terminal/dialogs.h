@@ -1,6 +1,7 @@
-// The text-mode dialog toolkit of the sysop commands and the editor: framed windows on
-// the local 80 x 25 screen (message, yes/no, OK/cancel, a text or number field), and the
-// start and end that give the terminal back.
+// The text-mode dialog toolkit of the sysop commands and the editor, on the local 80 x 25
+// screen: its session, start and end (dialog_session.cpp), the framed window
+// (dialog_window.cpp), the dialogs of buttons (dialog_buttons.cpp) and of a text or number
+// field (dialog_field.cpp).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -47,8 +48,6 @@ struct Dialog_State {
   bool started = false;
   int columns = 0, rows = 0;     // the terminal's size when last looked at
   std::vector<std::string> deferred_errors;  // file errors' lines, shown once the screen is given back
-  void (*previous_before_final_exit)() = nullptr;
-  void (*previous_report_file_error)(const std::string& message) = nullptr;
   // Where keys and the terminal's size come from; tests put fakes here.
   int (*read_key)(int timeout_ms) = platform::Read_Key;
   bool (*terminal_size)(int& columns, int& rows) = platform::Terminal_Size;

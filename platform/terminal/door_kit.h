@@ -1,6 +1,6 @@
-// The door kit: the caller's connection (the program's standard streams), the exact
-// ECMA-48 bytes of every text, colour and cursor operation, key input, the caller's time
-// limit and the inactivity limit, the local status line and the end of a door run.
+// The door kit's interface: a door run's session (door_session.cpp), what it sends the caller
+// (door_output.cpp), its local status line (door_status_line.cpp), the caller's keys
+// (door_input.cpp) and the caller's limits (door_limits.cpp).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -52,8 +52,7 @@ struct Session_State {
 };
 extern Session_State Session;
 
-int Door_Minutes_Left();
-
+// ---- The session (door_session.cpp) ----
 void Door_Start(int argc, char** argv);
 // The kit's part of the command line: "/N" and "/G" into Door_Node and Door_Game_Path.
 // True when "/G" was given (module mode).
@@ -62,7 +61,11 @@ bool Door_Read_Command_Line(int argc, char** argv);
 bool Door_Node_Given(int argc, char** argv);
 [[noreturn]] void Door_End(int exit_code);
 bool Door_Started();
+// Tests: starts the kit on the installed line without a command line or a hook.
+void Door_Start_For_Test(bool local);
+void Door_Reset_For_Test();
 
+// ---- Output (door_output.cpp) ----
 void Door_Write(std::string_view text);
 void Door_Write_Line(std::string_view text);
 void Door_New_Line();
@@ -77,19 +80,19 @@ void Door_Clear_To_Eol();
 void Door_Goto_XY(int column, int row);
 int Door_Where_X();  // the cursor column the kit has sent to, 1-based
 int Door_Where_Y();  // the row, 1-based
-// "^\" and two hexadecimal digits set background and foreground; white on black after.
-void Door_Write_Caret_Coded(std::string_view text);
+void Door_Flush();
+
+// ---- The local status line (door_status_line.cpp) ----
 void Door_Show_Status_Line();
 
+// ---- Input (door_input.cpp) ----
 // The next key (Enter is 13). Ends the program on a hang-up, on the caller's time limit
 // and on the inactivity limit.
 char Door_Read_Key();
 bool Door_Key_Waiting();
 void Door_Delay(int ms);  // a plain wait
-void Door_Flush();
 
-// Tests: starts the kit on the installed line without a command line or a hook.
-void Door_Start_For_Test(bool local);
-void Door_Reset_For_Test();
+// ---- The caller's limits (door_limits.cpp) ----
+int Door_Minutes_Left();
 
 }  // namespace door

@@ -5,10 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+#include "platform/terminal/ansi.h"
 
-constexpr int Screen_Columns = 80;
-constexpr int Screen_Rows = 25;
+namespace platform {
 
 struct Screen_Cell {
   unsigned char glyph = ' ';  // code page 437

@@ -19,6 +19,7 @@
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/signals.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal_changes.h"
@@ -39,11 +40,10 @@ struct Output_State {
 };
 Output_State output;
 
-// From the first change on, every end gives the terminal back.
-void Watch_Terminal() { Restore_Terminal = Give_Terminal_Back; }
+constexpr Hooks Terminal_Hooks{.give_terminal_back = Give_Terminal_Back};
 
 void Note_Sent(const char* data, size_t size) {
-  Watch_Terminal();
+  Give_Terminal_Back_At_End();
   Note_Output(output.changes, std::string_view(data, size));
 }
 
@@ -102,12 +102,11 @@ void Push_Back(unsigned char byte) {
 
 void Reset_Terminal_For_Test() {
   Reset_Signals_For_Test();
+  Pop_Hooks(Terminal_Hooks);
   input = Input_State{};
   output = Output_State{};
   ctrl_c_stops = false;
 }
-
-bool Stdin_Is_Terminal() { return isatty(0) == 1; }
 
 bool Stdin_Is_Socket() {
   struct stat st {};
@@ -151,7 +150,7 @@ void Raw_Mode_On() {
     return;
   }
   raw_on = 1;
-  Watch_Terminal();
+  Give_Terminal_Back_At_End();
 }
 
 void Raw_Mode_Off() {
@@ -165,6 +164,8 @@ void Raw_Mode_Off() {
 void Let_Ctrl_C_Stop(bool on) { ctrl_c_stops = on; }
 
 void Output_Is_Callers_Line() { output.callers_line = true; }
+
+void Give_Terminal_Back_At_End() { Push_Hooks(Terminal_Hooks); }
 
 void Give_Terminal_Back() {
   static bool giving = false;

@@ -2,6 +2,7 @@
 // stop signal cuts short, writes that report a dead line, single keys with the usual escape
 // sequences decoded, and the one step that gives the terminal back on every end.
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 namespace platform {
@@ -9,7 +10,6 @@ namespace platform {
 // Tests: forgets a hang-up and any bytes read ahead, as at the start of a run.
 void Reset_Terminal_For_Test();
 
-bool Stdin_Is_Terminal();
 bool Stdin_Is_Socket();
 bool Stdout_Is_Utf8_Terminal();  // a terminal whose locale is UTF-8
 
@@ -26,8 +26,11 @@ void Output_Is_Callers_Line();
 // The one restore step of every end, run by the exit steps last (and by the door kit and the
 // dialogs as they close): the local screen's gathered output, then the bytes that undo what
 // is still changed (to the local terminal only, even after a hang-up was noted), then the
-// terminal's settings as they were found. Does nothing the second time.
+// terminal's settings as they were found. Sends only what is still to undo.
 void Give_Terminal_Back();
+// From now on every end gives the terminal back (its hook in the registry): the terminal calls
+// it as soon as it changes anything, the local screen when it first gathers output.
+void Give_Terminal_Back_At_End();
 
 enum Read_Result : int { Read_Timeout = -1, Read_Hang_Up = -2 };
 // One byte of standard input (0-255), Read_Timeout, or Read_Hang_Up (end of input,
@@ -35,6 +38,9 @@ enum Read_Result : int { Read_Timeout = -1, Read_Hang_Up = -2 };
 int Read_Byte(int timeout_ms);
 // Writes all bytes to standard output; false when the line is dead (EPIPE, EIO).
 bool Write_Bytes(std::string_view bytes);
+// Output gathered for the terminal (the door kit's, the local screen's) goes out once this much
+// has come together, without waiting for the next flush point.
+constexpr size_t Flush_Threshold = 4096;
 // The last bytes of a run, written even after a hang-up was noted: a signal leaves the
 // terminal there and it must get its settings back. Gives up at once on a dead line and
 // after a second on one that takes nothing.

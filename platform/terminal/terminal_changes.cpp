@@ -6,14 +6,16 @@
 
 #include <vector>
 
+#include "platform/terminal/ansi.h"
+
 namespace platform {
 
 namespace {
 
 enum Reader_State : int { Ground = 0, After_Escape = 1, In_Sequence = 2 };
 constexpr size_t Longest_Parameters = 64;  // a longer sequence is read but not looked at
-constexpr int Normal_Foreground = 37;       // the PC's light grey
-constexpr int Normal_Background = 40;       // on black
+constexpr int Normal_Foreground = 30 + Ansi_Colour_Of_Pc[7];  // the PC's light grey
+constexpr int Normal_Background = 40 + Ansi_Colour_Of_Pc[0];  // on black
 
 std::vector<int> Numbers(std::string_view text) {
   std::vector<int> numbers(1, 0);
@@ -128,10 +130,14 @@ void Note_Output(Terminal_Changes& changes, std::string_view bytes) {
 
 std::string Undo_Bytes(const Terminal_Changes& changes) {
   std::string bytes;
-  // Setting the margins homes the cursor: it is saved first and put back after.
-  if (changes.scroll_region) bytes += "\x1b" "7\x1b[r\x1b" "8";
-  if (!Plain(changes.sgr)) bytes += "\x1b[0m";
-  if (changes.cursor_hidden) bytes += "\x1b[?25h";
+  if (changes.scroll_region) {
+    // Setting the margins homes the cursor: it is saved first and put back after.
+    bytes += Save_Cursor;
+    bytes += Whole_Screen_Scrolls;
+    bytes += Restore_Cursor;
+  }
+  if (!Plain(changes.sgr)) bytes += Sgr_Reset;
+  if (changes.cursor_hidden) bytes += Show_Cursor;
   return bytes;
 }
 

@@ -138,10 +138,9 @@ inline void Print(Print_Operation operation, const std::string& text, bool refer
   }
 }
 
-// The conversion and the plain text of text; gives the plain text.
-inline std::string Check_Conversions(const std::string& text) {
-  const std::string converted = display::Convert_Colour_Codes(text);
-  Check(converted == Reference_Conversion(text), "Convert_Colour_Codes differs from its rule");
+// The plain text of text (the conversion itself is checked in what the print operations
+// send, against Reference_Carry_Out); gives the plain text.
+inline std::string Check_Plain_Text(const std::string& text) {
   const std::string plain = display::Plain_Text(text);
   Check(plain == Reference_Plain_Text(text), "Plain_Text differs from its rule");
   Check(plain.size() <= 255, "Plain_Text longer than 255 characters");

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto operation = static_cast<fuzz::Print_Operation>((flags >> 4) & 3);
 
   display::Colour_Text.Colour_Codes_On = codes_on;
-  const std::string plain = fuzz::Check_Conversions(text);
+  const std::string plain = fuzz::Check_Plain_Text(text);
   const Door_Result by_rule = Run(flags, text, true);
   const Door_Result result = Run(flags, text, false);
 

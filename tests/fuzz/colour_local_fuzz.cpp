@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool codes_on = flags & 1, utf8 = flags & 2;
 
   display::Colour_Text.Colour_Codes_On = codes_on;
-  const std::string plain = fuzz::Check_Conversions(text);
+  const std::string plain = fuzz::Check_Plain_Text(text);
   const Screen_Result by_rule = Run(flags, column, row, text, true);
   const Screen_Result result = Run(flags, column, row, text, false);
 

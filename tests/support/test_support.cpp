@@ -34,6 +34,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/random.h"
 #include "platform/process/run_log.h"
 #include "platform/process/settings.h"
@@ -63,6 +64,9 @@ int Day_Of_Week(int y, int m, int d) {
 
 [[noreturn]] void Throwing_Exit(int code) { throw Program_End{code}; }
 
+// The end of a run inside a test: the exit steps and the end's hooks run, then the test goes on.
+constexpr platform::Hooks Test_Exit{.final_exit = Throwing_Exit};
+
 // A received byte: type-ahead first, then scripted keys, which only a waiting read gets.
 // With no key left a waiting read lets the idle time pass (the fake clock moves) and
 // times out; a read that would wait for ever sees the caller hang up instead.
@@ -81,6 +85,7 @@ int Fake_Receive(int timeout_ms) {
 
 // The run's state, module by module, as a fresh run begins with it.
 void Reset_Run_State() {
+  platform::Hooks_Registry = platform::Hooks_Registry_State{};
   platform::Settings = platform::Settings_State{};
   platform::Run_Log = platform::Run_Log_State{};
   platform::Faults = platform::Fault_State{};
@@ -123,9 +128,9 @@ void Install_Fake_Door(const std::string& keys, bool local) {
   door::Door_Reset_For_Test();
   display::Reset_Display();
   display::Colour_Text.Colour_Codes_On = true;
-  platform::Clear_Exit_Steps();
+  platform::Clear_Exit_Steps_For_Test();
   platform::Forced_Draws.clear();
-  platform::Final_Exit = Throwing_Exit;
+  platform::Push_Hooks(Test_Exit);
   keys_ = keys;
   key_pos_ = 0;
   typed_ahead_.clear();
@@ -164,7 +169,7 @@ uint64_t& Fake_Monotonic_Ms() { return fake_monotonic_; }
 void Use_Real_Clock() { platform::Clock = System_Clock(); }
 
 int Run_Until_End(const std::function<void()>& fn) {
-  platform::Final_Exit = Throwing_Exit;
+  platform::Push_Hooks(Test_Exit);
   try {
     fn();
   } catch (const Program_End& end) {
@@ -359,7 +364,7 @@ void Door_Test::SetUp() {
 
 void Door_Test::TearDown() {
   platform::Release_Held_Locks();
-  platform::Clear_Exit_Steps();
+  platform::Clear_Exit_Steps_For_Test();
   Use_Real_Clock();
   std::filesystem::remove_all(scratch_root_);
   scratch_root_.clear();

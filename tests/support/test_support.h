@@ -13,7 +13,7 @@
 
 namespace test_support {
 
-// Thrown by the tests' replacement of platform::Final_Exit.
+// Thrown by the tests' final exit (a hook of the registry).
 struct Program_End {
   int code;
 };

@@ -1,5 +1,5 @@
-// Colour-coded text through the door build: backtick codes, tilde commands, the exact
-// bytes the caller's terminal receives, and texts that carry control bytes.
+// Colour-coded text through the door build: backtick codes, tilde commands and caret codes,
+// the exact bytes the caller's terminal receives, and texts that carry control bytes.
 #include <string>
 #include <vector>
 
@@ -30,7 +30,16 @@ struct Convert_Case {
   const char* converted;
 };
 
-TEST(Convert_Colour_Codes, TurnsEveryCodeIntoItsTildeCommand) {
+// The bytes Print_Text sends for text, on a freshly started kit.
+std::string Printed(const std::string& text) {
+  test_support::Install_Fake_Door("");
+  Print_Text(text);
+  return Door_Output();
+}
+
+class Backtick_Codes_Test : public Door_Test {};
+
+TEST_F(Backtick_Codes_Test, EveryCodeIsCarriedOutAsItsTildeCommand) {
   const Convert_Case cases[] = {
       {"`1`2`3`4`5`6`7`8`9", "~C01~C02~C03~C04~C05~C06~C07~C08~C09"},
       {"`0`!`@`#`$`%", "~C0A~C0B~C0C~C0D~C0E~C0F"},
@@ -44,15 +53,25 @@ TEST(Convert_Colour_Codes, TurnsEveryCodeIntoItsTildeCommand) {
       {"no codes", "no codes"},
       {"~C0B`%x", "~C0B~C0Fx"},
   };
-  for (const Convert_Case& c : cases) EXPECT_EQ(Convert_Colour_Codes(c.text), c.converted) << c.text;
+  for (const Convert_Case& c : cases) {
+    const std::string bytes = Printed(c.text);
+    EXPECT_EQ(bytes, Printed(c.converted)) << c.text;
+    EXPECT_EQ(bytes.find('`'), std::string::npos) << c.text;
+  }
+  // Each code its own colour: blue to light grey, then light green to white.
+  EXPECT_EQ(test_support::Count(Printed("`1`2`3`4`5`6`7`8`9`0`!`@`#`$`%"), ESC + "["), 30u);
 }
 
-TEST(Convert_Colour_Codes, CutsALongResultAt255) {
+TEST_F(Backtick_Codes_Test, AResultLongerThan255IsCut) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "`!";
-  const std::string converted = Convert_Colour_Codes(text);
-  EXPECT_EQ(converted.size(), 255u);
-  EXPECT_EQ(converted.substr(0, 8), "~C0B~C0B");
+  std::string commands;
+  for (int i = 0; i < 63; ++i) commands += "~C0B";
+  // 255 characters: 63 commands and "~C0" of the next, whose missing digit counts as 0.
+  const std::string bytes = Printed(text);
+  EXPECT_EQ(bytes, Printed(commands + "~C0"));
+  EXPECT_EQ(test_support::Count(bytes, ESC + "[;1;36m"), 63u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 11), ESC + "[;30m" + ESC + "[40m");
 }
 
 class Plain_Text_Test : public Door_Test {};
@@ -75,7 +94,8 @@ TEST_F(Plain_Text_Test, RemovesEveryCode) {
 TEST_F(Plain_Text_Test, LeavesBacktickCodesAloneWhileCodesAreOff) {
   Colour_Text.Colour_Codes_On = false;
   EXPECT_EQ(Plain_Text("`!x~C0By"), "`!xy");
-  EXPECT_EQ(Convert_Colour_Codes("`!x"), "~C0Bx");  // the conversion itself always works
+  Colour_Text.Colour_Codes_On = true;  // and converts them again once they are on
+  EXPECT_EQ(Plain_Text("`!x~C0By"), "xy");
 }
 
 TEST_F(Colour_Text_Test, TextWithoutCodesGoesOutInOneWrite) {
@@ -265,6 +285,35 @@ TEST_F(Colour_Text_Test, ResetSwitchesCodesOff) {
   EXPECT_FALSE(Colour_Text.Colour_Codes_On);
   Print_Text("`!x");
   EXPECT_EQ(Door_Output(), "`!x");
+}
+
+// The door kit's caret colour codes, carried out through the sink: "^\" and two hexadecimal
+// digits, background first, and white on black after the text.
+TEST_F(Colour_Text_Test, CaretCodesSetTheColoursAndLeaveWhiteOnBlack) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::string bytes;
+  } cases[] = {
+      {"caret-coded prompt", "^\\02  <^\\0AMORE^\\02>",
+       ESC + "[;32m" + ESC + "[40m  <" + ESC + "[;1;32m" + ESC + "[40mMORE" + ESC + "[;32m" + ESC + "[40m>" + ESC +
+           "[;1;37m" + ESC + "[40m"},
+      {"caret code with a background", "a^\\1eb", "a" + ESC + "[;1;33m" + ESC + "[44mb" + ESC + "[;1;37m" + ESC + "[40m"},
+      {"caret without a code is text", "^\\0G^x", "^\\0G^x" + ESC + "[;1;37m" + ESC + "[40m"},
+  };
+  for (const Case& c : cases) {
+    test_support::Clear_Door_Output();
+    Door_Write_Caret_Coded(c.text);
+    EXPECT_EQ(Door_Output(), c.bytes) << c.name;
+  }
+  door::Door_Set_Colours(12, 3);
+  Door_Write_Caret_Coded("^\\3Ax");
+  EXPECT_EQ(door::Door_Get_Foreground(), 15);
+  EXPECT_EQ(door::Door_Get_Background(), 0);
+  door::Door_Goto_XY(10, 3);
+  Door_Write_Caret_Coded("^\\0Eab^\\0Fc");
+  EXPECT_EQ(door::Door_Where_X(), 13);
+  EXPECT_EQ(door::Door_Where_Y(), 3);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Number and text conversions, fixed-width fields and the time and date texts.
+// Number and text conversions, right-aligned fields and the time and date texts.
 #include "display/text_utils.h"
 
 #include <cstdint>
@@ -63,25 +63,15 @@ struct Pad_Case {
   const char* text;
   int width;
   char fill;
-  const char* right;
   const char* left;
 };
 
-TEST(Pad, GivesExactlyTheWidth) {
+TEST(Pad_Left, GivesExactlyTheWidthRightAligned) {
   const Pad_Case cases[] = {
-      {"abc", 5, '.', "abc..", "..abc"},
-      {"abcdef", 4, '.', "abcd", "abcd"},
-      {"7", 2, ' ', "7 ", " 7"},
-      {"123", 2, ' ', "12", "12"},
-      {"abc", 0, ' ', "", ""},
-      {"", 3, '*', "***", "***"},
-      {"abc", -4, ' ', "", ""},
+      {"abc", 5, '.', "..abc"}, {"abcdef", 4, '.', "abcd"}, {"7", 2, ' ', " 7"},   {"123", 2, ' ', "12"},
+      {"abc", 0, ' ', ""},      {"", 3, '*', "***"},        {"abc", -4, ' ', ""},
   };
-  for (const Pad_Case& c : cases) {
-    EXPECT_EQ(Pad_Right(c.text, c.width, c.fill), c.right) << c.text << "/" << c.width;
-    EXPECT_EQ(Pad_Left(c.text, c.width, c.fill), c.left) << c.text << "/" << c.width;
-  }
-  EXPECT_EQ(Pad_Right("x", 300, ' ').size(), 255u);
+  for (const Pad_Case& c : cases) EXPECT_EQ(Pad_Left(c.text, c.width, c.fill), c.left) << c.text << "/" << c.width;
   EXPECT_EQ(Pad_Left("x", 300, ' ').size(), 255u);
 }
 

@@ -280,7 +280,7 @@ TEST_F(Ghost_Test, AHangUpBeforeTheWishIsSavedStillCountsItInBothFiles) {
     Begin_Case(1);
     data::Player_Db.Written = data::Encode_Igm_Player(data::Player_Db.Igm_Player);  // found at the start
     core::Entry.Door_Mode = true;
-    platform::Clear_Exit_Steps();
+    platform::Clear_Exit_Steps_For_Test();
     platform::Add_Exit_Step_Front(module::Exit_Handler);
     Draws({1});
     test_support::Add_Keys(std::string(" ") + key);  // the next MORE finds the line dead
@@ -301,7 +301,7 @@ TEST_F(Ghost_Test, AHangUpBeforeTheWishIsSavedStillCountsItInBothFiles) {
 // full, or a run that ended before it got so far), and one that is already saved as it is.
 TEST_F(Ghost_Test, TheExitStepsWriteOnlyARecordOfThisRunThatChanged) {
   core::Entry.Door_Mode = true;
-  platform::Clear_Exit_Steps();
+  platform::Clear_Exit_Steps_For_Test();
   platform::Add_Exit_Step_Front(module::Exit_Handler);
   data::Player_Db.Igm_Player.Gold_Today = 99;
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);

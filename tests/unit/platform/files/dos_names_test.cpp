@@ -20,6 +20,7 @@
 #include "platform/files/record_files.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "support/test_support.h"
 #include "unit/platform/files/scratch_dir.h"
 
@@ -139,13 +140,13 @@ TEST_F(Dos_Names_Test, FailFileReportsOnceAndEndsThroughTheExitSteps) {
   static int steps_run;
   messages.clear();
   steps_run = 0;
-  auto saved_reporter = platform::Report_File_Error;
-  platform::Report_File_Error = [](const std::string& message) { messages.push_back(message); };
-  platform::Clear_Exit_Steps();
+  const platform::Hooks catcher{.show_file_error = [](const std::string& message) { messages.push_back(message); }};
+  platform::Push_Hooks(catcher);
+  platform::Clear_Exit_Steps_For_Test();
   platform::Add_Exit_Step_Back([] { ++steps_run; });
   int code = test_support::Run_Until_End(
       [] { platform::Fail_File(platform::Dos_File_Not_Found, "reading", "VARN\\PLAYER.DAT"); });
-  platform::Report_File_Error = saved_reporter;
+  platform::Pop_Hooks(catcher);
   EXPECT_EQ(code, 2);
   EXPECT_EQ(steps_run, 1);
   ASSERT_EQ(messages.size(), 1u);

@@ -16,6 +16,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "support/test_support.h"
 #include "unit/platform/files/scratch_dir.h"
 
@@ -180,9 +181,9 @@ TEST_F(Drive_Table_Test, NamesOnAMappedDriveAreLookedUpUnderItsDirectoryIgnoring
 TEST_F(Drive_Table_Test, ANameOnAnUnmappedDriveEndsTheProgramWithNothingMade) {
   static std::vector<std::string> messages;
   messages.clear();
-  auto saved_reporter = platform::Report_File_Error;
-  platform::Report_File_Error = [](const std::string& message) { messages.push_back(message); };
-  platform::Clear_Exit_Steps();
+  const platform::Hooks catcher{.show_file_error = [](const std::string& message) { messages.push_back(message); }};
+  platform::Push_Hooks(catcher);
+  platform::Clear_Exit_Steps_For_Test();
   Map("C: " + root + "\n");
   const std::string here = fs::current_path().string() + "/";
   const std::vector<void (*)()> writes = {
@@ -192,7 +193,7 @@ TEST_F(Drive_Table_Test, ANameOnAnUnmappedDriveEndsTheProgramWithNothingMade) {
       [] { (void)platform::Path_Exists("E:\\*.DAT"); },
   };
   for (auto write : writes) EXPECT_EQ(test_support::Run_Until_End(write), platform::Dos_Invalid_Drive);
-  platform::Report_File_Error = saved_reporter;
+  platform::Pop_Hooks(catcher);
   ASSERT_EQ(messages.size(), writes.size());
   EXPECT_NE(messages[0].find(": error 15 (invalid drive): E:\\NEW.DAT is on drive E:, which no line of " + root +
                              "DRIVES.CFG maps"),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process/clock.h"
+#include "platform/process/hooks.h"
 #include "platform/process/random.h"
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
@@ -22,8 +23,8 @@ class Clock_Test : public ::testing::Test {
   void SetUp() override {
     saved_clock = platform::Clock;
     saved_scale = platform::Settings.Delay_Scale;
-    saved_before = platform::Before_Wait;
-    saved_after = platform::After_Wait;
+    saved_hooks = platform::Hooks_Registry;
+    platform::Hooks_Registry = {};
     slept.clear();
     hooks.clear();
     platform::Clock.sleep_ms = [](int ms) {
@@ -34,18 +35,18 @@ class Clock_Test : public ::testing::Test {
   void TearDown() override {
     platform::Clock = saved_clock;
     platform::Settings.Delay_Scale = saved_scale;
-    platform::Before_Wait = saved_before;
-    platform::After_Wait = saved_after;
+    platform::Hooks_Registry = saved_hooks;
   }
   platform::Clock_Sources saved_clock;
   double saved_scale = 1;
-  void (*saved_before)() = nullptr;
-  void (*saved_after)() = nullptr;
+  platform::Hooks_Registry_State saved_hooks;
 };
 
+// The hooks of a wait, as the local screen and the door kit set theirs.
+constexpr platform::Hooks Tracing_Wait{.before_wait = [] { hooks += "b"; }, .after_wait = [] { hooks += "a"; }};
+
 TEST_F(Clock_Test, DelayIsScaledAndRunsTheHooksAroundIt) {
-  platform::Before_Wait = [] { hooks += "b"; };
-  platform::After_Wait = [] { hooks += "a"; };
+  platform::Push_Hooks(Tracing_Wait);
   struct Case {
     double scale;
     int ms;
@@ -75,8 +76,7 @@ TEST_F(Clock_Test, NoPlainWaitAfterTheCallerHungUp) {
 }
 
 TEST_F(Clock_Test, UnscaledSleepIgnoresTheScaleAndTheHooks) {
-  platform::Before_Wait = [] { hooks += "b"; };
-  platform::After_Wait = [] { hooks += "a"; };
+  platform::Push_Hooks(Tracing_Wait);
   platform::Settings.Delay_Scale = 0;
   platform::Sleep_Unscaled_Ms(20);
   EXPECT_EQ(slept, std::vector<int>{20});

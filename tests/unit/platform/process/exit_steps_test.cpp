@@ -1,10 +1,11 @@
 // The exit steps: their order, each run at most once, an end from inside a step, and
-// the final hooks.
+// the end's hooks after them.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/signals.h"
 #include "support/test_support.h"
 
@@ -21,20 +22,21 @@ void Step_Failing() {
   platform::End_Program(nested_code);  // as a file error inside a step does
 }
 void Before_Final() { trace += platform::Program_Ending() ? "!" : "?"; }
+constexpr platform::Hooks Closing_Screen{.close_screen = Before_Final};
 
 class Exit_Steps_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     trace.clear();
-    platform::Clear_Exit_Steps();
-    saved_before = platform::Before_Final_Exit;
-    platform::Before_Final_Exit = Before_Final;
+    platform::Clear_Exit_Steps_For_Test();
+    saved_hooks = platform::Hooks_Registry;
+    platform::Push_Hooks(Closing_Screen);
   }
   void TearDown() override {
-    platform::Before_Final_Exit = saved_before;
-    platform::Clear_Exit_Steps();
+    platform::Hooks_Registry = saved_hooks;
+    platform::Clear_Exit_Steps_For_Test();
   }
-  void (*saved_before)() = nullptr;
+  platform::Hooks_Registry_State saved_hooks;
 };
 
 TEST_F(Exit_Steps_Test, StepsRunFrontFirstThenBackInOrderThenTheFinalHook) {
@@ -67,7 +69,7 @@ TEST_F(Exit_Steps_Test, NoStepsAndClearedSteps) {
   EXPECT_EQ(trace, "!");
   trace.clear();
   platform::Add_Exit_Step_Back(Step_A);
-  platform::Clear_Exit_Steps();
+  platform::Clear_Exit_Steps_For_Test();
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
   EXPECT_EQ(trace, "!");
 }
@@ -75,17 +77,16 @@ TEST_F(Exit_Steps_Test, NoStepsAndClearedSteps) {
 void Restore() { trace += platform::Program_Ending() ? "R" : "r"; }
 
 TEST_F(Exit_Steps_Test, TheTerminalIsGivenBackLastOnEveryEnd) {
-  auto saved_restore = platform::Restore_Terminal;
-  platform::Restore_Terminal = Restore;
+  platform::Push_Hooks({.give_terminal_back = Restore});
   platform::Add_Exit_Step_Back(Step_A);
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 0);
-  // A nested end from the final hook goes straight out, and still gives the terminal back.
-  platform::Before_Final_Exit = [] {
+  // A nested end from a screen's close goes straight out, and still gives the terminal back.
+  platform::Pop_Hooks(Closing_Screen);
+  platform::Push_Hooks({.close_screen = [] {
     trace += "!";
     platform::End_Program(5);
-  };
+  }});
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), 5);
-  platform::Restore_Terminal = saved_restore;
   EXPECT_EQ(trace, "A!R" "!R");
 }
 
@@ -105,8 +106,8 @@ TEST_F(Exit_Steps_Test, AStopEndsTheRunAfterAWaitButNotWhileItEnds) {
 TEST(Exit_Steps_Process, TheRealFinalExitEndsTheProcessWithTheCode) {
   EXPECT_EXIT(
       {
-        platform::Final_Exit = nullptr;  // falls back to the system's end
-        platform::Clear_Exit_Steps();
+        platform::Hooks_Registry = {};  // no final exit of a test: the system's end
+        platform::Clear_Exit_Steps_For_Test();
         platform::End_Program(80);
       },
       ::testing::ExitedWithCode(80), "");

@@ -15,6 +15,7 @@
 
 #include "platform/files/dos_errors.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
 #include "platform/terminal/dialogs.h"
@@ -72,7 +73,7 @@ class Dialogs_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Reset_Terminal_For_Test();
-    platform::Clear_Exit_Steps();
+    platform::Clear_Exit_Steps_For_Test();
     saved_charset = platform::Settings.Charset_Setting;
     platform::Settings.Charset_Setting = platform::Charset::cp437;
     saved_output = platform::Screen_Output;
@@ -94,7 +95,7 @@ class Dialogs_Test : public ::testing::Test {
     platform::Screen_Output = saved_output;
     platform::Settings.Charset_Setting = saved_charset;
     dialogs::Dialogs = dialogs::Dialog_State{};
-    platform::Clear_Exit_Steps();
+    platform::Clear_Exit_Steps_For_Test();
     platform::Reset_Terminal_For_Test();
   }
 
@@ -519,16 +520,16 @@ size_t sent_when_reported = 0;
 TEST_F(Dialogs_Test, AFileErrorIsReportedAfterTheScreenIsGivenBack) {
   reported.clear();
   dialogs::End_Dialogs();
-  auto saved_report = platform::Report_File_Error;
-  platform::Report_File_Error = [](const std::string& message) {
+  const platform::Hooks catcher{.show_file_error = [](const std::string& message) {
     reported.push_back(message);
     sent_when_reported = sent.size();
-  };
+  }};
+  platform::Push_Hooks(catcher);
   dialogs::Start_Dialogs();
   sent.clear();
   EXPECT_EQ(test_support::Run_Until_End([] { platform::Fail_File(platform::Dos_File_Not_Found, "read", "X.DAT"); }),
             2);
-  platform::Report_File_Error = saved_report;
+  platform::Pop_Hooks(catcher);
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_NE(reported[0].find("X.DAT"), std::string::npos);
   EXPECT_EQ(sent_when_reported, sent.size());

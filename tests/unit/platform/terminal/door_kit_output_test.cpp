@@ -1,6 +1,7 @@
 // The door kit's output: the exact bytes of every text, colour, clear and cursor
 // operation, the colours and cursor it tracks, what the write observer sees, and how
-// few writes reach the line for a screenful of output.
+// few writes reach the line for a screenful of output. (The caret colour codes are the
+// display layer's: colour_text_test.cpp.)
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,12 +72,6 @@ TEST_F(Door_Kit_Output, EveryOperationSendsItsExactBytes) {
        "\x1b[;1;32m\x1b[44m\x1b[40m\x1b[K"},
       {"cursor move, row first", [] { door::Door_Goto_XY(35, 12); }, "\x1b[12;35f"},
       {"cursor move to column 0", [] { door::Door_Goto_XY(0, 3); }, "\x1b[3;0f"},
-      {"caret-coded prompt", [] { door::Door_Write_Caret_Coded("^\\02  <^\\0AMORE^\\02>"); },
-       "\x1b[;32m\x1b[40m  <\x1b[;1;32m\x1b[40mMORE\x1b[;32m\x1b[40m>\x1b[;1;37m\x1b[40m"},
-      {"caret code with a background",
-       [] { door::Door_Write_Caret_Coded("a^\\1eb"); }, "a\x1b[;1;33m\x1b[44mb\x1b[;1;37m\x1b[40m"},
-      {"caret without a code is text",
-       [] { door::Door_Write_Caret_Coded("^\\0G^x"); }, "^\\0G^x\x1b[;1;37m\x1b[40m"},
       {"control bytes shown as stand-ins", [] { door::Door_Write("a\x1b[2Jb\x07\tc\x7f"); }, "a?[2Jb??c?"},
       {"control bytes in a line", [] { door::Door_Write_Line("x\r\ny"); }, "x??y\r\n"},
       {"DOS characters to a remote caller as bytes", [] { door::Door_Write("\xb0\xdb\x81"); },
@@ -149,9 +144,6 @@ TEST_F(Door_Kit_Output, ColoursAreTheLastOnesSet) {
   door::Door_Clear_Screen();
   EXPECT_EQ(door::Door_Get_Foreground(), 12);
   EXPECT_EQ(door::Door_Get_Background(), 0);
-  door::Door_Write_Caret_Coded("^\\3Ax");
-  EXPECT_EQ(door::Door_Get_Foreground(), 15);
-  EXPECT_EQ(door::Door_Get_Background(), 0);
   // The choice between ESC[40m and ESC[0m follows the foreground last set.
   door::Door_Set_Foreground(7);
   test_support::Clear_Door_Output();
@@ -185,7 +177,6 @@ TEST_F(Door_Kit_Output, CursorFollowsWhatWasSent) {
       {[] { door::Door_Goto_XY(200, 99); }, 80, 25},
       {[] { door::Door_Clear_To_Eol(); }, 80, 25},
       {[] { door::Door_Set_Colours(14, 2); }, 80, 25},
-      {[] { door::Door_Goto_XY(10, 3); door::Door_Write_Caret_Coded("^\\0Eab^\\0Fc"); }, 13, 3},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     steps[i].operation();

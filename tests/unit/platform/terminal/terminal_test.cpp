@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process/hooks.h"
 #include "platform/process/signals.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
@@ -175,11 +176,18 @@ TEST_F(Terminal_Test, WritesReachTheLineUntilItIsGone) {
   EXPECT_TRUE(Hang_Up_Seen());
 }
 
+// An end of the run will give the terminal back (the terminal's hook is in the registry).
+bool Terminal_Given_Back_At_End() {
+  for (const platform::Hooks& entry : platform::Hooks_Registry.entries)
+    if (entry.give_terminal_back != nullptr) return true;
+  return false;
+}
+
 TEST_F(Terminal_Test, StandardInputKinds) {
   int sockets[2], pipes[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
   ASSERT_EQ(pipe(pipes), 0);
-  bool socket_is_socket, pipe_is_socket, pipe_is_terminal;
+  bool socket_is_socket, pipe_is_socket, pipe_taken_for_terminal;
   {
     Fd_Swap swap(0, sockets[0]);
     socket_is_socket = Stdin_Is_Socket();
@@ -187,14 +195,14 @@ TEST_F(Terminal_Test, StandardInputKinds) {
   {
     Fd_Swap swap(0, pipes[0]);
     pipe_is_socket = Stdin_Is_Socket();
-    pipe_is_terminal = Stdin_Is_Terminal();
-    Raw_Mode_On();  // nothing to do on a pipe
+    Raw_Mode_On();  // nothing to do on a pipe: no mode to set, nothing to give back at the end
+    pipe_taken_for_terminal = Terminal_Given_Back_At_End();
     Raw_Mode_Off();
   }
   for (int fd : {sockets[0], sockets[1], pipes[0], pipes[1]}) close(fd);
   EXPECT_TRUE(socket_is_socket);
   EXPECT_FALSE(pipe_is_socket);
-  EXPECT_FALSE(pipe_is_terminal);
+  EXPECT_FALSE(pipe_taken_for_terminal);
 }
 
 // A pseudo-terminal's other end, opened as standard input or output.
@@ -212,9 +220,9 @@ TEST_F(Terminal_Test, RawModeIsSetAndRestoredOnATerminal) {
   bool is_terminal;
   {
     Fd_Swap swap(0, slave);
-    is_terminal = Stdin_Is_Terminal();
     tcgetattr(0, &before);
     Raw_Mode_On();
+    is_terminal = Terminal_Given_Back_At_End();
     tcgetattr(0, &raw);
     Raw_Mode_Off();
     tcgetattr(0, &after);

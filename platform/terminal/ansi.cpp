@@ -1,0 +1,68 @@
+// The sequences are built into a small buffer of their own, numbers in decimal.
+#include "platform/terminal/ansi.h"
+
+#include <charconv>
+
+namespace platform {
+
+namespace {
+
+Ansi_Bytes& operator<<(Ansi_Bytes& sequence, int number) {
+  sequence.size = static_cast<size_t>(
+      std::to_chars(sequence.bytes + sequence.size, sequence.bytes + sizeof sequence.bytes, number).ptr -
+      sequence.bytes);
+  return sequence;
+}
+
+// ESC "[", two numbers with ";" between them, and the final letter.
+Ansi_Bytes Sequence_Of_Two(int first, int second, char final) {
+  Ansi_Bytes sequence("\x1b[");
+  sequence << first;
+  sequence += ';';
+  sequence << second;
+  sequence += final;
+  return sequence;
+}
+
+// The colour's digit in the ANSI order, put in place of the 0 just before the sequence's end.
+Ansi_Bytes With_Colour(Ansi_Bytes sgr, int colour) {
+  sgr.bytes[sgr.size - 2] = static_cast<char>('0' + Ansi_Colour_Of_Pc[colour & 7]);
+  return sgr;
+}
+
+char Digit(int value) { return static_cast<char>('0' + value); }
+
+}  // namespace
+
+Ansi_Bytes Door_Foreground(int colour) {
+  return With_Colour(Ansi_Bytes(colour >= 8 ? "\x1b[;1;30m" : "\x1b[;30m"), colour);
+}
+
+Ansi_Bytes Door_Background(int colour) { return With_Colour(Ansi_Bytes("\x1b[40m"), colour); }
+
+Ansi_Bytes Screen_Colours(int foreground, int background, bool blink) {
+  Ansi_Bytes sgr("\x1b[0;");
+  if (foreground >= 8) sgr += "1;";
+  if (blink) sgr += "5;";
+  sgr += '3';
+  sgr += Digit(Ansi_Colour_Of_Pc[foreground & 7]);
+  sgr += ";4";
+  sgr += Digit(Ansi_Colour_Of_Pc[background & 7]);
+  sgr += 'm';
+  return sgr;
+}
+
+Ansi_Bytes Cursor_To(int row, int column) { return Sequence_Of_Two(row, column, 'H'); }
+
+Ansi_Bytes Door_Cursor_To(int row, int column) { return Sequence_Of_Two(row, column, 'f'); }
+
+Ansi_Bytes Cursor_To_Column(int column) {
+  Ansi_Bytes sequence("\x1b[");
+  sequence << column;
+  sequence += 'G';
+  return sequence;
+}
+
+Ansi_Bytes Scroll_Region(int top, int bottom) { return Sequence_Of_Two(top, bottom, 'r'); }
+
+}  // namespace platform
