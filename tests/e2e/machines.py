@@ -49,7 +49,8 @@ class Machine:
         _need_tools("unshare", "nsenter", "hostname", "mount")
         self.name = name
         self.boot = str(uuid.uuid4())
-        fd, self.boot_file = tempfile.mkstemp(prefix="drev-boot-")
+        harness.remove_left_over("boot")
+        fd, self.boot_file = tempfile.mkstemp(prefix=harness.temp_name_prefix("boot"))
         with os.fdopen(fd, "w") as f:
             f.write(self.boot + "\n")
         self.holder = subprocess.Popen(["unshare", "--uts", "--mount", "--", "/bin/sh", "-c", _SET_UP, "sh",

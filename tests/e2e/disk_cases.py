@@ -1,0 +1,89 @@
+"""The cases of nodes on two machines over one kind of disk (disks.py), for the test files of
+each kind (test_disk_shared.py, test_disk_views.py, test_disk_sshfs.py): whether a byte lock
+taken through one machine reaches the other one and a second process of its own machine, and
+processes on both machines counting inside one lock's hold through the module's Lock_File
+(lock_counts.py), with 0, 0.5 and 3 ms of work inside the hold: every take must succeed, no
+hold overlap another, no update be lost; and a short node torture over the disk (torture.py;
+test_machines.py runs it over the shared namespaces). tools/lock-machines runs the counting with
+1,000 takes a process, tools/torture --disk the long torture. Needs root (and /dev/fuse for the FUSE disks): skipped with the reason elsewhere."""
+
+import unittest
+
+import disks
+import lock_counts
+import machines
+import torture
+
+PROCESSES = 4  # on each machine
+
+
+class Disk_Cases(unittest.TestCase):
+    DISK = None  # the kind, in the class of each test file
+    TAKES = 200  # of each process
+    CROSSES = False  # whether the disk's byte locks reach the other machine
+    TORTURE = True  # whether the short torture runs here
+
+    @classmethod
+    def setUpClass(cls):
+        cls.machines, cls.disk = [], None
+        try:
+            cls.machines = machines.start(2)
+            cls.disk = disks.start(cls.DISK, cls.machines)
+        except machines.Unavailable as reason:
+            cls._stop()
+            raise unittest.SkipTest(str(reason))
+        cls.figures = []
+
+    @classmethod
+    def _stop(cls):
+        if cls.disk:
+            cls.disk.stop()
+        for machine in cls.machines:
+            machine.stop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._stop()
+        for line in cls.figures:
+            print(line)
+
+    def test_a_byte_lock_stops_the_processes_its_view_reaches(self):
+        for kind in ("fcntl", "flock"):
+            with self.subTest(kind=kind):
+                other_machine, same_machine = self.disk.byte_locks_cross(kind)
+                self.assertEqual(other_machine, self.CROSSES, "a %s lock of %s seen on %s" %
+                                 (kind, self.machines[0].name, self.machines[1].name))
+                self.assertTrue(same_machine, "a %s lock not seen by a second process of %s" %
+                                (kind, self.machines[0].name))
+
+    def count(self, hold_ms):
+        figures = lock_counts.run(self.disk, PROCESSES, self.TAKES, hold_ms)
+        self.figures.append(figures.line())
+        self.assertEqual((figures.failed, figures.overlapping, figures.lost), (0, 0, 0), figures.line())
+        self.assertEqual(figures.holds, figures.expected(), figures.line())
+        self.assertEqual(figures.ended, [0] * len(figures.ended), figures.line())
+
+    def test_counting_with_nothing_inside_the_hold(self):
+        self.count(0)
+
+    def test_counting_with_half_a_millisecond_inside_the_hold(self):
+        self.count(0.5)
+
+    def test_counting_with_three_milliseconds_inside_the_hold(self):
+        self.count(3)
+
+    def test_visits_on_both_machines_killed_at_random_leave_the_files_whole(self):
+        if not self.TORTURE:
+            self.skipTest("test_machines.py runs it over this disk")
+        torture.run_in_test(self, nodes=10, seconds=20, seed=27, machines=self.machines, disk=self.disk)
+
+
+def expected_failure(case):
+    """The case of Disk_Cases marked as failing for one disk's class (the mark goes on a copy:
+    the other disks' classes keep theirs unmarked)."""
+
+    def marked(self):
+        case(self)
+
+    marked.__name__, marked.__doc__ = case.__name__, case.__doc__
+    return unittest.expectedFailure(marked)

@@ -1,0 +1,14 @@
+"""Nodes on two machines that each mount the board with sshfs from an OpenSSH server on
+127.0.0.1 (disks.py "sshfs"): a real network file system, without unnamed files, whose byte
+locks stay on each mount. The cases are disk_cases.py's."""
+
+import disk_cases
+import harness
+
+
+class Sshfs_Disk(disk_cases.Disk_Cases):
+    DISK = "sshfs"
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,15 @@
+"""Nodes on two machines that each see the board through a FUSE view of their own (disks.py
+"views": bindfs with lock forwarding off in each machine's mount namespace), so that neither
+machine's byte locks reach the other, as on SMB/CIFS or NFS mounted nolock. The cases are
+disk_cases.py's."""
+
+import disk_cases
+import harness
+
+
+class Per_Machine_Views(disk_cases.Disk_Cases):
+    DISK = "views"
+
+
+if __name__ == "__main__":
+    harness.main()
