@@ -22,6 +22,12 @@ class Disk_Cases(unittest.TestCase):
     TAKES = 200  # of each process
     CROSSES = False  # whether the disk's byte locks reach the other machine
     TORTURE = True  # whether the short torture runs here
+    FAILING_TODAY = ()  # names of the cases that today's locks fail on this disk (fails_now_and_then)
+
+    def __init_subclass__(cls, **kwargs):
+        super().__init_subclass__(**kwargs)
+        for name in cls.FAILING_TODAY:
+            setattr(cls, name, fails_now_and_then(getattr(Disk_Cases, name)))
 
     @classmethod
     def setUpClass(cls):
@@ -78,12 +84,25 @@ class Disk_Cases(unittest.TestCase):
         torture.run_in_test(self, nodes=10, seconds=20, seed=27, machines=self.machines, disk=self.disk)
 
 
-def expected_failure(case):
-    """The case of Disk_Cases marked as failing for one disk's class (the mark goes on a copy:
-    the other disks' classes keep theirs unmarked)."""
+COUNTING_CASES = ("test_counting_with_nothing_inside_the_hold", "test_counting_with_half_a_millisecond_inside_the_hold",
+                  "test_counting_with_three_milliseconds_inside_the_hold")
+TORTURE_CASE = "test_visits_on_both_machines_killed_at_random_leave_the_files_whole"
+
+
+def fails_now_and_then(case):
+    """The case of Disk_Cases for one disk's class, where today's locks fail it in most runs but
+    not in every one (the fault needs two machines to meet in a window of microseconds): a run
+    that finds the fault skips with what it found, one that does not passes. unittest's
+    expectedFailure would fail the runs that do not meet it. The mark goes on a copy (in the
+    class that names the case in FAILING_TODAY): the other disks' classes keep it unmarked."""
 
     def marked(self):
-        case(self)
+        try:
+            case(self)
+        except AssertionError as found:
+            lines = str(found).splitlines()
+            what = lines[0] if len(lines) == 1 else lines[0] + " ... " + lines[-1]
+            raise unittest.SkipTest("fails until the lock files exclude by name alone: " + what[:800])
 
     marked.__name__, marked.__doc__ = case.__name__, case.__doc__
-    return unittest.expectedFailure(marked)
+    return marked

@@ -72,10 +72,9 @@ def remove_left_over(kind):
 
 
 def temp_dir():
-    """A fresh directory, removed when the test process ends."""
-    if not _temp_dirs:
-        remove_left_over("e2e")
-    path = tempfile.mkdtemp(prefix=temp_name_prefix("e2e"))
+    """A fresh directory, removed when the test process ends. (Its name keeps to the short
+    form: the screens that show a board's paths are recorded with paths of its length.)"""
+    path = tempfile.mkdtemp(prefix="drev-e2e-")
     _temp_dirs.append(path)
     return path
 
