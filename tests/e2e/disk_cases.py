@@ -3,7 +3,9 @@ each kind (test_disk_shared.py, test_disk_views.py, test_disk_sshfs.py): whether
 taken through one machine reaches the other one and a second process of its own machine, and
 processes on both machines counting inside one lock's hold through the module's Lock_File
 (lock_counts.py), with 0, 0.5 and 3 ms of work inside the hold: every take must succeed, no
-hold overlap another, no update be lost; and a short node torture over the disk (torture.py;
+hold overlap another, no update be lost; one holder at a time when the lock is given back to
+a slowed waiter (strace makes each of its writes wait) just as a node of the other machine
+comes for it; and a short node torture over the disk (torture.py;
 test_machines.py runs it over the shared namespaces). tools/lock-machines runs the counting with
 1,000 takes a process, tools/torture --disk the long torture. Needs root (and /dev/fuse for the FUSE disks): skipped with the reason elsewhere."""
 
@@ -22,11 +24,16 @@ class Disk_Cases(unittest.TestCase):
     TAKES = 200  # of each process
     CROSSES = False  # whether the disk's byte locks reach the other machine
     TORTURE = True  # whether the short torture runs here
-    FAILING_TODAY = ()  # names of the cases that today's locks fail on this disk (fails_now_and_then)
+    # Names of the cases that today's locks fail on this disk: in every run (unittest's
+    # expectedFailure), and in most runs but not in all (fails_now_and_then).
+    FAILING = ()
+    FAILING_NOW_AND_THEN = ()
 
     def __init_subclass__(cls, **kwargs):
         super().__init_subclass__(**kwargs)
-        for name in cls.FAILING_TODAY:
+        for name in cls.FAILING:
+            setattr(cls, name, unittest.expectedFailure(_copy(getattr(Disk_Cases, name))))
+        for name in cls.FAILING_NOW_AND_THEN:
             setattr(cls, name, fails_now_and_then(getattr(Disk_Cases, name)))
 
     @classmethod
@@ -62,12 +69,21 @@ class Disk_Cases(unittest.TestCase):
                 self.assertTrue(same_machine, "a %s lock not seen by a second process of %s" %
                                 (kind, self.machines[0].name))
 
-    def count(self, hold_ms):
-        figures = lock_counts.run(self.disk, PROCESSES, self.TAKES, hold_ms)
+    def check(self, figures):
         self.figures.append(figures.line())
         self.assertEqual((figures.failed, figures.overlapping, figures.lost), (0, 0, 0), figures.line())
-        self.assertEqual(figures.holds, figures.expected(), figures.line())
+        self.assertEqual(figures.holds, figures.expected, figures.line())
         self.assertEqual(figures.ended, [0] * len(figures.ended), figures.line())
+
+    def count(self, hold_ms):
+        self.check(lock_counts.run(self.disk, PROCESSES, self.TAKES, hold_ms))
+
+    def test_a_lock_given_back_to_a_slow_waiter_is_not_taken_by_the_other_machine_too(self):
+        try:
+            figures = lock_counts.handed_to_a_slow_waiter(self.disk)
+        except machines.Unavailable as reason:
+            self.skipTest(str(reason))
+        self.check(figures)
 
     def test_counting_with_nothing_inside_the_hold(self):
         self.count(0)
@@ -84,17 +100,28 @@ class Disk_Cases(unittest.TestCase):
         torture.run_in_test(self, nodes=10, seconds=20, seed=27, machines=self.machines, disk=self.disk)
 
 
+SLOW_WAITER_CASE = "test_a_lock_given_back_to_a_slow_waiter_is_not_taken_by_the_other_machine_too"
 COUNTING_CASES = ("test_counting_with_nothing_inside_the_hold", "test_counting_with_half_a_millisecond_inside_the_hold",
                   "test_counting_with_three_milliseconds_inside_the_hold")
 TORTURE_CASE = "test_visits_on_both_machines_killed_at_random_leave_the_files_whole"
 
 
+def _copy(case):
+    """The case as a function of its own, to be marked for one disk's class (the other disks'
+    classes keep it unmarked)."""
+
+    def copied(self):
+        case(self)
+
+    copied.__name__, copied.__doc__ = case.__name__, case.__doc__
+    return copied
+
+
 def fails_now_and_then(case):
-    """The case of Disk_Cases for one disk's class, where today's locks fail it in most runs but
-    not in every one (the fault needs two machines to meet in a window of microseconds): a run
-    that finds the fault skips with what it found, one that does not passes. unittest's
-    expectedFailure would fail the runs that do not meet it. The mark goes on a copy (in the
-    class that names the case in FAILING_TODAY): the other disks' classes keep it unmarked."""
+    """The case, for a disk where today's locks fail it in most runs but not in every one (the
+    fault needs two machines to meet in a window of microseconds): a run that finds the fault
+    skips with what it found, one that does not passes. unittest's expectedFailure would fail
+    the runs that do not meet it."""
 
     def marked(self):
         try:

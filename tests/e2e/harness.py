@@ -11,6 +11,7 @@ the screen, send keys and collect the exit code.
 
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -398,6 +399,8 @@ def remove_temp_dirs():
 
 
 def main():
+    # A stop (SIGTERM) ends the run as Ctrl-C does, so that the clean-up below and at exit runs.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     try:
         unittest.main(verbosity=2)
     finally:

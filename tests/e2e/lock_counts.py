@@ -3,11 +3,13 @@ module's own Lock_File and count inside the hold (tests/support/lock_counter.cpp
 holds are set against each other:
 
     figures = run(disk, processes=4, takes=1000, hold_ms=0.5)
+    figures = handed_to_a_slow_waiter(disk)
     figures.overlapping     holds that overlapped another hold of the lock (of any machine)
     figures.lost            updates lost: holds done less the counter at the end
     figures.failed          takes that ended their process with a file error
     figures.errors          what those processes said (each message once, with its count)
     figures.longest_wait_ms the longest wait of one take
+    figures.holds, figures.expected   holds done, and to be done
     figures.line()          all of it in one line
 
 The holds are timed on CLOCK_MONOTONIC, which every machine namespace of this kernel shares.
@@ -29,16 +31,12 @@ LOCK_COUNTER = os.environ.get("LOCK_COUNTER") or os.path.join(os.environ.get("DR
 START_DELAY_S = 1.5  # every machine's processes are running before the first take
 
 
-class Figures(collections.namedtuple("Figures", "disk machines processes takes hold_ms holds overlapping lost "
-                                                "failed errors longest_wait_ms seconds ended")):
-    def expected(self):
-        return self.machines * self.processes * self.takes
-
+class Figures(collections.namedtuple("Figures", "disk what expected holds overlapping lost failed errors "
+                                                "longest_wait_ms seconds ended")):
     def line(self):
-        text = ("%s, %d machines x %d processes x %d takes, %g ms inside the hold: %d holds, %d overlapping, "
-                "%d updates lost, %d takes failed, longest wait %.1f ms, %.1f s" % (
-                    self.disk, self.machines, self.processes, self.takes, self.hold_ms, self.holds,
-                    self.overlapping, self.lost, self.failed, self.longest_wait_ms, self.seconds))
+        text = ("%s, %s: %d holds, %d overlapping, %d updates lost, %d takes failed, longest wait %.1f ms, "
+                "%.1f s" % (self.disk, self.what, self.holds, self.overlapping, self.lost, self.failed,
+                            self.longest_wait_ms, self.seconds))
         if self.errors:
             text += "; " + "; ".join("%dx %s" % (count, message) for message, count in self.errors)
         return text
@@ -91,45 +89,115 @@ def _message_of(line):
     return re.sub(r"\.\d+\.tmp\b", ".N.tmp", line.strip())
 
 
-def run(disk, processes=4, takes=1000, hold_ms=0.0, timeout=600):
-    board = tempfile.mkdtemp(prefix="counter-", dir=disk.root)
-    notes_dir = tempfile.mkdtemp(prefix="notes-", dir=disk.base)
-    counter = os.path.join(board, "COUNTER.DAT")
-    with open(counter, "wb") as f:
-        f.write(bytes(8))
-    start_ns = time.monotonic_ns() + int(START_DELAY_S * 1e9)
-    runs = []
-    began = time.monotonic()
-    for number, machine in enumerate(disk.machines, 1):
-        argv = [LOCK_COUNTER, "--counter", counter, "--notes", os.path.join(notes_dir, "m%d" % number),
-                "--processes", str(processes), "--takes", str(takes), "--hold-us", str(int(hold_ms * 1000)),
-                "--start-ns", str(start_ns)]
-        runs.append(subprocess.Popen(machine.argv(argv), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True, start_new_session=True))
-    ended, said = [], []
-    deadline = time.monotonic() + timeout
-    for process in runs:
+class Counting:
+    """One board's counter on the disk and the runs of lock_counter that count on it."""
+
+    def __init__(self, disk):
+        self.disk = disk
+        board = tempfile.mkdtemp(prefix="counter-", dir=disk.root)
+        self.notes = tempfile.mkdtemp(prefix="notes-", dir=disk.base)
+        self.counter = os.path.join(board, "COUNTER.DAT")
+        with open(self.counter, "wb") as f:
+            f.write(bytes(8))
+        self.runs = []  # (process, notes prefix, processes)
+        self.began = time.monotonic()
+
+    def lock_file(self):
+        return self.counter[:-1] + "X"
+
+    def noted(self, run):
+        """Whether the first process of that run has noted a take (given the lock back)."""
         try:
-            out, err = process.communicate(timeout=max(1, deadline - time.monotonic()))
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            out, err = process.communicate()
-            err += "lock_counter killed after %d s\n" % timeout
-        ended += [int(line.split()[-1]) for line in out.splitlines() if line.startswith("process ")]
-        said += [line for line in err.splitlines() if line.strip()]
-    seconds = time.monotonic() - began - START_DELAY_S
-    holds, failed, waits = [], 0, []
-    for number in range(1, len(disk.machines) + 1):
-        for index in range(processes):
-            h, f, w = _read_notes(os.path.join(notes_dir, "m%d.%d" % (number, index)))
-            holds += h
-            failed += f
-            waits += w
-    lost = len(holds) - _counter_value(counter)
-    errors = collections.Counter(_message_of(line) for line in said)
-    return Figures(disk.kind, len(disk.machines), processes, takes, hold_ms, len(holds), overlapping(holds), lost,
-                   failed, sorted(errors.items(), key=lambda item: -item[1]), max(waits, default=0) / 1e6, seconds,
-                   ended)
+            return os.path.getsize(self.runs[run][1] + ".0") > 0
+        except OSError:
+            return False
+
+    def start(self, machine, processes, takes, hold_ms, start_ns=0, wrap=list):
+        """processes on the machine, each taking the lock takes times; wrap: the argv made of
+        lock_counter's (a tracer in front of it)."""
+        prefix = os.path.join(self.notes, "run%d" % len(self.runs))
+        argv = [LOCK_COUNTER, "--counter", self.counter, "--notes", prefix, "--processes", str(processes),
+                "--takes", str(takes), "--hold-us", str(int(hold_ms * 1000)), "--start-ns", str(start_ns)]
+        process = subprocess.Popen(machine.argv(wrap(argv)), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, start_new_session=True)
+        self.runs.append((process, prefix, processes))
+
+    def figures(self, what, expected, timeout=600, counted_from=None):
+        """Waits for every run (killing what still runs after timeout seconds) and sets their
+        holds against each other."""
+        ended, said = [], []
+        deadline = time.monotonic() + timeout
+        for process, _, _ in self.runs:
+            try:
+                out, err = process.communicate(timeout=max(1, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                out, err = process.communicate()
+                err += "lock_counter killed after %d s\n" % timeout
+            ended += [int(line.split()[-1]) for line in out.splitlines() if line.startswith("process ")]
+            said += [line for line in err.splitlines() if line.strip()]
+        seconds = time.monotonic() - (counted_from or self.began)
+        holds, failed, waits = [], 0, []
+        for _, prefix, processes in self.runs:
+            for index in range(processes):
+                h, f, w = _read_notes("%s.%d" % (prefix, index))
+                holds += h
+                failed += f
+                waits += w
+        errors = collections.Counter(_message_of(line) for line in said)
+        return Figures(self.disk.kind, what, expected, len(holds), overlapping(holds),
+                       len(holds) - _counter_value(self.counter), failed,
+                       sorted(errors.items(), key=lambda item: -item[1]), max(waits, default=0) / 1e6, seconds, ended)
+
+
+def run(disk, processes=4, takes=1000, hold_ms=0.0, timeout=600):
+    """processes on every machine of the disk, each taking the lock takes times, all from one
+    moment on."""
+    counting = Counting(disk)
+    start_ns = time.monotonic_ns() + int(START_DELAY_S * 1e9)
+    for machine in disk.machines:
+        counting.start(machine, processes, takes, hold_ms, start_ns)
+    what = "%d machines x %d processes x %d takes, %g ms inside the hold" % (len(disk.machines), processes, takes,
+                                                                             hold_ms)
+    return counting.figures(what, len(disk.machines) * processes * takes, timeout,
+                            counted_from=start_ns / 1e9)
+
+
+FIRST_HOLD_MS = 1000
+SLOW_MS = 500
+SECOND_HOLD_MS = 2 * SLOW_MS  # a taker that decided while the slowed one was at its writes still holds
+COMES_AFTER_MS = 100  # after the give back: the slowed waiter has looked by then, and is at its writes
+
+
+def _wait_for(condition, timeout=10):
+    deadline = time.monotonic() + timeout
+    while not condition() and time.monotonic() < deadline:
+        time.sleep(0.002)
+
+
+def handed_to_a_slow_waiter(disk):
+    """A node of the first machine holds the lock for FIRST_HOLD_MS while a second node of that
+    machine, slowed down (each of its writes waits SLOW_MS), waits for it; COMES_AFTER_MS after
+    the first one has given it back, while the slowed one is still at its writes, a node of the
+    other machine comes for it. Each of the two holds it for SECOND_HOLD_MS once it has it: one
+    holder at a time."""
+    import machines as machine_namespaces
+
+    first, second = disk.machines[0], disk.machines[1]
+
+    def slow(argv):
+        return machine_namespaces.strace_argv(argv, "pwrite64,write", SLOW_MS, every=True)
+
+    slow([])  # strace can trace here, or Unavailable
+    counting = Counting(disk)
+    counting.start(first, 1, 1, FIRST_HOLD_MS)
+    _wait_for(lambda: os.path.exists(counting.lock_file()))
+    counting.start(first, 1, 1, SECOND_HOLD_MS, wrap=slow)
+    _wait_for(lambda: counting.noted(0), FIRST_HOLD_MS / 1000 + 10)
+    time.sleep(COMES_AFTER_MS / 1000)
+    counting.start(second, 1, 1, SECOND_HOLD_MS)
+    return counting.figures("a lock given back to a slowed waiter of %s the moment %s comes for it" %
+                            (first.name, second.name), 3, 120)
 
 
 def main(argv=None):

@@ -11,7 +11,8 @@ class Sshfs_Disk(disk_cases.Disk_Cases):
     # fails until the lock files exclude by name alone: sshfs answers an exclusive create of a
     # name that exists with EPERM, which ends the taker ("error 5 (access denied) create lock"), and
     # holds overlap as over the views; visits end with that error 5
-    FAILING_TODAY = disk_cases.COUNTING_CASES + (disk_cases.TORTURE_CASE,)
+    FAILING = (disk_cases.SLOW_WAITER_CASE,)
+    FAILING_NOW_AND_THEN = disk_cases.COUNTING_CASES + (disk_cases.TORTURE_CASE,)
 
 
 if __name__ == "__main__":

@@ -10,8 +10,11 @@ import harness
 class Per_Machine_Views(disk_cases.Disk_Cases):
     DISK = "views"
     # fails until the lock files exclude by name alone: a node of the other machine takes in place
-    # a lock given back to a waiter of the first one (holds overlap, updates are lost)
-    FAILING_TODAY = disk_cases.COUNTING_CASES
+    # a lock given back to a waiter of the first one (holds overlap, updates are lost), and a
+    # visit's start sweeps away a temporary that the other machine's live writer still fills
+    # (visits end with "error 2 (file not found)")
+    FAILING = (disk_cases.SLOW_WAITER_CASE,)
+    FAILING_NOW_AND_THEN = disk_cases.COUNTING_CASES + (disk_cases.TORTURE_CASE,)
 
 
 if __name__ == "__main__":

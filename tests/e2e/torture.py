@@ -21,6 +21,7 @@ through the node's machine, as its VARN would.
 import argparse
 import os
 import random
+import re
 import signal
 import sys
 import tempfile
@@ -46,6 +47,13 @@ MOST_COUNTED = 255  # the day's visit count is one byte of the record: it stops 
 
 def _environment(seed, extra=None):
     return harness.program_env(dict(extra or {}, DREV_SEED=str(seed), DREV_CHARSET="cp437"), faketime=TODAY)
+
+
+def _file_error_in(raw):
+    """The file error a run showed before it ended (": error 2 (file not found) write ..."), or
+    nothing."""
+    found = re.findall(rb"error \d+ \([^)\r\n]*\) [^\r\n\x1b]*", raw)
+    return ": " + found[-1].decode("cp437").strip() if found else ""
 
 
 class Node_Run:
@@ -206,7 +214,8 @@ class Torture:
             counted = at >= 0 and raw.find(b"MORE", at) >= 0
             if code not in (0, -9):
                 with self.lock:
-                    self.failures.append("node %d: the visit of record %d ended with %s" % (number, player, code))
+                    self.failures.append("node %d: the visit of record %d ended with %s%s" %
+                                         (number, player, code, _file_error_in(raw)))
             self._give_back(player, counted)
 
     def reports(self, seed):
@@ -228,7 +237,7 @@ class Torture:
             code = run.wait()
             if code not in (0, -9):
                 with self.lock:
-                    self.failures.append("REPORT ended with %s" % code)
+                    self.failures.append("REPORT ended with %s%s" % (code, _file_error_in(bytes(run.raw))))
 
     def run(self):
         threads = [threading.Thread(target=self.node, args=(n + 1, self.rng.randrange(1 << 30)))

@@ -11,13 +11,16 @@
 // The counter file must exist and hold one 8-byte record (little-endian). Process i notes
 // into PREFIX.i. All processes start their first take at T (monotonic), or at once. The exit
 // code is 0 once every process has ended (each one's end is told on standard output as
-// "process I ended CODE"), 2 when the processes could not be started.
+// "process I ended CODE"), 2 when the processes could not be started. The processes end with
+// the one that started them (the test), whenever it ends.
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +158,9 @@ int Run_Process(const Options& o, int index) {
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
+  // A test killed outright must not leave takers behind on a disk it no longer serves.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() == 1) return 2;  // its starter ended already
   std::vector<pid_t> children;
   for (int i = 0; i < o.processes; ++i) {
     const pid_t pid = fork();
@@ -163,6 +169,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       std::fflush(stdout);
       std::exit(Run_Process(o, i));
     }
