@@ -200,6 +200,12 @@ def handed_to_a_slow_waiter(disk):
                             (first.name, second.name), 3, 120)
 
 
+def _runs_over(disk, processes, takes, holds):
+    for hold_ms in holds:
+        yield run(disk, processes, takes, hold_ms)
+    yield handed_to_a_slow_waiter(disk)
+
+
 def main(argv=None):
     import argparse
 
@@ -207,7 +213,8 @@ def main(argv=None):
     import machines as machine_namespaces
 
     parser = argparse.ArgumentParser(description="Processes on two machines counting inside one lock's hold, "
-                                                 "over each kind of disk.")
+                                                 "over each kind of disk; then a lock given back to a slowed "
+                                                 "waiter of one machine as a node of the other comes for it.")
     parser.add_argument("--disk", action="append", choices=disks.KINDS,
                         help="a disk to run over (again for more; default: all of them)")
     parser.add_argument("--processes", type=int, default=4, help="processes on each machine")
@@ -231,8 +238,7 @@ def main(argv=None):
                 print("%s: skipped, %s" % (kind, reason), flush=True)
                 continue
             try:
-                for hold_ms in holds:
-                    figures = run(disk, args.processes, args.takes, hold_ms)
+                for figures in _runs_over(disk, args.processes, args.takes, holds):
                     bad += figures.overlapping > 0 or figures.lost != 0 or figures.failed > 0
                     print(figures.line(), flush=True)
             finally:
