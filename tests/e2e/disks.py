@@ -30,9 +30,17 @@ modelled, so each program's defaults unless the test cannot work without):
   sshfs -f: the same; -F /dev/null, -p, IdentityFile, IdentitiesOnly, UserKnownHostsFile,
       GlobalKnownHostsFile, StrictHostKeyChecking=yes, BatchMode=yes: only the ssh client's
       way to the private server (no ssh configuration of the machine, no agent, no prompt, the
-      server's key checked). sshfs's caches stay at their defaults (dir_cache=yes, its
-      attribute and name timeouts, the kernel's entry and attribute timeouts of 1 s), no
-      reconnect, no workaround: a sysop's sshfs mount as the manual gives it.
+      server's key checked); fsname: the mount's name in the mount table. Everything else
+      stays at sshfs's defaults, which are what a sysop's mount has: dir_cache=yes (names and
+      attributes kept for dcache_timeout=20 s: one machine may see a lock file for a while
+      after the other deleted it, which the lock files must live with), the kernel's
+      entry_timeout and attr_timeout of 1 s and negative_timeout 0, no kernel_cache, no
+      reconnect (a lost connection is a test failure, not something to paper over), no
+      workaround (renames over an existing name go through the server's posix-rename), hard
+      links through the server's extension (each link shows a link count of 1).
+The server: sshd -D -e -f its own sshd_config (127.0.0.1 and a free port only, root by key
+only, no PAM, no passwords, sftp inside sshd, no pid file), in a mount namespace of its own
+whose /run is a private tmpfs for sshd's privilege-separation directory.
 """
 
 import atexit
