@@ -1,5 +1,6 @@
-"""The cases of nodes on two machines over one kind of disk (disks.py), for the test files of
-each kind (test_disk_shared.py, test_disk_views.py, test_disk_sshfs.py): whether a byte lock
+"""The cases of nodes on two machines over one kind of disk (disks.py), and a class of them for
+each kind, with the cases today's locks fail there marked, which the test files of each kind
+run (test_disk_shared.py, test_disk_views.py, test_disk_sshfs.py): whether a byte lock
 taken through one machine reaches the other one and a second process of its own machine, and
 processes on both machines counting inside one lock's hold through the module's Lock_File
 (lock_counts.py), with 0, 0.5 and 3 ms of work inside the hold: every take must succeed, no
@@ -133,3 +134,29 @@ def fails_now_and_then(case):
 
     marked.__name__, marked.__doc__ = case.__name__, case.__doc__
     return marked
+
+
+class Shared_Disk(Disk_Cases):
+    DISK = "shared"
+    CROSSES = True
+    TAKES = 1000  # the full count: half a minute here
+    TORTURE = False
+
+
+class Per_Machine_Views(Disk_Cases):
+    DISK = "views"
+    # fails until the lock files exclude by name alone: a node of the other machine takes in place
+    # a lock given back to a waiter of the first one (holds overlap, updates are lost), and a
+    # visit's start sweeps away a temporary that the other machine's live writer still fills
+    # (visits end with "error 2 (file not found)")
+    FAILING = (SLOW_WAITER_CASE,)
+    FAILING_NOW_AND_THEN = COUNTING_CASES + (TORTURE_CASE,)
+
+
+class Sshfs_Disk(Disk_Cases):
+    DISK = "sshfs"
+    # fails until the lock files exclude by name alone: sshfs answers an exclusive create of a
+    # name that exists with EPERM, which ends the taker ("error 5 (access denied) create lock"), and
+    # holds overlap as over the views; visits end with that error 5
+    FAILING = (SLOW_WAITER_CASE,)
+    FAILING_NOW_AND_THEN = COUNTING_CASES + (TORTURE_CASE,)

@@ -5,13 +5,7 @@ disk_cases.py's."""
 import disk_cases
 import harness
 
-
-class Shared_Disk(disk_cases.Disk_Cases):
-    DISK = "shared"
-    CROSSES = True
-    TAKES = 1000  # the full count: half a minute here
-    TORTURE = False
-
+Shared_Disk = disk_cases.Shared_Disk  # the class whose cases this file runs
 
 if __name__ == "__main__":
     harness.main()

@@ -147,18 +147,22 @@ class Torture:
                         "reports": 0, "reports killed": 0}
         self.failures = []
 
+    def _machine_of(self, number):
+        """The machine of node number (REPORT: its run's number)."""
+        return self.machines[(number - 1) % len(self.machines)]
+
     def _on_machine(self, number, argv):
         """argv run on the machine of node number (REPORT: its run's number); as it is without machines."""
         if not self.machines:
             return argv
-        return self.machines[(number - 1) % len(self.machines)].argv(argv)
+        return self._machine_of(number).argv(argv)
 
     def _varn_of(self, number):
         """VARN's directory as the machine of node number sees it."""
         varn = self.board.inst.varn
         if not self.disk:
             return varn
-        return self.disk.seen_from(self.machines[(number - 1) % len(self.machines)], varn)
+        return self.disk.seen_from(self._machine_of(number), varn)
 
     def _count(self, name):
         with self.lock:
