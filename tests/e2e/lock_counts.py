@@ -112,14 +112,19 @@ class Counting:
         except OSError:
             return False
 
-    def start(self, machine, processes, takes, hold_ms, start_ns=0, wrap=list):
-        """processes on the machine, each taking the lock takes times; wrap: the argv made of
-        lock_counter's (a tracer in front of it)."""
+    def start(self, machine, processes, takes, hold_ms, start_ns=0, traced=None):
+        """processes on the machine, each taking the lock takes times; traced: the argv made of
+        lock_counter's with a tracer in front of it."""
         prefix = os.path.join(self.notes, "run%d" % len(self.runs))
         argv = [LOCK_COUNTER, "--counter", self.counter, "--notes", prefix, "--processes", str(processes),
                 "--takes", str(takes), "--hold-us", str(int(hold_ms * 1000)), "--start-ns", str(start_ns)]
-        process = subprocess.Popen(machine.argv(wrap(argv)), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True, start_new_session=True)
+        env = None
+        if traced:
+            argv = traced(argv)
+            # A sanitizer build's leak checker cannot run under a tracer.
+            env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", ""))
+        process = subprocess.Popen(machine.argv(argv), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, start_new_session=True, env=env)
         self.runs.append((process, prefix, processes))
 
     def figures(self, what, expected, timeout=600, counted_from=None):
@@ -192,7 +197,7 @@ def handed_to_a_slow_waiter(disk):
     counting = Counting(disk)
     counting.start(first, 1, 1, FIRST_HOLD_MS)
     _wait_for(lambda: os.path.exists(counting.lock_file()))
-    counting.start(first, 1, 1, SECOND_HOLD_MS, wrap=slow)
+    counting.start(first, 1, 1, SECOND_HOLD_MS, traced=slow)
     _wait_for(lambda: counting.noted(0), FIRST_HOLD_MS / 1000 + 10)
     time.sleep(COMES_AFTER_MS / 1000)
     counting.start(second, 1, 1, SECOND_HOLD_MS)
