@@ -35,6 +35,9 @@
 
 namespace {
 
+constexpr int Exit_Not_Started = 2;  // bad arguments, or the processes could not be started
+constexpr int Exit_No_Notes = 3;     // a process could not write its notes
+
 struct Options {
   std::string counter;
   std::string notes;
@@ -60,7 +63,7 @@ void Sleep_Until(int64_t moment_ns) {
   std::fprintf(stderr,
                "usage: lock_counter --counter FILE --notes PREFIX --processes P --takes N --hold-us U "
                "[--start-ns T]\n");
-  std::exit(2);
+  std::exit(Exit_Not_Started);
 }
 
 Options Parse(int argc, char** argv) {
@@ -132,7 +135,7 @@ int Run_Process(const Options& o, int index) {
   Under_Way.notes_fd = open(notes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   if (Under_Way.notes_fd < 0) {
     std::perror(notes.c_str());
-    return 3;
+    return Exit_No_Notes;
   }
   platform::Add_Exit_Step_Front(Note_Ended_Take);
   if (o.start_ns > 0) Sleep_Until(o.start_ns);
@@ -151,7 +154,7 @@ int Run_Process(const Options& o, int index) {
     Under_Way.stage = Stage::between;
     Note(Interval(Under_Way));
   }
-  return close(Under_Way.notes_fd) == 0 ? 0 : 3;
+  return close(Under_Way.notes_fd) == 0 ? 0 : Exit_No_Notes;
 }
 
 }  // namespace
@@ -160,13 +163,13 @@ int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
   // A test killed outright must not leave takers behind on a disk it no longer serves.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() == 1) return 2;  // its starter ended already
+  if (getppid() == 1) return Exit_Not_Started;  // its starter ended already
   std::vector<pid_t> children;
   for (int i = 0; i < o.processes; ++i) {
     const pid_t pid = fork();
     if (pid < 0) {
       std::perror("fork");
-      return 2;
+      return Exit_Not_Started;
     }
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
