@@ -371,8 +371,24 @@ def write_table(path, results, rows, before=None):
         for row in rows:
             lines.append("| " + " | ".join(row) + " |")
     lines += _raw_lines(results)
+    lines += _kept_sections(path)
     with open(path, "w") as f:
         f.write("\n".join(lines))
+
+
+# Sections of the table's file that other runs write (tools/lock-machines, tools/torture over
+# each disk), kept as they are when the table is written again.
+KEPT_HEADING = "## Nodes on two machines"
+
+
+def _kept_sections(path):
+    try:
+        with open(path) as f:
+            text = f.read()
+    except FileNotFoundError:
+        return []
+    at = text.find("\n" + KEPT_HEADING)
+    return text[at + 1:].rstrip("\n").split("\n") + [""] if at >= 0 else []
 
 
 def write_figures(path, results, rows=()):

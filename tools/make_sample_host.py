@@ -195,7 +195,10 @@ def decode_player(raw):
 def write_player(varn_dir, index, **fields):
     """Writes record `index` of PLAYER.DAT (the file grows with level-1 players as needed)."""
     path = os.path.join(varn_dir, "PLAYER.DAT")
-    data = bytearray(open(path, "rb").read()) if os.path.exists(path) else bytearray()
+    data = bytearray()
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
     while len(data) < PLAYER_SIZE * (index + 1):
         data += player_record()
     base = SAMPLE_PLAYERS[index] if index < len(SAMPLE_PLAYERS) else BASE_PLAYER

@@ -16,8 +16,10 @@ drev_need_packages() {
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 DREV_BUILD_PACKAGES=(build-essential cmake ninja-build)
-# util-linux (unshare, nsenter), hostname, mount and strace: the nodes on two machines.
+# util-linux (unshare, nsenter), hostname, mount and strace: the nodes on two machines; fuse3,
+# bindfs, sshfs and OpenSSH: the disks those machines share (each machine's own FUSE view, and
+# sshfs over an OpenSSH server that the tests start on 127.0.0.1 themselves).
 DREV_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest python3 python3-pyte python3-pexpect faketime
-  util-linux hostname mount strace)
+  util-linux hostname mount strace fuse3 bindfs sshfs openssh-server openssh-client)
 DREV_BENCH_PACKAGES=(libbenchmark-dev strace time python3)
 DREV_FUZZ_PACKAGES=(clang libclang-rt-dev)

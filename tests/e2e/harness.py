@@ -11,12 +11,14 @@ the screen, send keys and collect the exit code.
 
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
 import unittest
 
 import pexpect
+import ptyprocess
 import pyte
 
 SOURCE = os.environ.get("DREV_SOURCE") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -35,8 +37,44 @@ def files_in(directory):
     return sorted(name for name in os.listdir(directory) if name != RUN_LOG)
 
 
+def temp_name_prefix(kind):
+    """The start of the names of this test process's temporary files and directories of a kind
+    ("drev-<kind>-<pid>-"): what a killed test process left is known by its id."""
+    return "drev-%s-%d-" % (kind, os.getpid())
+
+
+def _alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
+def remove_left_over(kind):
+    """Removes the temporary files and directories of that kind that test processes which are
+    gone left behind (killed before their own clean-up)."""
+    directory = tempfile.gettempdir()
+    start = "drev-%s-" % kind
+    for name in os.listdir(directory):
+        pid, dash, _ = name[len(start):].partition("-")
+        if not name.startswith(start) or not dash or not pid.isdigit() or int(pid) == os.getpid() or _alive(int(pid)):
+            continue
+        path = os.path.join(directory, name)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path, ignore_errors=True)
+        else:
+            try:
+                os.unlink(path)
+            except OSError:
+                pass
+
+
 def temp_dir():
-    """A fresh directory, removed when the test process ends."""
+    """A fresh directory, removed when the test process ends. (Its name keeps to the short
+    form: the screens that show a board's paths are recorded with paths of its length.)"""
     path = tempfile.mkdtemp(prefix="drev-e2e-")
     _temp_dirs.append(path)
     return path
@@ -51,6 +89,77 @@ def sample_install(directory=None, **options):
 
 class Exited(AssertionError):
     pass
+
+
+# libfaketime, preloaded, makes a semaphore and a shared-memory file named by the process id of
+# the first process it is loaded into (the processes that one starts share them) and removes
+# them only when that process exits normally: a killed program, and one started through a
+# program that execs it (nsenter, a shell's exec), leaves them in /dev/shm. A later process
+# that gets the same id then finds its names taken: with both left it runs without them, with
+# the shared memory alone it ends ("shm_open failed: File exists"), and the faketime command
+# ends at once ("sem_open: File exists"). So every program the tests start clears its own id's
+# names before it runs, and they are removed again once it has ended (it has been reaped, and
+# ids come round again only after tens of thousands of processes).
+_FAKETIME_FILES = ("/dev/shm/faketime_shm_%d", "/dev/shm/sem.faketime_sem_%d")
+_running = set()  # the ids of the programs started on a pseudo-terminal and not reaped yet
+
+
+def forget_faketime_files(pid):
+    _running.discard(pid)
+    for name in _FAKETIME_FILES:
+        try:
+            os.unlink(name % pid)
+        except FileNotFoundError:
+            pass
+
+
+def _clear_own_faketime_files():
+    """In the started child, before it runs the program."""
+    forget_faketime_files(os.getpid())
+
+
+class _Pty_Process(ptyprocess.PtyProcess):
+    """ptyprocess's child, whose libfaketime files go once it has been reaped."""
+
+    def wait(self):
+        try:
+            return super().wait()
+        finally:
+            if self.terminated:
+                forget_faketime_files(self.pid)
+
+    def isalive(self):
+        alive = super().isalive()
+        if not alive:
+            forget_faketime_files(self.pid)
+        return alive
+
+
+class Spawn(pexpect.spawn):
+    def _spawnpty(self, args, **kwargs):
+        return _Pty_Process.spawn(args, **kwargs)
+
+
+def spawn(argv, env, cwd=None, dimensions=(25, 80)):
+    """pexpect's spawn of argv on a pseudo-terminal of its own, without a time-out, that leaves
+    no libfaketime files behind; the test process kills it at its end if it still runs then."""
+    child = Spawn(argv[0], list(argv[1:]), env=env, cwd=cwd, dimensions=dimensions, timeout=None,
+                  preexec_fn=_clear_own_faketime_files)
+    _running.add(child.pid)
+    return child
+
+
+def end_started_programs():
+    """Kills the programs the tests started and left running, and removes their libfaketime
+    files (those reaped before have had theirs removed then)."""
+    for pid in list(_running):
+        try:
+            if os.waitpid(pid, os.WNOHANG)[0] == 0:
+                os.kill(pid, 9)
+                os.waitpid(pid, 0)
+        except (ChildProcessError, ProcessLookupError):
+            pass
+        forget_faketime_files(pid)
 
 
 class Screen_Model(pyte.Screen):
@@ -103,6 +212,7 @@ def exit_code_if_ended(child):
     if not pid:
         return None
     child.ptyproc.terminated = True
+    forget_faketime_files(child.pid)
     return os.waitstatus_to_exitcode(status)
 
 
@@ -116,8 +226,7 @@ class Run:
         self.stream = pyte.ByteStream(self.screen_model)
         self.raw = b""
         self.exit_code = None
-        self.child = pexpect.spawn(argv[0], list(argv[1:]), env=full_env, cwd=cwd,
-                                   dimensions=(rows, cols), timeout=None)
+        self.child = spawn(argv, full_env, cwd=cwd, dimensions=(rows, cols))
         # The program itself; a test that starts it through a tracer names it here.
         self.program_pid = self.child.pid
 
@@ -290,7 +399,10 @@ def remove_temp_dirs():
 
 
 def main():
+    # A stop (SIGTERM) ends the run as Ctrl-C does, so that the clean-up below and at exit runs.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     try:
         unittest.main(verbosity=2)
     finally:
+        end_started_programs()
         remove_temp_dirs()

@@ -10,6 +10,7 @@ time. Needs root; whatever cannot be had raises Unavailable with the reason, for
     start(count)                          count machines, drev-machine-1 on
     strace_argv(argv, calls, delay_ms)    argv under strace: the first of the system calls made
                                           (e.g. "rename,renameat,renameat2") returns after delay_ms
+                                          (every=True: each one made starts after delay_ms)
     traced_program(run)                   the pid of the program a Run started under strace
     process_state(pid)                    its state letter ("t" while strace holds it)
     wait_until(condition, timeout, what)
@@ -49,7 +50,8 @@ class Machine:
         _need_tools("unshare", "nsenter", "hostname", "mount")
         self.name = name
         self.boot = str(uuid.uuid4())
-        fd, self.boot_file = tempfile.mkstemp(prefix="drev-boot-")
+        harness.remove_left_over("boot")
+        fd, self.boot_file = tempfile.mkstemp(prefix=harness.temp_name_prefix("boot"))
         with os.fdopen(fd, "w") as f:
             f.write(self.boot + "\n")
         self.holder = subprocess.Popen(["unshare", "--uts", "--mount", "--", "/bin/sh", "-c", _SET_UP, "sh",
@@ -91,14 +93,16 @@ def start(count):
     return machines
 
 
-def strace_argv(argv, calls, delay_ms):
-    """Checks that strace can trace here (raises Unavailable when not)."""
+def strace_argv(argv, calls, delay_ms, every=False):
+    """Checks that strace can trace here (raises Unavailable when not). every: each of the calls
+    made waits delay_ms before it is carried out."""
     _need_tools("strace")
     probe = subprocess.run(["strace", "-qq", "-o", "/dev/null", "--", "/bin/true"], capture_output=True, text=True)
     if probe.returncode != 0:
         raise Unavailable("strace cannot trace here: " + probe.stderr.strip())
+    delay = "delay_enter=%d" % (delay_ms * 1000) if every else "delay_exit=%d:when=1" % (delay_ms * 1000)
     return ["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", "-e", "trace=" + calls,
-            "-e", "inject=%s:delay_exit=%d:when=1" % (calls, delay_ms * 1000), "--"] + list(argv)
+            "-e", "inject=%s:%s" % (calls, delay), "--"] + list(argv)
 
 
 def traced_program(run):

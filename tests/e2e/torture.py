@@ -8,23 +8,29 @@ of PLAYER.DAT the module does not own unchanged, the news made of whole entries,
 whole, no lock or temporary file left, and no lock of the last visit kept waiting.
 With --machines M the nodes are spread over M machines (machines.py: namespaces with a host
 name and a boot id of their own, as root), node n on machine (n - 1) mod M, REPORT going round
-them; the last visit runs on the first.
+them; the last visit runs on the first. --disk picks what the machines share the board over
+(disks.py): the directory itself (shared, the default), a FUSE view of it for each machine
+(views) or sshfs from an OpenSSH server on 127.0.0.1 (sshfs); VARN's node files are then written
+through the node's machine, as its VARN would.
 
-    python3 tests/e2e/torture.py --nodes 32 --minutes 10 [--machines 2]     (or tools/torture)
-    run(drevmoor, nodes, seconds, seed, machines=[...]) -> (problems, figures)
-    run_in_test(test, nodes, seconds, seed, machines=[...])  the same as a case of a test
+    python3 tests/e2e/torture.py --nodes 32 --minutes 10 [--machines 2 [--disk views]]   (or tools/torture)
+    run(drevmoor, nodes, seconds, seed, machines=[...], disk=None) -> (problems, figures)
+    run_in_test(test, nodes, seconds, seed, machines=[...], disk=None)  the same as a case of a test
 """
 
 import argparse
 import os
 import random
+import re
 import signal
 import sys
+import tempfile
 import threading
 import time
 
 import pexpect
 
+import disks as shared_disks
 import golden_visits
 import harness
 import integrity
@@ -43,11 +49,18 @@ def _environment(seed, extra=None):
     return harness.program_env(dict(extra or {}, DREV_SEED=str(seed), DREV_CHARSET="cp437"), faketime=TODAY)
 
 
+def _file_error_in(raw):
+    """The file error a run showed before it ended (": error 2 (file not found) write ..."), or
+    nothing."""
+    found = re.findall(rb"error \d+ \([^)\r\n]*\) [^\r\n\x1b]*", raw)
+    return ": " + found[-1].decode("cp437").strip() if found else ""
+
+
 class Node_Run:
     """One run of the program on its own pseudo-terminal; what it writes is kept raw."""
 
     def __init__(self, argv, env):
-        self.child = pexpect.spawn(argv[0], list(argv[1:]), env=env, dimensions=(25, 80), timeout=None)
+        self.child = harness.spawn(argv, env)
         self.raw = bytearray()
         self.closed = False
         self.code = None
@@ -118,11 +131,12 @@ class Board:
 
 
 class Torture:
-    def __init__(self, drevmoor, nodes, seconds, seed, root, machines=None):
+    def __init__(self, drevmoor, nodes, seconds, seed, root, machines=None, disk=None):
         self.rng = random.Random(seed)
         self.board = Board(root, drevmoor, nodes, self.rng)
         self.nodes = nodes
         self.machines = machines or []
+        self.disk = disk
         self.deadline = time.monotonic() + seconds
         self.lock = threading.Lock()
         self.free = list(range(self.board.players - 1))
@@ -133,11 +147,22 @@ class Torture:
                         "reports": 0, "reports killed": 0}
         self.failures = []
 
+    def _machine_of(self, number):
+        """The machine of node number (REPORT: its run's number)."""
+        return self.machines[(number - 1) % len(self.machines)]
+
     def _on_machine(self, number, argv):
         """argv run on the machine of node number (REPORT: its run's number); as it is without machines."""
         if not self.machines:
             return argv
-        return self.machines[(number - 1) % len(self.machines)].argv(argv)
+        return self._machine_of(number).argv(argv)
+
+    def _varn_of(self, number):
+        """VARN's directory as the machine of node number sees it."""
+        varn = self.board.inst.varn
+        if not self.disk:
+            return varn
+        return self.disk.seen_from(self._machine_of(number), varn)
 
     def _count(self, name):
         with self.lock:
@@ -158,7 +183,7 @@ class Torture:
 
     def node(self, number, seed):
         rng = random.Random(seed)
-        varn = self.board.inst.varn
+        varn = self._varn_of(number)
         while time.monotonic() < self.deadline:
             player = self._take_player(rng)
             sample.write_info(varn, node=number, record=player, fairy=rng.random() < 0.3,
@@ -193,7 +218,8 @@ class Torture:
             counted = at >= 0 and raw.find(b"MORE", at) >= 0
             if code not in (0, -9):
                 with self.lock:
-                    self.failures.append("node %d: the visit of record %d ended with %s" % (number, player, code))
+                    self.failures.append("node %d: the visit of record %d ended with %s%s" %
+                                         (number, player, code, _file_error_in(raw)))
             self._give_back(player, counted)
 
     def reports(self, seed):
@@ -215,7 +241,7 @@ class Torture:
             code = run.wait()
             if code not in (0, -9):
                 with self.lock:
-                    self.failures.append("REPORT ended with %s" % code)
+                    self.failures.append("REPORT ended with %s%s" % (code, _file_error_in(bytes(run.raw))))
 
     def run(self):
         threads = [threading.Thread(target=self.node, args=(n + 1, self.rng.randrange(1 << 30)))
@@ -232,7 +258,7 @@ class Torture:
         others may have left is taken by it. Gives its problems and its call log."""
         inst = self.board.inst
         player = self.board.players - 1
-        sample.write_info(inst.varn, node=1, record=player, user_name=self.board.real_name(player))
+        sample.write_info(self._varn_of(1), node=1, record=player, user_name=self.board.real_name(player))
         self.started[player] += 1
         self.visited.add(player)
         log = os.path.join(inst.root, "last-visit.log")
@@ -268,16 +294,20 @@ class Torture:
         return problems, self.figures
 
 
-def run(drevmoor, nodes=16, seconds=20, seed=1, root=None, machines=None):
-    """machines: the machines.Machine objects to spread the nodes over; none: this machine."""
+def run(drevmoor, nodes=16, seconds=20, seed=1, root=None, machines=None, disk=None):
+    """machines: the machines.Machine objects to spread the nodes over; none: this machine.
+    disk: the disks.Disk they share the board over (root is then made under its root); none: the
+    directory itself."""
+    if disk:
+        root = tempfile.mkdtemp(prefix="torture-", dir=disk.root)
     root = root or harness.temp_dir()
-    return Torture(drevmoor, nodes, seconds, seed, root, machines).run()
+    return Torture(drevmoor, nodes, seconds, seed, root, machines, disk).run()
 
 
-def run_in_test(test, nodes, seconds, seed, machines=None):
+def run_in_test(test, nodes, seconds, seed, machines=None, disk=None):
     """run() as a case of a unittest test: prints the figures in one line and the problems, which
     fail the case, as do no more visits than nodes."""
-    problems, figures = run(harness.DREVMOOR, nodes, seconds, seed, machines=machines)
+    problems, figures = run(harness.DREVMOOR, nodes, seconds, seed, machines=machines, disk=disk)
     print(", ".join("%s %s" % item for item in figures.items()))
     for problem in problems:
         print(problem)
@@ -294,23 +324,38 @@ def main(argv=None):
     parser.add_argument("--drevmoor", default=harness.DREVMOOR)
     parser.add_argument("--machines", type=int, default=1,
                         help="spread the nodes over this many machines (namespaces; more than 1 needs root)")
+    parser.add_argument("--disk", choices=shared_disks.KINDS, default="shared",
+                        help="what the machines share the board over: the directory itself (shared), a FUSE "
+                             "view for each machine (views), sshfs from an OpenSSH server on 127.0.0.1 (sshfs)")
     args = parser.parse_args(argv)
     if not 1 <= args.nodes <= 120:
         parser.error("--nodes must be 1 to 120")
     if not 1 <= args.machines <= args.nodes:
         parser.error("--machines must be 1 to the number of nodes")
-    machines = []
-    if args.machines > 1:
-        try:
+    if args.disk != "shared" and args.machines < 2:
+        parser.error("--disk %s is a disk of several machines: give --machines 2 or more" % args.disk)
+    if args.disk != "shared" and args.dir:
+        parser.error("--dir lays the board out on this machine's disk: not with --disk %s" % args.disk)
+    machines, disk = [], None
+    try:
+        if args.machines > 1:
             machines = machine_namespaces.start(args.machines)
-        except machine_namespaces.Unavailable as reason:
-            parser.error("no machines: %s" % reason)
-    print("torture: %d nodes on %d machine%s for %g minutes, seed %d" %
-          (args.nodes, args.machines, "s" if args.machines > 1 else "", args.minutes, args.seed), flush=True)
+        if args.disk != "shared":
+            disk = shared_disks.start(args.disk, machines)
+    except machine_namespaces.Unavailable as reason:
+        for machine in machines:
+            machine.stop()
+        parser.error("no machines: %s" % reason)
+    print("torture: %d nodes on %d machine%s%s for %g minutes, seed %d" %
+          (args.nodes, args.machines, "s" if args.machines > 1 else "",
+           " over %s" % args.disk if disk else "", args.minutes, args.seed), flush=True)
     try:
         problems, figures = run(args.drevmoor, args.nodes, args.minutes * 60, args.seed,
-                                os.path.realpath(args.dir) if args.dir else None, machines)
+                                os.path.realpath(args.dir) if args.dir else None, machines, disk)
     finally:
+        harness.end_started_programs()
+        if disk:
+            disk.stop()
         for machine in machines:
             machine.stop()
         if not args.dir:
