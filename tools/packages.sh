@@ -13,7 +13,16 @@ drev_need_packages() {
   fi
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # No service a package brings (openssh-server's sshd) is started by its installation: the
+  # tests start their own server on a private port and stop it again.
+  local policy=/usr/sbin/policy-rc.d made_policy=0
+  if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy" && made_policy=1
+  fi
+  local status=0
+  apt-get install -y -q --no-install-recommends "${missing[@]}" || status=$?
+  ((made_policy)) && rm -f "$policy"
+  return $status
 }
 DREV_BUILD_PACKAGES=(build-essential cmake ninja-build)
 # util-linux (unshare, nsenter), hostname, mount and strace: the nodes on two machines; fuse3,
