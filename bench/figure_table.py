@@ -376,9 +376,10 @@ def write_table(path, results, rows, before=None):
         f.write("\n".join(lines))
 
 
-# Sections of the table's file that other runs write (tools/lock-machines, tools/torture over
-# each disk), kept as they are when the table is written again.
-KEPT_HEADING = "## Nodes on two machines"
+# Sections of the table's file that are written by hand or by other runs (the mechanisms kept
+# for a figure, tools/lock-machines, tools/torture over each disk), kept as they are, from the
+# first of them to the end, when the table is written again.
+KEPT_HEADINGS = ("## Mechanisms kept for a figure", "## Nodes on two machines")
 
 
 def _kept_sections(path):
@@ -387,8 +388,8 @@ def _kept_sections(path):
             text = f.read()
     except FileNotFoundError:
         return []
-    at = text.find("\n" + KEPT_HEADING)
-    return text[at + 1:].rstrip("\n").split("\n") + [""] if at >= 0 else []
+    found = [at for at in (text.find("\n" + heading) for heading in KEPT_HEADINGS) if at >= 0]
+    return text[min(found) + 1:].rstrip("\n").split("\n") + [""] if found else []
 
 
 def write_figures(path, results, rows=()):
