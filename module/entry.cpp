@@ -22,6 +22,7 @@
 #include "platform/files/file_locks.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/run_log_file.h"
+#include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/hooks.h"
 #include "platform/process/help_words.h"
