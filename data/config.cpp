@@ -63,15 +63,17 @@ bool Names_Directory_In_Use(const std::string& stored, const std::string& storab
   return Ends_In_Separator(stored) && Ends_In_Separator(storable) && platform::Same_Entry(stored, storable);
 }
 
-// A stored directory that is not the one in use is replaced, with its notice. The file
-// holds only the first 100 characters of a directory; a longer one is compared in the form
-// it can be stored in, or its repair would be shown at every visit.
+// A stored directory that is not the one in use is replaced, with its notice. The directory in
+// use is compared and stored in the form the programs store directories in (never empty nor
+// relative: a run started elsewhere reads the file too). The file holds only the first 100
+// characters of a directory; a longer one is compared in the form it can be stored in, or its
+// repair would be shown at every visit.
 void Repair_Directory(const std::string& which, const std::string& in_use, std::string& stored) {
-  const std::string storable = First(in_use, 100);
+  const std::string storable = First(display::Stored_Directory(in_use), 100);
   if (Names_Directory_In_Use(stored, storable)) return;
   Blank_Lines(1);
   Print_Line("  `@ERROR:  `!Invalid " + which + " Directory Path detected in `0DREVMOOR.DAT.");
-  Print_Line("  `!" + which + " Path reset to:  `$" + in_use);
+  Print_Line("  `!" + which + " Path reset to:  `$" + storable);
   Print_Line("  `!IGM Config File rewritten to use corrected " + which + " Path.");
   Blank_Lines(1);
   stored = storable;
@@ -116,7 +118,7 @@ void Write_Config() {
 std::vector<std::string> Read_Config_Lines(const std::string& path) {
   std::vector<std::string> lines;
   platform::Lock_File(path);
-  int rc = platform::Read_Text_Lines(path, lines, Config_Line_Count);
+  int rc = platform::Read_Setting_Lines(path, lines, Config_Line_Count);
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   lines.resize(Config_Line_Count);  // lines missing at the end read as empty texts

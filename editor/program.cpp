@@ -68,7 +68,7 @@ std::string Configured_Directory() {
   if (!platform::Path_Exists(Config_File_Name))
     platform::Add_Line_To_File(Asked_Directory(), Config_File_Name, true);
   std::vector<std::string> lines;
-  const int code = platform::Read_Text_Lines(Config_File_Name, lines, 1);
+  const int code = platform::Read_Setting_Lines(Config_File_Name, lines, 1);
   if (code != platform::Dos_Ok) platform::Fail_File(code, "read", Config_File_Name);
   // A line written by hand may lack its separator.
   return Data_Directory_Of(lines.empty() ? std::string() : lines.front());
@@ -155,9 +155,7 @@ std::string Help_Text() {
 
 }  // namespace
 
-std::string Data_Directory_Of(const std::string& typed) {
-  return display::Add_Backslash(display::Path_Case(typed));
-}
+std::string Data_Directory_Of(const std::string& typed) { return display::Stored_Directory(typed); }
 
 std::string Database_Path_Of(const std::string& data_dir) {
   return display::Path_Case(data_dir + Database_File_Name);
@@ -191,8 +189,10 @@ int Drevedit_Main(int argc, char** argv) {
   const std::string lock = platform::Lock_Name_Of(Database_File_Name);
   const char* const lock_name[] = {lock.c_str()};
   platform::Clear_Stale_Locks(Editor.Data_Dir, lock_name);
-  if (!platform::Path_Exists(Editor.Database_Path))
+  if (!platform::Path_Exists(Editor.Database_Path)) {
+    platform::Tell_Where_Drive_File_Lies(Editor.Database_Path, platform::Dos_File_Not_Found);
     Stop_For_Missing_Database(platform::Full_Native_Path(Config_File_Name));
+  }
 
   Read_Current_Record();
   Editor_Loop();
