@@ -69,11 +69,12 @@ bool Names_Directory_In_Use(const std::string& stored, const std::string& storab
 // characters of a directory; a longer one is compared in the form it can be stored in, or its
 // repair would be shown at every visit.
 void Repair_Directory(const std::string& which, const std::string& in_use, std::string& stored) {
-  const std::string storable = First(display::Stored_Directory(in_use), 100);
+  const std::string in_use_form = display::Stored_Directory(in_use);
+  const std::string storable = First(in_use_form, 100);
   if (Names_Directory_In_Use(stored, storable)) return;
   Blank_Lines(1);
   Print_Line("  `@ERROR:  `!Invalid " + which + " Directory Path detected in `0DREVMOOR.DAT.");
-  Print_Line("  `!" + which + " Path reset to:  `$" + storable);
+  Print_Line("  `!" + which + " Path reset to:  `$" + in_use_form);
   Print_Line("  `!IGM Config File rewritten to use corrected " + which + " Path.");
   Blank_Lines(1);
   stored = storable;
