@@ -259,7 +259,7 @@ class Unmapped_Drive(unittest.TestCase):
         run.answer("DREVMOOR INSTALL ERROR:", ENTER)
         run.wait_drawn("Enter path to VARN directory:")
         run.send("\x03")  # Ctrl-C ends the command
-        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.wait_exit(), 130)
         self.assertEqual(board_files(root), before)
         self.assertIn("answer refused: " + problem, "\n".join(harness.run_log_lines(inst)))
 
