@@ -145,6 +145,25 @@ class Install(unittest.TestCase):
         self.assertEqual(lines(inst.varn + "3RDPARTY.DAT")[-2:], [sysop_run.entry_line(inst), sysop_run.DISPLAY_NAME])
         self.assertEqual(lines(inst.module + "DREVMOOR.DAT")[:2], [inst.varn, inst.module.upper()])
 
+    def test_relative_answers_and_blanks_are_stored_as_full_paths_a_visit_finds_from_anywhere(self):
+        inst = sysop_run.installation(with_list=True)
+        # Run from the module directory: "../varn" and "." are VARN's and the module's.
+        sysop_run.install(inst, varn=" ../VARN ", module=".",
+                          names=(" Morgan Stiles ", "Gatekeeper\t", "  Sample Hollow"))
+        self.assertEqual(lines(inst.module + "DREVMOOR.DAT"),
+                         [inst.varn, inst.module, "MORGAN STILES", "GATEKEEPER", "SAMPLE HOLLOW", "10"])
+        entry = lines(inst.varn + "3RDPARTY.DAT")[-2]
+        self.assertEqual(entry, sysop_run.entry_line(inst))
+        config = read(inst.module + "DREVMOOR.DAT")
+        elsewhere = harness.temp_dir()
+        visit = harness.Run(entry.replace("/N*", "/N1").split(" "), cwd=elsewhere)
+        visit.wait_for("You begin your trip")
+        self.assertNotIn(b"Invalid", visit.raw)
+        visit.hang_up()
+        self.assertEqual(visit.wait_exit(), 0)
+        self.assertEqual(read(inst.module + "DREVMOOR.DAT"), config)
+        self.assertEqual(os.listdir(elsewhere), [])
+
 
 if __name__ == "__main__":
     harness.main()
