@@ -98,8 +98,10 @@ void Tell_Entries_Listed() {
   const Split_List split = Split_Module_Entries(lines, platform::Program_Path());
   if (split.entries.empty()) return;
   std::string listed;
-  for (const std::vector<std::string>& entry : split.entries) listed += entry.front() + " |";
-  platform::Log_Event("the list holds " + std::to_string(split.entries.size()) + " entry(s) of this program already");
+  for (const std::vector<std::string>& entry : split.entries) {
+    listed += entry.front() + " |";
+    platform::Log_Event("listed already: " + entry.front());
+  }
   dialogs::Message_Box(" DREVMOOR INSTALL NOTICE: ",
                        Sysop.PartyFile_FN + " already lists this IGM: ||" + listed +
                            "|INSTALL adds one more entry at its end; DREVMOOR REMOVE takes out "

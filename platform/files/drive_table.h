@@ -35,8 +35,9 @@ extern Drive_Table_State Drives;
 
 // The table of DRIVES.CFG's text: a drive letter (either case), a colon, blanks and a
 // directory that starts with "/" on each line; blank lines and lines starting with ";" are
-// skipped, blanks around a line are not counted, nor a byte-order mark at the start. The first bad line makes the whole table
-// unusable (Status Bad_Line): a board half mapped must not find half its files elsewhere.
+// skipped, blanks around a line are not counted, nor a byte-order mark at the start. The
+// first bad line makes the whole table unusable (Status Bad_Line): a board half mapped must
+// not find half its files elsewhere.
 Drive_Table_State Parse_Drive_Lines(std::string_view text);
 // Drives := the table of directory + "DRIVES.CFG" (directory native, with its separator).
 // A missing or bad file costs nothing until a name with a drive letter is met.

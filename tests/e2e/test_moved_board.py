@@ -448,7 +448,7 @@ class Dos_Boards_Own_Entry(unittest.TestCase):
         run.send(sysop_run.CTRL_C)
         self.assertEqual(run.wait_exit(), 130)
         self.assertEqual(board_files(root), before)
-        self.assertTrue(any(line.endswith("the list holds 1 entry(s) of this program already")
+        self.assertTrue(any(line.endswith("INSTALL: listed already: " + dos_entry[0])
                             for line in harness.run_log_lines(inst)))
 
         # Twice adds twice, as ever; REMOVE then takes out both.
