@@ -134,11 +134,18 @@ inline std::string_view Without_Byte_Order_Mark(std::string_view bytes) {
 }
 
 // The lines of a settings file (DRIVES.CFG, DREVMOOR.DAT, DREVEDIT.CFG) as Split_Dos_Lines
-// gives them, but with a byte-order mark at the start skipped and each line without the
-// blanks around it before it is cut at longest characters.
+// gives them, but with the byte-order marks and blanks at the start of the file skipped, and
+// each line without the blanks around it before it is cut at longest characters. No first
+// line read so begins with a mark, so a file written from the lines reads as the same lines.
 inline std::vector<std::string> Split_Setting_Lines(std::string_view bytes, size_t max_lines,
                                                     size_t longest = Max_Text) {
-  std::vector<std::string> lines = Split_Dos_Lines(Without_Byte_Order_Mark(bytes), max_lines, SIZE_MAX);
+  for (;;) {
+    while (!bytes.empty() && Is_Blank(bytes.front())) bytes.remove_prefix(1);
+    const std::string_view rest = Without_Byte_Order_Mark(bytes);
+    if (rest.size() == bytes.size()) break;
+    bytes = rest;
+  }
+  std::vector<std::string> lines = Split_Dos_Lines(bytes, max_lines, SIZE_MAX);
   for (std::string& line : lines) line = std::string(Without_Blanks(line).substr(0, longest));
   return lines;
 }

@@ -63,6 +63,7 @@ TEST(Split_Setting_Lines, SkipsAByteOrderMarkAndTheBlanksAroundEachLine) {
       {"\xEF\xBB\xBF" "C:\\VARN\\\r\n", 9, 255, {"C:\\VARN\\"}},
       {" \t/srv/varn/ \r\n  Gatekeeper\t\n\r\n3 ", 9, 255, {"/srv/varn/", "Gatekeeper", "", "3"}},
       {"\xEF\xBB\xBF", 9, 255, {}},
+      {"\xEF\xBB\xBF \xEF\xBB\xBF\tC: /a\r\n", 9, 255, {"C: /a"}},  // saved twice over: no line begins with a mark
       {"one\r\n\xEF\xBB\xBFtwo", 9, 255, {"one", "\xEF\xBB\xBFtwo"}},  // only at the very start
       {"   abcdef  \r\nsecond\r\nthird", 2, 4, {"abcd", "seco"}},    // cut after the blanks go
       {"a\x1a b", 9, 255, {"a"}},
