@@ -17,6 +17,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
 #include "platform/process/run_log.h"
 #include "platform/terminal/door_kit.h"
 
@@ -30,7 +31,11 @@ using display::Blank_Lines;
 using display::Print_Line;
 using display::Upper_Str;
 
-std::string First(const std::string& text, size_t n) { return text.substr(0, n); }
+// A value of the file: its line's first n characters, without the blanks around them (also
+// those a cut leaves at its end), so that a value written back reads as the same value.
+std::string Field(const std::string& line, size_t n) {
+  return std::string(platform::Without_Blanks(platform::Without_Blanks(line).substr(0, n)));
+}
 
 [[noreturn]] void Config_Missing(const std::string& path) {
   platform::Log_File_Error(platform::Dos_File_Not_Found, "file not found", "read configuration",
@@ -63,15 +68,18 @@ bool Names_Directory_In_Use(const std::string& stored, const std::string& storab
   return Ends_In_Separator(stored) && Ends_In_Separator(storable) && platform::Same_Entry(stored, storable);
 }
 
-// A stored directory that is not the one in use is replaced, with its notice. The file
-// holds only the first 100 characters of a directory; a longer one is compared in the form
-// it can be stored in, or its repair would be shown at every visit.
+// A stored directory that is not the one in use is replaced, with its notice. The directory in
+// use is compared and stored in the form the programs store directories in (never empty nor
+// relative: a run started elsewhere reads the file too). The file holds only the first 100
+// characters of a directory; a longer one is compared in the form it can be stored in, or its
+// repair would be shown at every visit.
 void Repair_Directory(const std::string& which, const std::string& in_use, std::string& stored) {
-  const std::string storable = First(in_use, 100);
+  const std::string in_use_form = display::Stored_Directory(in_use);
+  const std::string storable = Field(in_use_form, 100);
   if (Names_Directory_In_Use(stored, storable)) return;
   Blank_Lines(1);
   Print_Line("  `@ERROR:  `!Invalid " + which + " Directory Path detected in `0DREVMOOR.DAT.");
-  Print_Line("  `!" + which + " Path reset to:  `$" + in_use);
+  Print_Line("  `!" + which + " Path reset to:  `$" + in_use_form);
   Print_Line("  `!IGM Config File rewritten to use corrected " + which + " Path.");
   Blank_Lines(1);
   stored = storable;
@@ -116,7 +124,7 @@ void Write_Config() {
 std::vector<std::string> Read_Config_Lines(const std::string& path) {
   std::vector<std::string> lines;
   platform::Lock_File(path);
-  int rc = platform::Read_Text_Lines(path, lines, Config_Line_Count);
+  int rc = platform::Read_Setting_Lines(path, lines, Config_Line_Count);
   platform::Unlock_File(path);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   lines.resize(Config_Line_Count);  // lines missing at the end read as empty texts
@@ -134,11 +142,11 @@ void Write_Config_File(const std::string& path, const Igm_Config_Rec& config) {
 Igm_Config_Rec Parse_Config_Lines(std::vector<std::string> lines) {
   lines.resize(Config_Line_Count);
   Igm_Config_Rec config;
-  config.Varn_Path = First(lines[Varn_Line], 100);
-  config.Igm_Path = First(lines[Igm_Line], 100);
-  config.Sysop_Real_Name = First(lines[Real_Name_Line], 50);
-  config.Sysop_Varn_Name = First(lines[Varn_Name_Line], 20);
-  config.Bbs_Name = First(lines[Bbs_Line], 50);
+  config.Varn_Path = Field(lines[Varn_Line], 100);
+  config.Igm_Path = Field(lines[Igm_Line], 100);
+  config.Sysop_Real_Name = Field(lines[Real_Name_Line], 50);
+  config.Sysop_Varn_Name = Field(lines[Varn_Name_Line], 20);
+  config.Bbs_Name = Field(lines[Bbs_Line], 50);
   // Only the low 8 bits of the number remain, as in the one byte that holds it.
   config.Max_Visits = static_cast<uint8_t>(display::Str_To_Int(lines[Max_Visits_Line]) & 0xFF);
   return config;

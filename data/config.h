@@ -40,8 +40,8 @@ extern Config_State Config;
 
 void Read_Config();
 void Write_Config();
-// The file's lines (missing ones count as empty) into the six values, and the six values
-// back into the lines written.
+// The file's lines (missing ones count as empty) into the six values, each without the blanks
+// around it, and the six values back into the lines written.
 Igm_Config_Rec Parse_Config_Lines(std::vector<std::string> lines);
 std::vector<std::string> Config_File_Lines(const Igm_Config_Rec& config);
 

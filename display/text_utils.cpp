@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/files/dos_names.h"
+#include "platform/files/drive_table.h"
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
 #include "platform/terminal/local_screen.h"
@@ -105,6 +107,17 @@ std::string Add_Backslash(const std::string& path) {
 std::string Path_Case(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   return Upper_Str(path);
+}
+
+std::string Stored_Directory(const std::string& given) {
+  std::string path(platform::Without_Blanks(given));
+  if (platform::Drive_Of(path)) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (path.size() > 2 && path[2] != '\\') path.insert(2, 1, '\\');
+    return Add_Backslash(Upper_Str(path));
+  }
+  if (!path.empty() && path[0] == '/') return Add_Backslash(path);
+  return platform::Full_Directory_Path(path);
 }
 
 void Restore_Screen_Mode() { platform::Screen_Restore_Mode(); }

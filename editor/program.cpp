@@ -1,5 +1,5 @@
-// The start runs in the order the sysop sees it: the help and version words (answered
-// before anything is drawn), the screen and toolkit, the command line, the one-time
+// The start runs in the order the sysop sees it: the options (answered before anything is
+// drawn), the terminal it needs, the screen and toolkit, the command line, the one-time
 // question, the database check; every end of the run, a signal or a hang-up of the
 // terminal included, gives the terminal back through the toolkit.
 #include "editor/program.h"
@@ -25,9 +25,10 @@
 #include "platform/files/whole_files.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/hooks.h"
-#include "platform/process/help_words.h"
 #include "platform/process/process_identity.h"
 #include "platform/process/settings.h"
+#include "platform/process/signals.h"
+#include "platform/terminal/command_line.h"
 #include "platform/terminal/dialogs.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
@@ -67,7 +68,7 @@ std::string Configured_Directory() {
   if (!platform::Path_Exists(Config_File_Name))
     platform::Add_Line_To_File(Asked_Directory(), Config_File_Name, true);
   std::vector<std::string> lines;
-  const int code = platform::Read_Text_Lines(Config_File_Name, lines, 1);
+  const int code = platform::Read_Setting_Lines(Config_File_Name, lines, 1);
   if (code != platform::Dos_Ok) platform::Fail_File(code, "read", Config_File_Name);
   // A line written by hand may lack its separator.
   return Data_Directory_Of(lines.empty() ? std::string() : lines.front());
@@ -111,50 +112,72 @@ void Show_Credits() {
                            Editor.Database_Path);
 }
 
-// --help and --version answer on the terminal as it is and end; nothing is drawn or written.
-void Answer_Flag(const std::string& word) {
-  const std::string version_line = std::string("Drevmoor Castle Player Database Editor ") + Editor_Version + "\n";
-  if (word == "--VERSION") {
-    platform::Write_Bytes(version_line);
-    platform::End_Program(0);
-  }
-  if (!platform::Is_Help_Word(word)) return;
-  platform::Write_Bytes(
-      version_line +
-      "\n"
-      "Usage: drevedit [/DEBUG]\n"
-      "\n"
-      "Shows and changes the records of The Drevmoor Castle's player database\n"
-      "DREVPLAY.DAT one at a time, on this terminal (80 x 25 or larger).\n"
-      "\n"
-      "  /DEBUG     also allow changing a record's VARN player number\n"
-      "  --help     show this text (also -h, -? and /?)\n"
-      "  --version  show the name and version\n"
-      "\n"
-      "The first start in a directory asks for the module's directory and keeps the\n"
-      "answer in DREVEDIT.CFG there; delete that file to be asked again.\n");
-  platform::End_Program(0);
+// What --help prints: the command line, the files, DRIVES.CFG, the settings and the exit codes.
+std::string Help_Text() {
+  return std::string("Drevmoor Castle Player Database Editor ") + Editor_Version +
+         "\n"
+         "\n"
+         "Usage:\n"
+         "  drevedit            show and change the records of The Drevmoor Castle's\n"
+         "                      player database DREVPLAY.DAT one at a time, on this\n"
+         "                      terminal (80 x 25 or larger)\n"
+         "  drevedit /DEBUG     the same, and a record's VARN player number may change\n"
+         "  drevedit --help     this help (also -h, -? and /?)\n"
+         "  drevedit --version  the name and version (also -V)\n"
+         "\n"
+         "Files:\n"
+         "  DREVEDIT.CFG  in the directory drevedit is started in: the module directory,\n"
+         "                which the first start there asks for; delete the file to be\n"
+         "                asked again\n"
+         "  DREVPLAY.DAT  in that directory: the player database (its lock DREVPLAY.DAX)\n"
+         "  DRIVES.CFG    beside drevedit, for a board moved from DOS: the directory of\n"
+         "                each drive letter, one a line: a letter, a colon, blanks, a\n"
+         "                Linux directory (\"C: /srv/bbs\"); lines starting with \";\" are\n"
+         "                skipped. C:\\BBS\\IGM then stands for /srv/bbs/BBS/IGM, in any\n"
+         "                letter case\n"
+         "\n"
+         "Settings (environment):\n"
+         "  DREV_DELAY_SCALE=N     every plain wait times N (0: no waits)\n"
+         "  DREV_CHARSET=cp437|utf8\n"
+         "                         how characters above 127 are shown (by default UTF-8\n"
+         "                         on a UTF-8 terminal)\n"
+         "  DREV_FAULT=SWITCH      crash tests only: kill@K, enospc@K, eio@K, count or\n"
+         "                         kill-before-rename:NAME\n"
+         "  DREV_FAULT_LOG=FILE    crash tests only: each file-changing call, in FILE\n"
+         "\n"
+         "Exit codes:\n"
+         "  0         a normal end, also when the database is missing or empty\n"
+         "  1         started without a terminal: nothing was changed\n"
+         "  2         an unknown option\n"
+         "  2 to 101  a file error, its DOS code: 2 file not found, 3 path not found,\n"
+         "            5 access denied, 15 invalid drive, 100 read error, 101 write error\n"
+         "  129       the terminal went away\n"
+         "  130, 143  Ctrl-C or SIGINT, SIGTERM\n";
 }
 
 }  // namespace
 
-std::string Data_Directory_Of(const std::string& typed) {
-  return display::Add_Backslash(display::Path_Case(typed));
-}
+std::string Data_Directory_Of(const std::string& typed) { return display::Stored_Directory(typed); }
 
 std::string Database_Path_Of(const std::string& data_dir) {
   return display::Path_Case(data_dir + Database_File_Name);
 }
 
 int Drevedit_Main(int argc, char** argv) {
-  if (argc > 1) Answer_Flag(display::Upper_Str(argv[1]));
+  // Before anything is drawn or written: the help, the version, an unknown option, and a
+  // start without a terminal to edit on.
+  platform::Answer_Options(argc, argv,
+                           {"drevedit", std::string("Drevmoor Castle Player Database Editor ") + Editor_Version,
+                            Help_Text()});
+  platform::Require_Terminal("drevedit", "the editor");
   platform::Load_Settings();
   platform::Load_Fault_Settings();
   platform::Add_Exit_Step_Back(platform::Release_Held_Locks);
   platform::Place_Drive_Table(platform::Program_Directory());
   // A signal that arrives during a wait ends the run when the wait is over, not at the
-  // next key.
+  // next key; the terminal going away is a stop too, which the exit code tells.
   platform::Push_Hooks({.after_wait = platform::End_If_Stopped});
+  platform::Count_Hang_Up_As_Stop(true);
   dialogs::Start_Dialogs();
   display::Colour_Text.Colour_Codes_On = true;
 
@@ -168,8 +191,10 @@ int Drevedit_Main(int argc, char** argv) {
   const std::string lock = platform::Lock_Name_Of(Database_File_Name);
   const char* const lock_name[] = {lock.c_str()};
   platform::Clear_Stale_Locks(Editor.Data_Dir, lock_name);
-  if (!platform::Path_Exists(Editor.Database_Path))
+  if (!platform::Path_Exists(Editor.Database_Path)) {
+    platform::Tell_Where_Drive_File_Lies(Editor.Database_Path, platform::Dos_File_Not_Found);
     Stop_For_Missing_Database(platform::Full_Native_Path(Config_File_Name));
+  }
 
   Read_Current_Record();
   Editor_Loop();

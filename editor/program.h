@@ -11,8 +11,9 @@ inline constexpr char Database_File_Name[] = "DREVPLAY.DAT";
 
 int Drevedit_Main(int argc, char** argv);
 
-// The data directory as DREVEDIT.CFG keeps it: a DOS-style directory in upper case, a
-// native one (starting with "/") in its own letter case, with its separator added.
+// The data directory as DREVEDIT.CFG keeps it, from the answer or from the file's line: a DOS
+// one (a drive letter first) upper-cased with backslashes only, a native one (starting with
+// "/") in its own letter case, a relative one as its full path, each with its separator.
 std::string Data_Directory_Of(const std::string& typed);
 // The database in the data directory ("C:" stays without a separator: "C:DREVPLAY.DAT").
 std::string Database_Path_Of(const std::string& data_dir);

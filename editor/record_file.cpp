@@ -101,8 +101,7 @@ void Stop_For_Missing_Database(const std::string& config_file) {
       " ",
       "  `!The directory was taken from this file: ",
       "    `$" + config_file,
-      "  `!which names: `$" +
-          (Editor.Data_Dir.empty() ? std::string("(an empty line: the current directory)") : Editor.Data_Dir),
+      "  `!which names: `$" + Editor.Data_Dir,
       "  `!To choose another directory, delete that file and start `0DREVEDIT `!again.",
       " ",
       "  `!Terminating `0DREVEDIT `!after 3 seconds delay.  ",

@@ -88,8 +88,10 @@ void Read_Node_Info() {
   // One open: a file that does not open for reading (or is a directory) is a missing node
   // file; a read that fails once it is open is a file error.
   int rc = platform::Read_Text_Lines(path, lines, Node_Lines);
-  if (rc != platform::Dos_Ok && rc != platform::Dos_Read_Error)
+  if (rc != platform::Dos_Ok && rc != platform::Dos_Read_Error) {
+    platform::Tell_Where_Drive_File_Lies(path, rc);
     Fatal_Error("Error1 opening " + path + " File, screaching to program halt!");
+  }
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, "read", path);
   Node_Info.Node_Info_Was_Read = true;
   Parse_Node_Lines(std::move(lines), Node_Info, door::Session);

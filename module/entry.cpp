@@ -1,7 +1,6 @@
-// DREVMOOR's start-up: where the module's files lie, the choice between the usage screen
-// (also for the usual help words and for a mistyped word), the version line, the sysop
-// command words and door mode, and the exit handler that says goodbye on every end of a
-// door run.
+// DREVMOOR's start-up: the options answered before anything else, where the module's files
+// lie, the choice between the usage screen (also for a mistyped word), the sysop command
+// words and door mode, and the exit handler that says goodbye on every end of a door run.
 #include "module/entry.h"
 
 #include <string>
@@ -14,6 +13,7 @@
 #include "host/player_record.h"
 #include "module/castle/visit.h"
 #include "module/core/module_identity.h"
+#include "module/help_text.h"
 #include "module/sysop/command_words.h"
 #include "module/sysop/pager.h"
 #include "module/sysop/sysop_commands.h"
@@ -25,11 +25,11 @@
 #include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
 #include "platform/process/hooks.h"
-#include "platform/process/help_words.h"
 #include "platform/process/process_identity.h"
 #include "platform/process/run_log.h"
 #include "platform/process/settings.h"
 #include "platform/process/signals.h"
+#include "platform/terminal/command_line.h"
 #include "platform/terminal/door_kit.h"
 #include "platform/terminal/local_screen.h"
 #include "platform/terminal/terminal.h"
@@ -58,13 +58,22 @@ void Local_Line(int colour, const std::string& text) {
 
 // A run of a sysop command or the usage screen: its start goes into the run log, at once or,
 // with hold_run_log, when the run gives the log's lines free. A stop signal or Ctrl-C ends it
-// at once, in the middle of a wait too.
+// at once, in the middle of a wait too, and so does its terminal going away: each a stop
+// that the exit code tells.
 void Begin_Mode(const std::string& mode, const std::string& details = "", bool hold_run_log = false) {
   platform::Set_Run_Mode(mode);
   if (hold_run_log) platform::Hold_Run_Log();
   platform::Log_Run_Start(details);
   platform::Let_Ctrl_C_Stop(true);
+  platform::Count_Hang_Up_As_Stop(true);
   platform::Push_Hooks({.after_wait = platform::End_If_Stopped});
+}
+
+// The program as the lines before the start name it: the name it was run by.
+std::string Own_Name() {
+  const std::string path = platform::Program_Path();
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  return name.empty() ? std::string("drevmoor") : name;
 }
 
 [[noreturn]] void Show_Usage();
@@ -91,25 +100,22 @@ void Start_Up() {
 }  // namespace
 
 void Drevmoor_Main(int argc, char** argv) {
-  Start_Up();
-  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
-    Begin_Mode("usage");
-    Show_Usage();
-  }
+  // Before anything is read, written or drawn (the run log included): the help, the version,
+  // an unknown option, and a command word started without a terminal to answer it on.
+  platform::Answer_Options(argc, argv,
+                           {Own_Name(), std::string(core::Program_Name) + core::Version_Text, Help_Text()});
+  const bool no_word = argc < 2 || argv[1] == nullptr || argv[1][0] == '\0';
+  const std::string word = no_word ? std::string() : display::Upper_Str(argv[1]);
+  const sysop::Command_Word* command = sysop::Find_Command_Word(word);
+  if (command != nullptr) platform::Require_Terminal(Own_Name(), command->Word);
 
-  const std::string word = display::Upper_Str(argv[1]);
-  if (platform::Is_Help_Word(word)) {
+  Start_Up();
+  if (no_word) {
     Begin_Mode("usage");
     Show_Usage();
-  }
-  if (word == "--VERSION") {
-    platform::Open_Run_Log("", nullptr);  // a look at the version is no run worth a line
-    platform::Write_Bytes(std::string(core::Program_Name) + core::Version_Text + "\n");
-    platform::End_Program(0);
   }
   // VARN always passes the node: a word that is none of the program's, on a command line
   // without it, is the sysop's typing error.
-  const sysop::Command_Word* command = sysop::Find_Command_Word(word);
   if (command == nullptr && !door::Door_Node_Given(argc, argv)) {
     Begin_Mode("usage", "\"" + Cut_To(argv[1], Longest_Word_Logged) + "\" is no command word");
     Show_Usage();

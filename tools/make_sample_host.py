@@ -15,6 +15,7 @@ to write players, node files and configurations with chosen values:
     write_info(varn_dir, node=1, record=0, fairy=False, minutes=60, port=0, ...)
     read_info(varn_dir, node=1) -> list of lines
     write_config(module_dir, varn_path, igm_path, sysop_varn_name=..., bbs_name=..., max_visits=3)
+    stored_directory(path) -> str              a directory as INSTALL writes it into DREVMOOR.DAT
     write_marriage(varn_dir, file_name, record)  MARRAGE.DAT / MARBARD.DAT
     write_dos_lines(path, lines)               a text file of CR LF lines (cp437)
     news_header() -> list of lines             the first two lines of LOGNOW.TXT
@@ -256,11 +257,23 @@ def read_info(varn_dir, node=1):
         return f.read().decode("cp437").split("\r\n")[:-1]
 
 
+def stored_directory(path):
+    """A directory as INSTALL writes it: a Linux one as given with its "/", a DOS one (a drive
+    letter first) upper-cased with backslashes only and its backslash."""
+    if len(path) >= 2 and path[1] == ":" and path[0].isalpha():
+        dos = path.replace("/", "\\").upper()
+        if len(dos) > 2 and dos[2] != "\\":
+            dos = dos[:2] + "\\" + dos[2:]
+        return dos if dos.endswith(("\\", ":")) else dos + "\\"
+    return _dir(path)
+
+
 def write_config(module_dir, varn_path, igm_path, sysop_real_name=SYSOP_REAL_NAME,
                  sysop_varn_name=SYSOP_VARN_NAME, bbs_name=BBS_NAME, max_visits=MAX_VISITS):
-    """DREVMOOR.DAT as the install writes it: the directories with their separator, upper-cased."""
+    """DREVMOOR.DAT as the install writes it: the directories in the form it stores them,
+    the real name and the board's name upper-cased."""
     write_dos_lines(os.path.join(module_dir, "DREVMOOR.DAT"), [
-        _dir(varn_path).upper(), _dir(igm_path).upper(), sysop_real_name.upper(),
+        stored_directory(varn_path), stored_directory(igm_path), sysop_real_name.upper(),
         sysop_varn_name, bbs_name.upper(), str(max_visits)])
 
 

@@ -1,6 +1,6 @@
-// The four command words of DREVMOOR in one table: the word, its line on the usage screen, the
-// command it runs and the run log's name for the run. The entry's mode choice and the usage
-// screen both read it.
+// The four command words of DREVMOOR in one table: the word, its line on the usage screen and
+// in the help, the command it runs and the run log's name for the run. The entry's mode
+// choice, the usage screen and the help all read it.
 #pragma once
 #include <string_view>
 
@@ -9,6 +9,7 @@ namespace sysop {
 struct Command_Word {
   const char* Word;        // upper case; the first word of the command line matches it whole, in any case
   const char* Usage_Line;  // the usage screen's line for it
+  const char* Help;        // what --help says it does, in one line of at most 48 characters
   void (*Handler)();       // the command; the program ends with exit code 0 when it returns
   const char* Log_Name;    // the run log's mode for the run
   // REPORT clears the left-over lock files, the run log's among them, before its lines are

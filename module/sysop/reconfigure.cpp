@@ -10,7 +10,9 @@
 #include "data/config.h"
 #include "display/text_utils.h"
 #include "host/paths.h"
+#include "module/sysop/command_account.h"
 #include "module/sysop/sysop_commands.h"
+#include "platform/files/dos_errors.h"
 #include "platform/files/file_ops.h"
 #include "platform/process/exit_steps.h"
 #include "platform/terminal/dialogs.h"
@@ -41,8 +43,10 @@ void Reconfigure_Procedure() {
   std::vector<std::string> lines = data::Read_Config_Lines(here);
 
   const std::string path = display::Path_Case(lines[data::Igm_Line] + host::Config_File_Name);
-  if (!platform::File_Exists(path))
+  if (!platform::File_Exists(path)) {
+    platform::Tell_Where_Drive_File_Lies(path, platform::Dos_File_Not_Found);
     Config_Missing(" DREVMOOR CONFIG ERROR #2: ", "Unable to find " + path + "! Have you installed the IGM yet?");
+  }
   Ensure_Writable({path}, Config_Error_Title);
   lines = data::Read_Config_Lines(path);
   if (!platform::File_Exists(path)) {
@@ -60,9 +64,8 @@ void Reconfigure_Procedure() {
   config.Igm_Path = display::Path_Case(lines[data::Igm_Line]);
   config.Sysop_Real_Name = display::Upper_Str(lines[data::Real_Name_Line]);
   // The prompts upper-case the default and what is typed.
-  config.Sysop_Varn_Name =
-      dialogs::Prompt_Text(0, 0, 20, "Sysop's VARN Name:", "", lines[data::Varn_Name_Line], true);
-  config.Bbs_Name = dialogs::Prompt_Text(0, 0, 50, "BBS Name:", "", lines[data::Bbs_Line], true);
+  config.Sysop_Varn_Name = Prompt_Name(20, "Sysop's VARN Name:", lines[data::Varn_Name_Line]);
+  config.Bbs_Name = Prompt_Name(50, "BBS Name:", lines[data::Bbs_Line]);
   config.Max_Visits = static_cast<uint8_t>(dialogs::Prompt_Number(
       0, 0, "Max Visits per Day allowed (MAX(10)", " Enter Number ", Default_Visits, 1,
       data::Max_Visits_Limit));
@@ -72,6 +75,7 @@ void Reconfigure_Procedure() {
                           "UPDATE the file with new values. |Click on NO to CANCEL the Config update "
                           "process. ")) {
     data::Write_Config_File(path, config);
+    Note_Change("wrote " + Full_Path(path));
     dialogs::Message_Box(" DREVMOOR CONFIG Success: ",
                          "Drevmoor Castle IGM's Config File Update is completed.||The DREVMOOR.DAT "
                          "file was updated with new Config settings.");

@@ -13,6 +13,8 @@
 #include "data/config.h"
 #include "display/text_utils.h"
 #include "host/paths.h"
+#include "module/sysop/command_account.h"
+#include "module/sysop/party_entries.h"
 #include "module/sysop/sysop_commands.h"
 #include "platform/files/dos_errors.h"
 #include "platform/files/drive_table.h"
@@ -28,10 +30,7 @@ namespace sysop {
 
 namespace {
 
-constexpr char Comment_Mark = ';';
 constexpr char Remove_Error_Title[] = " DREVMOOR UNINSTALL ERROR: ";
-
-bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
 
 void Take_Out_Entries() {
   const std::string& list = Sysop.PartyFile_FN;
@@ -39,12 +38,17 @@ void Take_Out_Entries() {
   platform::Lock_File(list);
   const char* operation = "read";
   int rc = platform::Read_Text_Lines(list, lines, SIZE_MAX, SIZE_MAX);
+  Split_List split;
   if (rc == platform::Dos_Ok) {
     operation = "write";
-    rc = platform::Replace_Whole(list, platform::Dos_Lines(Without_Module_Entries(lines, platform::Program_Path())));
+    split = Split_Module_Entries(lines, platform::Program_Path());
+    rc = platform::Replace_Whole(list, platform::Dos_Lines(split.kept));
   }
   platform::Unlock_File(list);
   if (rc != platform::Dos_Ok) platform::Fail_File(rc, operation, list);
+  if (split.entries.empty()) Note_Change("wrote " + Full_Path(list) + " again: it held no entry of this program");
+  for (const std::vector<std::string>& entry : split.entries)
+    Note_Change("took out of " + Full_Path(list) + " the entry", entry);
 }
 
 // One data file of the clean-up: its question and the two answers.
@@ -83,38 +87,6 @@ const Data_File Data_Files[] = {
 
 }  // namespace
 
-bool Is_Module_Entry(std::string_view line, std::string_view program_path) {
-  if (program_path.empty() || line.empty() || line[0] == Comment_Mark) return false;
-  for (size_t at = 0; at + program_path.size() <= line.size(); ++at) {
-    if (!platform::Same_Ignoring_Case(line.substr(at, program_path.size()), program_path)) continue;
-    const size_t after = at + program_path.size();
-    if ((at == 0 || Is_Blank(line[at - 1])) && (after == line.size() || Is_Blank(line[after]))) return true;
-  }
-  // A board moved from DOS names the program by a DOS path ("C:\BBS\IGM\DREVMOOR"): a word
-  // with a drive letter that the drive table maps onto the program itself.
-  for (size_t at = 0; at < line.size();) {
-    while (at < line.size() && Is_Blank(line[at])) ++at;
-    size_t end = at;
-    while (end < line.size() && !Is_Blank(line[end])) ++end;
-    const std::string word(line.substr(at, end - at));
-    if (platform::Drive_Of(word) && platform::Same_Entry(word, std::string(program_path))) return true;
-    at = end;
-  }
-  return false;
-}
-
-std::vector<std::string> Without_Module_Entries(const std::vector<std::string>& lines,
-                                                std::string_view program_path) {
-  std::vector<std::string> kept;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (Is_Module_Entry(lines[i], program_path))
-      ++i;  // and the entry's name after it
-    else
-      kept.push_back(lines[i]);
-  }
-  return kept;
-}
-
 void Remove_First_Stage() {
   const std::string config = display::Path_Case(host::Paths.Igm_Dir) + host::Config_File_Name;
   if (!platform::File_Exists(config)) {
@@ -143,20 +115,20 @@ void Remove_First_Stage() {
   Ensure_Writable(written, Remove_Error_Title);
 
   Ensure_Party_File(" DREVMOOR UNINSTALL ERROR #2: ");
-  platform::Delete_File(Party_Copy(".CWI"));
-  platform::Copy_File(Sysop.PartyFile_FN, Party_Copy(".CWR"), platform::Destination::replaced);
-  platform::Copy_File(Sysop.PartyFile_FN, Sysop.Varn_Path + "3RDPARTY.BAK", platform::Destination::replaced);
+  Delete_Noted(Party_Copy(".CWI"));
+  Copy_List(Party_Copy(".CWR"));
+  Copy_List(Sysop.Varn_Path + "3RDPARTY.BAK");
   // Left by an earlier version, which wrote the new list there first.
-  platform::Delete_File(Sysop.Varn_Path + "3RDPARTY.xyz");
+  Delete_Noted(Sysop.Varn_Path + "3RDPARTY.xyz");
   Take_Out_Entries();
 
   Ensure_News_File(" DREVMOOR UNINSTALL ERROR #3:", "Creating a new VARN Daily News file. |");
   // One write, so that no other node's entry comes between its lines.
-  platform::Append_Lines({" ", "  `#Sad News`%!! `$The Drevmoor Castle `%disappared during an awesome battle ",
+  Append_Noted({" ", "  `#Sad News`%!! `$The Drevmoor Castle `%disappared during an awesome battle ",
                 "  `%between two ancient wizards.  Some warriors were trapped inside ",
                 "  `%when it happened.  No one knows what happened to them. ",
                 "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-"},
-               Sysop.News_Path);
+               Sysop.News_Path, "the news of the castle's disappearance");
   dialogs::Message_Box(" DREVMOOR UNINSTALL SUCCESS: ", "Un-Install Notice was added to LOGNOW.TXT file.");
   dialogs::Message_Box(" DREVMOOR UNINSTALL: ",
                        "First stage of Drevmoor Castle Un-Install is completed. ||Executing the IGM Data "
@@ -181,7 +153,7 @@ void Data_Cleanup() {
                                                  : display::Path_Case(Sysop.Igm_Path + file.name);
     const std::string answer_title = file.answer_title != nullptr ? file.answer_title : file.question_title;
     if (dialogs::Ask_Yes_No(file.question_title, file.question)) {
-      platform::Delete_File(path);
+      Delete_Noted(path);
       dialogs::Message_Box(answer_title, file.deleted + path + file.ending);
     } else {
       dialogs::Message_Box(answer_title, file.kept);

@@ -6,6 +6,7 @@
 #include "display/text_utils.h"
 #include "host/news.h"
 #include "module/core/module_identity.h"
+#include "module/sysop/command_account.h"
 #include "module/sysop/install.h"
 #include "module/sysop/reconfigure.h"
 #include "module/sysop/remove.h"
@@ -14,6 +15,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/whole_files.h"
 #include "platform/process/clock.h"
+#include "platform/process/dos_text.h"
 #include "platform/process/process_identity.h"
 #include "platform/terminal/dialogs.h"
 #include "platform/terminal/local_screen.h"
@@ -36,16 +38,17 @@ const std::vector<std::string> Party_File_Comments = {
 // A missing file named in the box: made, then the notice. Another program (a node writing its
 // news) may have made it meanwhile; what it wrote stays.
 void Ensure_File(const std::string& path, const std::string& error_title, const std::string& creating,
-                 const std::string& bytes, const std::string& notice) {
+                 const std::string& bytes, const std::string& made, const std::string& notice) {
   if (platform::File_Exists(path)) return;
   dialogs::Message_Box(error_title, "Unable to find " + path + " file! ||" + creating +
                                         "VARN Path used:  " + Sysop.Varn_Path);
-  platform::Create_Locked_If_Missing(path, bytes);
+  if (platform::Create_Locked_If_Missing(path, bytes)) Note_Change("made " + Full_Path(path) + made);
   dialogs::Message_Box(" Notice:", notice);
 }
 
-// What every command starts with: its values, then the dialogs.
-void Start_Command() {
+// What every command starts with: its values and its account, then the dialogs.
+void Start_Command(const std::string& command) {
+  Open_Account(command);
   Sysop = Sysop_State{};
   Sysop.IgmCmdLine = platform::Program_Path() + " /N* /G";
   Sysop.IGMDisplayName = core::Entry.IGMDisplayName;
@@ -55,13 +58,13 @@ void Start_Command() {
 }  // namespace
 
 void Install_Command() {
-  Start_Command();
+  Start_Command("INSTALL");
   if (dialogs::Ask_Ok_Cancel(" DREVMOOR INSTALL: ", "Okay to install " + Plain_Display_Name() + " IGM?"))
     Install_Procedure();
 }
 
 void Config_Command() {
-  Start_Command();
+  Start_Command("CONFIG");
   platform::Screen_Clear();
   if (dialogs::Ask_Ok_Cancel(" DREVMOOR RE-CONFIGURE: ",
                              "Okay to reconfigure " + Plain_Display_Name() + " IGM?"))
@@ -69,7 +72,7 @@ void Config_Command() {
 }
 
 void Remove_Command() {
-  Start_Command();
+  Start_Command("REMOVE");
   platform::Screen_Clear();
   // Cancel means nothing happens: neither the removal nor the clean-up after it.
   if (dialogs::Ask_Ok_Cancel("DREVMOOR Un-INSTALL: ", "Okay to remove " + Plain_Display_Name() + " IGM?")) {
@@ -82,6 +85,10 @@ std::string Drop_Backslash(const std::string& path) {
   if (!path.empty() && (path.back() == '\\' || (path.back() == '/' && path.size() > 1)))
     return path.substr(0, path.size() - 1);
   return path;
+}
+
+std::string Prompt_Name(int longest, const std::string& prompt, const std::string& default_text) {
+  return std::string(platform::Without_Blanks(dialogs::Prompt_Text(0, 0, longest, prompt, "", default_text, true)));
 }
 
 std::string Strip_Colour_Codes(std::string text) {
@@ -104,13 +111,31 @@ std::string Party_Copy(const std::string& extension) {
 
 void Ensure_Party_File(const std::string& error_title) {
   Ensure_File(Sysop.PartyFile_FN, error_title, "Creating a new file in your VARN directory. |",
-              platform::Dos_Lines(Party_File_Comments),
+              platform::Dos_Lines(Party_File_Comments), " with its five comment lines",
               "A new 3RDPARTY.DAT file has been created, using |this file:  " + Sysop.PartyFile_FN);
 }
 
 void Ensure_News_File(const std::string& error_title, const std::string& creating) {
-  Ensure_File(Sysop.News_Path, error_title, creating, host::News_File_Header(),
+  Ensure_File(Sysop.News_Path, error_title, creating, host::News_File_Header(), " with its two head lines",
               "A new LOGNOW.TXT file has been created, using |this file:  " + Sysop.News_Path + ".");
+}
+
+std::string Full_Path(const std::string& name) { return platform::Full_Native_Path(name); }
+
+void Copy_List(const std::string& copy) {
+  if (platform::Copy_File(Sysop.PartyFile_FN, copy, platform::Destination::replaced) == platform::Dos_Ok)
+    Note_Change("copied " + Full_Path(Sysop.PartyFile_FN) + " to " + Full_Path(copy));
+}
+
+void Delete_Noted(const std::string& name) {
+  const std::string full = Full_Path(name);
+  if (platform::Delete_File(name) == platform::Dos_Ok) Note_Change("deleted " + full);
+}
+
+void Append_Noted(const std::vector<std::string>& lines, const std::string& name, const std::string& what,
+                  const std::vector<std::string>& details) {
+  platform::Append_Lines(lines, name);
+  Note_Change("added to " + Full_Path(name) + " " + what, details);
 }
 
 void Ensure_Writable(const std::vector<std::string>& files, const std::string& error_title) {

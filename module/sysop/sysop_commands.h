@@ -32,6 +32,9 @@ void Config_Command();
 void Remove_Command();
 
 std::string Drop_Backslash(const std::string& path);
+// A name answered in a text prompt, upper-cased as the prompt gives it, without the blanks
+// around it; Cancel gives the default.
+std::string Prompt_Name(int longest, const std::string& prompt, const std::string& default_text);
 // Deletes every backtick and the character after it.
 std::string Strip_Colour_Codes(std::string text);
 // The display name without its colour codes, as the first questions show it.
@@ -40,6 +43,16 @@ std::string Plain_Display_Name();
 std::string Program_File_Name();
 // Varn_Path + "3RDPARTY" + extension: the copies of the list.
 std::string Party_Copy(const std::string& extension);
+
+// Each of these is noted in the command's account (command_account.h) when it is done: the
+// list copied whole (its copy replaced), a file deleted when it is there, lines appended (what:
+// the account's words for them).
+void Copy_List(const std::string& copy);
+void Delete_Noted(const std::string& name);
+void Append_Noted(const std::vector<std::string>& lines, const std::string& name, const std::string& what,
+                  const std::vector<std::string>& details = {});
+// A file's full native path, as the account and the messages name it.
+std::string Full_Path(const std::string& name);
 
 // A missing 3RDPARTY.DAT is made with its five comment lines, with the error box of the
 // given title and the notice.

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files/dos_names.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/file_internal.h"
 #include "platform/process/dos_text.h"
 #include "platform/process/exit_steps.h"
@@ -73,6 +74,13 @@ std::string Program_Label() {
 
 }  // namespace
 
+void Tell_Where_Drive_File_Lies(const std::string& name, int code, bool at_end) {
+  const std::string account = Drive_Account(name);
+  if (account.empty()) return;
+  const std::string line = "error " + std::to_string(code) + " (" + Description_Of(code) + "): " + account;
+  Log_Event(line);
+  if (at_end) Add_End_Note(End_Note::error, Program_Label() + ": " + line);
+}
 
 void Fail_File(int code, const char* operation, const std::string& name) {
   if (code == Dos_Ok) code = Dos_Read_Error;  // a failure must never end with success
@@ -81,6 +89,7 @@ void Fail_File(int code, const char* operation, const std::string& name) {
   std::string message = Program_Label() + ": error " + std::to_string(code) + " (" + Description_Of(code) +
                         ") " + operation + " " + full_path;
   Log_File_Error(code, Description_Of(code), operation, full_path);
+  Tell_Where_Drive_File_Lies(name, code);
   Show_File_Error(message);
   End_Program(code);
 }

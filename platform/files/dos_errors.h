@@ -32,6 +32,12 @@ const char* Description_Of(int code);
 // was tried), and the DOS code as exit code. The message goes where the hooks show file
 // errors (Show_File_Error): standard error, or the caller's screen in a door run.
 [[noreturn]] void Fail_File(int code, const char* operation, const std::string& name);
+// For a file named with a drive letter that is missing or cannot be read (code: the DOS
+// error): where it lies on this machine (Drive_Account) in the run log with the code and, with
+// at_end, the same on standard error once the run has ended, when that is a terminal, for a
+// message that a screen showed and the end cleared. Nothing for a name without a drive
+// letter. Fail_File does this for every name it is given.
+void Tell_Where_Drive_File_Lies(const std::string& name, int code, bool at_end = true);
 // A name whose drive letter cannot be mapped (Drive_Problem says why): ends the program the
 // same way, with Dos_Invalid_Drive, before anything is looked up or made under that name.
 [[noreturn]] void Fail_Drive(const std::string& problem);

@@ -281,4 +281,17 @@ std::string Full_Native_Path(const std::string& name, Name_Form form) {
   return native.empty() || native == "." ? full : full + native;
 }
 
+std::string Full_Directory_Path(const std::string& name) {
+  const std::string full = Full_Native_Path(name.empty() ? "." : name);
+  std::vector<std::string> kept;
+  for (const std::string& component : Parts_Of(full).components) {
+    if (component == ".") continue;
+    if (component != "..") kept.push_back(component);
+    else if (!kept.empty()) kept.pop_back();
+  }
+  std::string path = "/";
+  for (const std::string& component : kept) path += component + "/";
+  return path;
+}
+
 }  // namespace platform

@@ -54,5 +54,10 @@ enum class Name_Form {
 // The file a name stands for as a message names it: its native path made absolute (from the
 // current directory).
 std::string Full_Native_Path(const std::string& name, Name_Form form = Name_Form::dos);
+// The directory a name stands for as a full native path with its "/": resolved as
+// Full_Native_Path resolves it (an empty name is the current directory), with its "." and
+// ".." components taken out as the shell's cd takes them ("../varn" from /srv/bbs/igm is
+// /srv/bbs/varn/).
+std::string Full_Directory_Path(const std::string& name);
 
 }  // namespace platform

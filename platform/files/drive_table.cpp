@@ -17,15 +17,7 @@ Drive_Table_State Drives;
 
 namespace {
 
-bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
-
 bool Is_Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && Is_Blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && Is_Blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 size_t Index_Of(char drive) { return static_cast<size_t>(Upper_Char(drive) - 'A'); }
 
@@ -46,11 +38,11 @@ void Read_If_Pending() {
 Drive_Table_State Parse_Drive_Lines(std::string_view text) {
   Drive_Table_State table;
   table.Status = Drive_File_Status::Loaded;
-  const std::vector<std::string> lines = Split_Dos_Lines(text, SIZE_MAX, SIZE_MAX);
+  const std::vector<std::string> lines = Split_Setting_Lines(text, SIZE_MAX, SIZE_MAX);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = Trimmed(lines[i]);
+    const std::string_view line = lines[i];
     if (line.empty() || line.front() == Drive_Comment_Mark) continue;
-    const std::string_view directory = Trimmed(line.substr(line.size() >= 2 ? 2 : line.size()));
+    const std::string_view directory = Without_Blanks(line.substr(line.size() >= 2 ? 2 : line.size()));
     const bool well_formed = line.size() >= 4 && Is_Letter(line[0]) && line[1] == ':' && Is_Blank(line[2]) &&
                              !directory.empty() && directory.front() == '/';
     std::string* slot = well_formed ? &table.Directories[Index_Of(line[0])] : nullptr;
@@ -64,6 +56,8 @@ Drive_Table_State Parse_Drive_Lines(std::string_view text) {
     std::string kept(directory);
     while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
     *slot = kept;
+    table.Lines[Index_Of(line[0])] = i + 1;
+    table.Line_Texts[Index_Of(line[0])] = lines[i];
   }
   return table;
 }
@@ -134,6 +128,24 @@ std::string Drive_Problem(const std::string& name) {
 void Require_Drive(const std::string& name) {
   const std::string problem = Drive_Problem(name);
   if (!problem.empty()) Fail_Drive(problem);
+}
+
+std::optional<Drive_Place> Place_Of(const std::string& name) {
+  const std::optional<char> drive = Drive_Of(name);
+  if (!drive || !Drive_Mapped(name)) return std::nullopt;
+  const size_t at = Index_Of(*drive);
+  const std::string& directory = Drives.Directories[at];
+  Drive_Place place;
+  place.native = Full_Native_Path(name);
+  place.mapping = "drive " + Drive_Text(*drive) + " is " + directory + ", by line " + std::to_string(Drives.Lines[at]) +
+                  " of " + File_Named() + " (\"" + Drives.Line_Texts[at] + "\")";
+  if (!Directory_There(directory)) place.mapping += ", a directory that does not exist";
+  return place;
+}
+
+std::string Drive_Account(const std::string& name) {
+  const std::optional<Drive_Place> place = Place_Of(name);
+  return place ? name + " is " + place->native + ": " + place->mapping : std::string();
 }
 
 }  // namespace platform

@@ -28,13 +28,16 @@ struct Drive_Table_State {
   size_t Bad_Line = 0;       // Bad_Line: its number, counted from 1
   char Repeated_Drive = 0;   // Bad_Line: the drive the line maps a second time, if that is what is wrong
   std::array<std::string, 26> Directories;  // by drive, A: first; a Linux directory, empty when not mapped
+  std::array<size_t, 26> Lines{};           // by drive: the line of DRIVES.CFG that maps it, from 1
+  std::array<std::string, 26> Line_Texts;   // and that line, without the blanks around it
 };
 extern Drive_Table_State Drives;
 
 // The table of DRIVES.CFG's text: a drive letter (either case), a colon, blanks and a
 // directory that starts with "/" on each line; blank lines and lines starting with ";" are
-// skipped, blanks around a line are not counted. The first bad line makes the whole table
-// unusable (Status Bad_Line): a board half mapped must not find half its files elsewhere.
+// skipped, blanks around a line are not counted, nor a byte-order mark at the start. The
+// first bad line makes the whole table unusable (Status Bad_Line): a board half mapped must
+// not find half its files elsewhere.
 Drive_Table_State Parse_Drive_Lines(std::string_view text);
 // Drives := the table of directory + "DRIVES.CFG" (directory native, with its separator).
 // A missing or bad file costs nothing until a name with a drive letter is met.
@@ -55,5 +58,18 @@ std::optional<std::string> Drive_Mapped(const std::string& name);
 std::string Drive_Problem(const std::string& name);
 // Ends the program through Fail_Drive when the table cannot map the name's drive.
 void Require_Drive(const std::string& name);
+
+// Where a name with a mapped drive letter lies on this machine, for the sysop looking for a
+// file that is missing or cannot be read: its Linux path, and the drive's directory with the
+// line of DRIVES.CFG that gave it (and a word when that directory is not there).
+struct Drive_Place {
+  std::string native;   // "/srv/bbs/VARN/INFO.1"
+  std::string mapping;  // "drive C: is /srv/bbs, by line 3 of /srv/bbs/DREVMOOR/DRIVES.CFG (\"C: /srv/bbs\")"
+};
+// Nothing for a name without a drive letter, or one whose drive the table cannot map.
+std::optional<Drive_Place> Place_Of(const std::string& name);
+// The place in one text: "C:\VARN\INFO.1 is /srv/bbs/VARN/INFO.1: drive C: is ..."; empty when
+// Place_Of gives nothing.
+std::string Drive_Account(const std::string& name);
 
 }  // namespace platform

@@ -329,6 +329,14 @@ int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines, si
   return Dos_Ok;
 }
 
+int Read_Setting_Lines(const std::string& name, std::vector<std::string>& lines, size_t max_lines, size_t longest) {
+  lines.clear();
+  std::string bytes;
+  const int code = Read_Whole(name, bytes);
+  if (code == Dos_Ok) lines = Split_Setting_Lines(bytes, max_lines, longest);
+  return code;
+}
+
 std::string Dos_Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {

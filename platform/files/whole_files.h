@@ -53,6 +53,10 @@ int Remove_Orphan_Temporaries(const std::string& directory, std::span<const char
 // Text files: CR LF or LF line ends read, at most longest characters of a line kept.
 int Read_Text_Lines(const std::string& name, std::vector<std::string>& lines,
                     size_t max_lines = SIZE_MAX, size_t longest = Max_Text);
+// A settings file's lines, as Split_Setting_Lines gives them (a byte-order mark skipped, blanks
+// around each line dropped).
+int Read_Setting_Lines(const std::string& name, std::vector<std::string>& lines, size_t max_lines = SIZE_MAX,
+                       size_t longest = Max_Text);
 // Each line followed by CR LF.
 std::string Dos_Lines(const std::vector<std::string>& lines);
 

@@ -1,7 +1,8 @@
 // The rules of DOS texts that every layer follows: letters change case only from A to Z
 // (bytes above 127 never do), a text holds at most 255 characters, a fixed-width field is
 // filled with blanks, a line ends in CR, LF or CR LF, hexadecimal digits come in either letter
-// case, and control bytes are shown as a stand-in.
+// case, and control bytes are shown as a stand-in; and how a settings file that a sysop wrote
+// by hand, or saved on another system, is read.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -47,6 +48,16 @@ constexpr char Control_Stand_In = '?';
 inline std::string Controls_Shown(std::string text) {
   for (char& c : text)
     if (Is_Control_Byte(static_cast<unsigned char>(c))) c = Control_Stand_In;
+  return text;
+}
+
+// A blank of a line: a space or a tab.
+constexpr bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
+
+// The text without the blanks before and after it.
+inline std::string_view Without_Blanks(std::string_view text) {
+  while (!text.empty() && Is_Blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && Is_Blank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -113,6 +124,29 @@ inline std::vector<std::string> Split_Dos_Lines(std::string_view bytes, size_t m
     if (pos < end && bytes[pos] == '\r') ++pos;
     if (pos < end && bytes[pos] == '\n') ++pos;
   }
+  return lines;
+}
+
+// The bytes after the UTF-8 byte-order mark that an editor of another system may put first.
+inline std::string_view Without_Byte_Order_Mark(std::string_view bytes) {
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  return bytes.substr(0, mark.size()) == mark ? bytes.substr(mark.size()) : bytes;
+}
+
+// The lines of a settings file (DRIVES.CFG, DREVMOOR.DAT, DREVEDIT.CFG) as Split_Dos_Lines
+// gives them, but with the byte-order marks and blanks at the start of the file skipped, and
+// each line without the blanks around it before it is cut at longest characters. No first
+// line read so begins with a mark, so a file written from the lines reads as the same lines.
+inline std::vector<std::string> Split_Setting_Lines(std::string_view bytes, size_t max_lines,
+                                                    size_t longest = Max_Text) {
+  for (;;) {
+    while (!bytes.empty() && Is_Blank(bytes.front())) bytes.remove_prefix(1);
+    const std::string_view rest = Without_Byte_Order_Mark(bytes);
+    if (rest.size() == bytes.size()) break;
+    bytes = rest;
+  }
+  std::vector<std::string> lines = Split_Dos_Lines(bytes, max_lines, SIZE_MAX);
+  for (std::string& line : lines) line = std::string(Without_Blanks(line).substr(0, longest));
   return lines;
 }
 

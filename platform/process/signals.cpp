@@ -19,6 +19,7 @@ volatile sig_atomic_t stop_signal = 0;  // the signal that set the flag first, i
 volatile sig_atomic_t by_ctrl_c = 0;    // and that signal was the terminal's Ctrl-C
 int wake_pipe[2] = {-1, -1};
 bool installed = false;
+bool hang_up_is_stop = false;
 
 void Wake_Reader() {
   if (wake_pipe[1] >= 0) {
@@ -78,10 +79,21 @@ void Note_Ctrl_C() {
   Note_Hang_Up();
 }
 
+void Count_Hang_Up_As_Stop(bool on) { hang_up_is_stop = on; }
+
+int Stop_Exit_Code() {
+  if (hang_up_flag == 0) return 0;
+  // A terminal found gone by a read or a write was hung up, though no signal said so.
+  const int signal_number = stop_signal != 0 ? static_cast<int>(stop_signal) : SIGHUP;
+  if (signal_number == SIGHUP && !hang_up_is_stop) return 0;
+  return 128 + signal_number;
+}
+
 int Signal_Wake_Fd() { return wake_pipe[0]; }
 
 void Reset_Signals_For_Test() {
   installed = false;  // a test may have put other handlers in place
+  hang_up_is_stop = false;
   hang_up_flag = 0;
   stop_signal = 0;
   by_ctrl_c = 0;

@@ -17,6 +17,14 @@ int Stop_Signal();
 bool Stopped_By_Ctrl_C();
 // A hang-up the program found itself (end of input, a dead line).
 void Note_Hang_Up();
+// What a hang-up (SIGHUP, or the terminal found gone) is for the exit code. By default the
+// ordinary end a door's host expects when its caller hangs up (0); for a run that a sysop
+// started on a terminal it is a stop like the other signals' (128 + SIGHUP).
+void Count_Hang_Up_As_Stop(bool on);
+// The exit code of a run that a stop ends (128 + the signal: 130 for SIGINT and Ctrl-C, 143 for
+// SIGTERM, 129 for a hang-up counted as a stop); 0 when nothing stopped it, or for a hang-up
+// that is an ordinary end.
+int Stop_Exit_Code();
 // Ctrl-C read as a key: the run stops as if the terminal had sent its SIGINT.
 void Note_Ctrl_C();
 // The read end of the pipe a stop signal writes to, for a reader to poll beside its input;

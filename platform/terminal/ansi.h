@@ -39,6 +39,7 @@ struct Ansi_Bytes {
 
 // Fixed sequences.
 constexpr std::string_view Sgr_Reset = "\x1b[0m";  // attributes off: light grey on black
+constexpr std::string_view Sgr_Bold = "\x1b[1m";   // bright text, the colours as they are
 constexpr std::string_view Erase_Screen = "\x1b[2J";
 constexpr std::string_view Erase_To_End_Of_Line = "\x1b[K";
 constexpr std::string_view Erase_Line = "\x1b[2K";

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "platform/files/drive_table.h"
 #include "platform/files/fault_injection.h"
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
@@ -156,7 +157,11 @@ bool Door_Read_Command_Line(int argc, char** argv) {
       Session.Door_Node = node;
     } else if (letter == 'G') {
       module_mode = true;
-      Session.Door_Game_Path = rest.size() > 3 ? std::string(rest.substr(0, 80)) : std::string();
+      // A drive's root ("C:" or "C:\" and no more) is kept too: the directory DRIVES.CFG gives
+      // the drive.
+      const bool drive_root =
+          platform::Drive_Of(rest) && (rest.size() == 2 || rest[2] == '\\' || rest[2] == '/');
+      Session.Door_Game_Path = rest.size() > 3 || drive_root ? std::string(rest.substr(0, 80)) : std::string();
     }
   }
   return module_mode;

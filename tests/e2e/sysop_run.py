@@ -89,16 +89,19 @@ def entry_line(inst):
 
 
 def install_steps(inst, varn=None, module=None, version=True, names=("Morgan Stiles", "Gatekeeper",
-                  "Sample Hollow"), visits=None, new_list=False, new_news=False):
+                  "Sample Hollow"), visits=None, new_list=False, new_news=False, listed=False):
     """The answers of one whole INSTALL: the directories (the installation's own unless
     given), the version question, the three names and the visits (Enter keeps 10); every
-    question comes before the boxes that tell what was written."""
+    question comes before the boxes that tell what was written. listed: VARN's list holds an
+    entry of the program already, which a notice tells before the version question."""
     varn = inst.varn if varn is None else varn
     module = inst.module if module is None else module
     steps = [("Okay to install The Drevmoor Castle v2.30 IGM?", ENTER),
              ("Enter path to VARN directory:", varn + ENTER),
-             ("DREVMOOR INSTALL DEBUG:", ENTER),
-             ("Include version data in the 3RDPARTY.DAT IGM entry line?", "y" if version else "n"),
+             ("DREVMOOR INSTALL DEBUG:", ENTER)]
+    if listed:
+        steps += [("already lists this IGM", ENTER)]
+    steps += [("Include version data in the 3RDPARTY.DAT IGM entry line?", "y" if version else "n"),
              ("Version data was %s" % ("included" if version else "omitted"), ENTER),
              ("Enter path to IGM directory:", module + ENTER),
              ("Sysop's First/Last Name:", names[0] + ENTER),

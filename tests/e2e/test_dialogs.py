@@ -102,7 +102,7 @@ class Dialogs_On_A_Terminal(unittest.TestCase):
         buttons = run.screen()[bottom - 1]
         self.assertIn("[  Yes   ]", buttons, "Yes has the focus first")
         os.kill(demo_pid(run.child.pid), signal.SIGTERM)
-        run.wait_for("program ended 0")
+        run.wait_for("program ended 143")  # 128 + SIGTERM, as a shell tells a stopped program
         self.assertEqual(run.wait_exit(), 0)
         before, after = harness.stty_noted_twice(d)
         self.assertEqual(after, before, "the terminal's settings are back")

@@ -57,14 +57,14 @@ class Door_Hang_Up(unittest.TestCase):
         self.assertEqual(run.wait_exit(timeout=20), 0)
         self.assertTrue(written_back(inst))
 
-    def test_terminate_signal_ends_like_a_hang_up(self):
+    def test_terminate_signal_ends_like_a_hang_up_with_143(self):
         inst = prepare(port=1)
         run = harness.Run(inst.door_argv(node=1))
         run.settle(quiet=0.5)
         self.assertIsNone(run.child.exitstatus, "the visit waits for a key")
         before = len(run.raw)
         os.kill(run.child.pid, signal.SIGTERM)
-        self.assertEqual(run.wait_exit(timeout=20), 0)
+        self.assertEqual(run.wait_exit(timeout=20), 143, "128 + SIGTERM: stopped, not hung up")
         self.assertEqual(run.raw[before:], b"", "nothing is written after the signal")
         self.assertTrue(written_back(inst))
 

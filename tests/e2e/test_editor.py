@@ -2,9 +2,9 @@
 screen and its paging, every kind of field change reaching the file at once (and only the
 changed field), the player-number field with and without /DEBUG, the search by name, the
 reset with and without advisories, a node's save made while a record is on the screen,
-the ends for a missing or empty database, the help and version words, Cancel at the first
-question, a terminal too small for the record screen, and the terminal given back on every
-end."""
+the ends for a missing or empty database, the help and version words, an unknown option and
+a start without a terminal, Cancel at the first question, a terminal too small for the
+record screen, and the terminal given back on every end."""
 
 import os
 import signal
@@ -14,6 +14,7 @@ import unittest
 
 import harness
 import make_sample_host as sample
+from sysop_run import Sysop_Run
 
 ALDRIC = dict(Real_Name="Tomas Brenner", Varn_Name="Aldric", Player_Num=0, Visits_Today=2,
               HitMax_Today=-12000, Gold_Today=1234567, Killed_Today=2)
@@ -104,23 +105,23 @@ class Editor_Test(unittest.TestCase):
     def test_first_start_asks_for_the_directory_keeps_it_and_gives_the_terminal_back(self):
         sample.write_igm_players(self.module, [ALDRIC, BRISA, STONE])
         d = harness.temp_dir()
-        # Started from the installation's root, the relative answer is upper-cased (a DOS
-        # style directory) and still finds module/ whatever its letter case.
-        run = harness.in_shell_noting_stty([self.inst.drevedit], d, cwd=self.inst.root)
+        # Started from the installation's root, the relative answer (in another letter case,
+        # with blanks around it) is kept as the full path of the directory it names.
+        run = harness.in_shell_noting_stty([self.inst.drevedit], d, cwd=self.inst.root, run_class=Sysop_Run)
         run.wait_for("Enter directory path to DrevMoor IGM")
         self.assertIn(" Installation ", run.text())
-        run.send("module\r")
+        run.send(" MODULE \r")
         run.wait_for("Quit and Save")
         self.assertEqual(run.rows()[:len(ALDRIC_SCREEN)], ALDRIC_SCREEN)
         with open(os.path.join(self.inst.root, "DREVEDIT.CFG"), "rb") as f:
-            self.assertEqual(f.read(), b"MODULE/\r\n")
+            self.assertEqual(f.read(), self.module.encode() + b"\r\n")
         run.send("q")
         run.wait_for("[   OK   ]")  # the credits box is drawn whole
         text = run.text()
         self.assertIn(" Drevmoor Castle Player Database Editor Credits: ", text)
         self.assertIn("DREVEDIT.EXE v1.00 by the Drevmoor project team", text)
         self.assertIn("Released officially on:  November 30th, 2007.", text)
-        self.assertIn("Database Path: MODULE/DREVPLAY.DAT", text)
+        self.assertIn("Database Path: " + self.module + "DREVPLAY.DAT", run.shown())
         run.send("\r")
         run.wait_for("program ended 0")
         before, after = harness.stty_noted_twice(d)
@@ -136,18 +137,45 @@ class Editor_Test(unittest.TestCase):
 
     def test_help_and_version_answer_and_end_writing_nothing(self):
         directory = harness.temp_dir()
-        for word in ("--help", "-h", "-?", "/?", "--HELP"):
+        for word in ("--help", "-h", "-?", "/?", "--HELP", "/debug --help"):
             with self.subTest(word=word):
-                run = self.editor(word, cwd=directory)
+                run = self.editor(*word.split(), cwd=directory)
                 self.assertEqual(run.wait_exit(), 0)
-                self.assertEqual(run.rows()[:3], ["Drevmoor Castle Player Database Editor v1.00", "",
-                                                  "Usage: drevedit [/DEBUG]"])
-                self.assertIn("delete that file to be asked again.", run.text())
-                self.assertNotIn(b"\x1b", run.raw, "nothing is drawn: the terminal stays as it is")
-        done = subprocess.run([self.inst.drevedit, "--version"], capture_output=True, timeout=20, cwd=directory)
-        self.assertEqual((done.returncode, done.stdout, done.stderr),
-                         (0, b"Drevmoor Castle Player Database Editor v1.00\n", b""))
+                # Only its headings are bright; nothing else is drawn, and the terminal stays as it is.
+                plain = run.raw.replace(b"\x1b[1m", b"").replace(b"\x1b[0m", b"")
+                self.assertNotIn(b"\x1b", plain)
+                self.assertIn(b"\x1b[1mSettings (environment):\x1b[0m", run.raw)
+                text = plain.decode()
+                self.assertTrue(text.startswith("Drevmoor Castle Player Database Editor v1.00\r\n\r\nUsage:\r\n"))
+                for wanted in ("drevedit /DEBUG", "drevedit --version", "(also -V)", "DREVEDIT.CFG",
+                               "DREVPLAY.DAT", "DRIVES.CFG", "DREV_DELAY_SCALE=", "DREV_CHARSET=", "Exit codes:"):
+                    self.assertIn(wanted, text)
+        done = subprocess.run([self.inst.drevedit, "--help"], capture_output=True, timeout=20, cwd=directory)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertNotIn(b"\x1b", done.stdout, "plain text into a pipe")
+        self.assertEqual([l for l in done.stdout.decode().splitlines() if len(l) > 79], [])
+        for word in ("--version", "-V", "-v"):
+            done = subprocess.run([self.inst.drevedit, word], capture_output=True, timeout=20, cwd=directory)
+            self.assertEqual((done.returncode, done.stdout, done.stderr),
+                             (0, b"Drevmoor Castle Player Database Editor v1.00\n", b""))
         self.assertEqual(os.listdir(directory), [])
+
+    def test_an_unknown_option_or_no_terminal_ends_at_once_writing_nothing(self):
+        directory = harness.temp_dir()
+        for words in (["--bogus"], ["-x"], ["/DEBUG", "--debug"]):
+            with self.subTest(words=words):
+                run = self.editor(*words, cwd=directory)
+                self.assertEqual(run.wait_exit(), 2)
+                option = next(w for w in words if w.startswith("-"))
+                self.assertIn('drevedit: unknown option "%s" (drevedit --help lists what it takes)' % option,
+                              run.text())
+                self.assertNotIn(b"\x1b", run.raw, "no screen is drawn")
+        done = subprocess.run([self.inst.drevedit], stdin=subprocess.DEVNULL, capture_output=True, timeout=20,
+                              cwd=directory)
+        self.assertEqual((done.returncode, done.stdout, done.stderr.decode()),
+                         (1, b"", "drevedit: the editor needs a terminal for its standard input and output; "
+                                  "nothing was changed\n"))
+        self.assertEqual(os.listdir(directory), [], "no DREVEDIT.CFG asked for or written")
 
     def test_paging_wraps_at_both_ends(self):
         run = self.started()
@@ -427,7 +455,7 @@ class Editor_Test(unittest.TestCase):
         run = harness.in_shell_noting_stty([self.inst.drevedit], d, cwd=self.module)
         run.wait_for("Quit and Save")
         os.kill(harness.child_pid(run.child.pid), signal.SIGTERM)
-        run.wait_for("program ended 0")
+        run.wait_for("program ended 143")
         before, after = harness.stty_noted_twice(d)
         self.assertEqual(after, before, "the terminal's settings are back")
         self.assertFalse(run.screen_model.cursor.hidden)
@@ -439,7 +467,7 @@ class Editor_Test(unittest.TestCase):
         run.send("c")
         run.wait_for("Enter Gold Found")
         run.hang_up()
-        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.wait_exit(), 129, "128 + SIGHUP: the sysop's terminal went away")
         self.assertEqual(sample.read_igm_players(self.module)[0]["Gold_Today"], 1234567)
         self.assertFalse(os.path.exists(os.path.join(self.module, "DREVPLAY.DAX")))
 

@@ -2,8 +2,10 @@
 stopped while it waits: by SIGTERM, SIGINT and SIGHUP with its terminal still there, then read
 through the screen model once the shell has written its next line (no scroll region, the
 cursor shown, plain colours; a visit's status line gone) with the terminal's settings as the
-shell found them; and by a hang-up of the terminal itself. The run log holds each stopped run's
-start line first and its end line, which names the reason, last."""
+shell found them; and by a hang-up of the terminal itself. The exit code tells the stop as a
+shell expects (128 + the signal), but for a door run's hang-up, the ordinary end its host
+expects of a caller who hung up. The run log holds each stopped run's start line first and
+its end line, which names the reason, last."""
 
 import os
 import signal
@@ -19,14 +21,23 @@ SIGNAL_ENDS = {
     signal.SIGINT: "stopped by signal 2 (SIGINT)",
     signal.SIGHUP: "hang-up",
 }
-SHELL_LINE = "program ended 0"
+
+
+def exit_code(mode, sig):
+    """128 + the signal; a hang-up is a stop too, but for the caller of a door run."""
+    return 0 if sig == signal.SIGHUP and mode.door else 128 + sig
+
+
+def shell_line(code):
+    return "program ended %d" % code
 
 
 class Mode:
     """A mode brought to a wait: its installation, command line and the answers on the way."""
 
-    def __init__(self, name, prepare, logged=True, local_screen=True, writes_at_end=False):
+    def __init__(self, name, prepare, logged=True, local_screen=True, writes_at_end=False, door=False):
         self.name = name
+        self.door = door                  # a visit: its caller's hang-up is an ordinary end
         self.prepare = prepare            # () -> (inst, argv, cwd, env, steps)
         self.logged = logged              # the editor keeps no run log
         self.local_screen = local_screen  # a remote caller's screen is the caller's
@@ -76,8 +87,8 @@ def to_the_debug_wait(inst):
 
 
 MODES = [
-    Mode("visit", visit(port=0), writes_at_end=True),
-    Mode("visit of a remote caller", visit(port=1), local_screen=False, writes_at_end=True),
+    Mode("visit", visit(port=0), writes_at_end=True, door=True),
+    Mode("visit of a remote caller", visit(port=1), local_screen=False, writes_at_end=True, door=True),
     Mode("INSTALL", sysop_command("INSTALL", "Okay to install", with_list=True)),
     # A wait a hundred times as long as its five seconds: only the stop can end it.
     Mode("INSTALL in its debug wait", sysop_command("INSTALL", "Okay to install", {"DREV_DELAY_SCALE": "100"},
@@ -111,24 +122,26 @@ def snapshot(inst):
 
 
 class Ends(unittest.TestCase):
-    def check_log(self, mode, inst, pid, reason):
+    def check_log(self, mode, inst, pid, reason, code):
         if not mode.logged:
             return
         events = events_of(inst, pid)
         self.assertTrue(events and events[0].startswith("start"), events)
+        if code:
+            reason += " (exit code %d)" % code
         self.assertRegex(events[-1], r"^end: %s, after \d" % reason.replace("(", r"\(").replace(")", r"\)"))
         self.assertEqual(sum(e.startswith("end: ") for e in events), 1, events)
 
-    def check_terminal(self, mode, run, sent_before):
+    def check_terminal(self, mode, run, sent_before, line):
         model = run.screen_model
         self.assertFalse(model.cursor.hidden, "the cursor is shown")
         if not mode.local_screen:
-            self.assertEqual(run.raw[sent_before:].decode(), SHELL_LINE + "\r\n", "nothing more to the caller")
+            self.assertEqual(run.raw[sent_before:].decode(), line + "\r\n", "nothing more to the caller")
             return
         self.assertIsNone(model.margins, "the whole screen scrolls")
-        row = next(r for r, line in enumerate(run.screen()) if SHELL_LINE in line)
-        column = run.screen()[row].index(SHELL_LINE)
-        cells = [model.buffer[row][c] for c in range(column, column + len(SHELL_LINE))]
+        row = next(r for r, text in enumerate(run.screen()) if line in text)
+        column = run.screen()[row].index(line)
+        cells = [model.buffer[row][c] for c in range(column, column + len(line))]
         self.assertEqual({(c.fg, c.bg, c.bold, c.reverse) for c in cells}, {("default", "default", False, False)},
                          "the shell's line comes in plain colours")
         self.assertNotIn("Time left:", run.text(), "no status line is left")
@@ -147,12 +160,13 @@ class Ends(unittest.TestCase):
                         run.settle()
                     sent_before = len(run.raw)
                     os.kill(pid, sig)
-                    run.wait_for(SHELL_LINE)
+                    code = exit_code(mode, sig)
+                    run.wait_for(shell_line(code))
                     before, after = harness.stty_noted_twice(d)
                     self.assertEqual(after, before, "the terminal's settings are as they were found")
-                    self.check_terminal(mode, run, sent_before)
+                    self.check_terminal(mode, run, sent_before, shell_line(code))
                     self.assertEqual(run.wait_exit(), 0)
-                    self.check_log(mode, inst, pid, reason)
+                    self.check_log(mode, inst, pid, reason, code)
                     if not mode.writes_at_end:
                         self.assertEqual(snapshot(inst), files, "a stopped run writes nothing more")
 
@@ -163,8 +177,9 @@ class Ends(unittest.TestCase):
                 run = Sysop_Run(argv, env=env, cwd=cwd)
                 brought_to_its_wait(run, steps)
                 run.hang_up()
-                self.assertEqual(run.wait_exit(), 0)
-                self.check_log(mode, inst, run.child.pid, "hang-up")
+                code = exit_code(mode, signal.SIGHUP)
+                self.assertEqual(run.wait_exit(), code)
+                self.check_log(mode, inst, run.child.pid, "hang-up", code)
 
 
 if __name__ == "__main__":

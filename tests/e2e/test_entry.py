@@ -1,13 +1,18 @@
 """DREVMOOR's start: the usage screen, the command words in any letter case, a mistyped word
-that gets the usage screen, and door mode chosen by any other first word with the node."""
+that gets the usage screen, and door mode chosen by any other first word with the node; the
+options a sysop used to Linux tries first (the help, the version, an unknown option), and a
+command word started without a terminal."""
 
+import glob
 import os
+import re
 import shutil
 import subprocess
 import unittest
 
 import harness
 import make_sample_host
+import sysop_run
 
 USAGE = [
     " ",
@@ -68,12 +73,12 @@ class Usage_Screen(unittest.TestCase):
         self.assertIn(b"\x1b[0m\x1b[2J", tail)
         self.assertEqual(sorted(os.listdir(directory)), ["DMDEBUG.TXT", "drevmoor"], "only the run log is written")
 
-    def test_usage_screen_ends_with_0_when_the_keyboard_is_gone(self):
+    def test_usage_screen_ends_as_a_hang_up_when_the_keyboard_is_gone(self):
         directory, exe = lone_copy()
         run = harness.Run([exe])
         run.wait_for("Press any key to carry onward")
         run.hang_up()
-        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.wait_exit(), 129, "128 + SIGHUP: the sysop's terminal went away")
 
 
 class Command_Words(unittest.TestCase):
@@ -102,23 +107,68 @@ class Command_Words(unittest.TestCase):
 class First_Steps(unittest.TestCase):
     """What a sysop new to the module tries first."""
 
-    def test_help_words_show_the_usage_screen(self):
-        for word in ("--help", "-h", "-?", "/?", "--HELP"):
-            with self.subTest(word=word):
+    def test_help_words_print_the_plain_help_at_once_and_touch_no_file(self):
+        # Wherever the help word stands, also after a command word or the door's parameters.
+        for words in (["--help"], ["-h"], ["-?"], ["/?"], ["--HELP"], ["-H"], ["install", "--help"],
+                      ["/N1", "/G/nowhere", "-h"]):
+            with self.subTest(words=words):
                 directory, exe = lone_copy()
-                run = harness.Run([exe, word])
-                run.wait_for("Press any key to carry onward")
-                run.settle()
-                self.assertEqual(run.rows()[:24], [l.rstrip() for l in USAGE])
-                run.send(" ")
-                self.assertEqual(run.wait_exit(), 0)
-                self.assertEqual(sorted(os.listdir(directory)), ["DMDEBUG.TXT", "drevmoor"], "only the run log")
+                done = subprocess.run([exe] + words, capture_output=True, stdin=subprocess.DEVNULL, timeout=20)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                text = done.stdout.decode()
+                self.assertNotIn("\x1b", text, "no colours or screen control into a pipe")
+                self.assertTrue(text.startswith("The Drevmoor Castle v2.30, an in-game module for the door game VARN\n"))
+                for wanted in ("drevmoor /N<node> /G<dir>", "/path/to/drevmoor /N* /G<dir>", "drevmoor INSTALL ",
+                               "drevmoor CONFIG ", "drevmoor REMOVE ", "drevmoor REPORT ", "drevmoor --version",
+                               "(also -V)", "(also -h, -? and /?)", "DRIVES.CFG", "\"C: /srv/bbs\"", "DREVMOOR.DAT",
+                               "DREVPLAY.DAT", "DREVBACK.DAT", "DREVTIME.DAT", "DREV-USE.TXT", "DMDEBUG.TXT",
+                               "DREVEDIT.CFG", "INFO.<node>", "3RDPARTY.DAT", "Exit codes:", "130, 143"):
+                    self.assertIn(wanted, text)
+                self.assertEqual([l for l in text.splitlines() if len(l) > 79], [], "every line fits a terminal")
+                self.assertEqual(os.listdir(directory), ["drevmoor"], "not even the run log is written")
+
+    def test_the_help_names_every_setting_the_programs_read(self):
+        source = ""
+        for path in glob.glob(os.path.join(harness.SOURCE, "platform", "**", "*.cpp"), recursive=True):
+            source += harness.read_text(path)
+        settings = set(re.findall(r'"(DREV_[A-Z_]+)"', source))
+        self.assertTrue({"DREV_DELAY_SCALE", "DREV_SEED", "DREV_CHARSET", "DREV_LOG"} <= settings, settings)
+        text = subprocess.run([harness.DREVMOOR, "--help"], capture_output=True, timeout=20).stdout.decode()
+        self.assertEqual([name for name in sorted(settings) if name + "=" not in text], [])
+
+    def test_on_a_terminal_the_help_has_bright_headings_and_no_screen_of_its_own(self):
+        directory, exe = lone_copy()
+        run = harness.Run([exe, "--help"])
+        self.assertEqual(run.wait_exit(), 0)
+        for heading in (b"Usage:", b"Files in the module directory (the directory that holds drevmoor):",
+                        b"Settings (environment):", b"Exit codes:"):
+            self.assertIn(b"\x1b[1m" + heading + b"\x1b[0m", run.raw)
+        self.assertNotIn(b"\x1b[2J", run.raw, "the screen is not cleared")
+        self.assertNotIn(b"Invalid command line usage", run.raw)
+        self.assertEqual(os.listdir(directory), ["drevmoor"])
+
+    def test_an_unknown_option_is_named_on_one_line_and_ends_with_2(self):
+        inst = harness.sample_install()
+        files = data_files(inst)
+        for words in (["--bogus"], ["-x"], ["-"], ["--"], ["install", "--force"], inst.door_argv(1)[1:] + ["--fast"],
+                      ["-N1", "-G" + inst.varn]):
+            with self.subTest(words=words):
+                done = subprocess.run([inst.drevmoor] + words, capture_output=True, stdin=subprocess.DEVNULL,
+                                      timeout=20)
+                option = next(w for w in words if w.startswith("-"))
+                self.assertEqual((done.returncode, done.stdout), (2, b""))
+                self.assertEqual(done.stderr.decode(),
+                                 'drevmoor: unknown option "%s" (drevmoor --help lists what it takes)\n' % option)
+        self.assertEqual(data_files(inst), files)
+        self.assertNotIn(harness.RUN_LOG, os.listdir(inst.module))
 
     def test_version_prints_the_name_and_version_on_one_line(self):
-        directory, exe = lone_copy()
-        done = subprocess.run([exe, "--version"], capture_output=True, timeout=20)
-        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"The Drevmoor Castle v2.30\n", b""))
-        self.assertEqual(os.listdir(directory), ["drevmoor"])
+        for word in ("--version", "-V", "-v", "--VERSION"):
+            with self.subTest(word=word):
+                directory, exe = lone_copy()
+                done = subprocess.run([exe, word], capture_output=True, timeout=20)
+                self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"The Drevmoor Castle v2.30\n", b""))
+                self.assertEqual(os.listdir(directory), ["drevmoor"])
 
     def test_a_file_error_names_the_full_path_that_was_tried(self):
         inst = harness.sample_install()
@@ -176,6 +226,34 @@ class Mistyped_Word(unittest.TestCase):
                 events = [line.split(" usage: ", 1)[1] for line in harness.run_log_lines(inst)]
                 self.assertEqual(events[0], 'start: "%s" is no command word' % words[0])
                 self.assertRegex(events[-1], "^end: normal, after ")
+
+
+class Without_A_Terminal(unittest.TestCase):
+    """A command word needs the sysop's terminal for its dialogs: started from a pipe, a script
+    or with its output in a file it says so and ends, having changed nothing."""
+
+    def test_each_command_word_without_a_terminal_says_so_and_changes_nothing(self):
+        for word in ("INSTALL", "config", "Remove", "REPORT"):
+            for how in ("input from /dev/null", "output into a file"):
+                with self.subTest(word=word, how=how):
+                    inst = harness.sample_install()
+                    files = data_files(inst)
+                    err = os.path.join(harness.temp_dir(), "err")
+                    if how == "input from /dev/null":
+                        done = subprocess.run([inst.drevmoor, word], stdin=subprocess.DEVNULL, capture_output=True,
+                                              cwd=inst.module, timeout=20)
+                        code, out, message = done.returncode, done.stdout, done.stderr.decode()
+                    else:
+                        out_file = os.path.join(os.path.dirname(err), "out")
+                        run = harness.Run(["/bin/sh", "-c", '"$0" "$1" > "$2" 2> "$3"', inst.drevmoor, word,
+                                           out_file, err], cwd=inst.module)
+                        code = run.wait_exit()
+                        out, message = sysop_run.read(out_file), harness.read_text(err)
+                    self.assertEqual((code, out), (1, b""))
+                    self.assertEqual(message, "drevmoor: %s needs a terminal for its standard input and output; "
+                                              "nothing was changed\n" % word.upper())
+                    self.assertEqual(data_files(inst), files)
+                    self.assertNotIn(harness.RUN_LOG, os.listdir(inst.module))
 
 
 class Door_Mode(unittest.TestCase):

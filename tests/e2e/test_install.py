@@ -83,7 +83,7 @@ class Install(unittest.TestCase):
         news_before = read(inst.varn + "LOGNOW.TXT")
         sysop_run.install(inst)
         after_first = read(inst.varn + "3RDPARTY.DAT")
-        sysop_run.install(inst, version=False, names=("Ann Other", "Ann", "Other Board"), visits=1)
+        sysop_run.install(inst, version=False, names=("Ann Other", "Ann", "Other Board"), visits=1, listed=True)
 
         entry = sysop_run.entry_line(inst)
         self.assertEqual(lines(inst.varn + "3RDPARTY.DAT"), sysop_run.COMMENTS + other + [
@@ -104,7 +104,7 @@ class Install(unittest.TestCase):
         run.answers(sysop_run.install_steps(inst)[:9])
         run.wait_drawn("Max Visits per Day allowed")
         run.send("\x03")  # Ctrl-C
-        self.assertEqual(run.wait_exit(), 0)
+        self.assertEqual(run.wait_exit(), 130)
         self.assertEqual(read(inst.module + "DREVMOOR.DAT"), before)
         self.assertEqual(read(inst.varn + "3RDPARTY.DAT"), list_before)
         self.assertFalse(os.path.exists(inst.varn + "3RDPARTY.CWI"))
@@ -120,18 +120,19 @@ class Install(unittest.TestCase):
     def test_directories_without_their_program_are_refused_and_asked_again(self):
         inst = sysop_run.installation(with_list=True)
         root = os.path.dirname(inst.varn.rstrip("/"))
-        # A DOS-style answer is upper-cased: "varn" from the installation's root is "VARN/".
+        # A relative answer is the full path of the directory it names from here: "VARN" from
+        # the installation's root is its varn/, whatever the letter case.
         run = Sysop_Run([inst.drevmoor, "INSTALL"], cwd=root)
         run.answers([
             ("Okay to install", ENTER),
             ("Enter path to VARN directory:", inst.module + ENTER),
             ("DREVMOOR INSTALL DEBUG:", ENTER),
             ("VARN.EXE does not exist in that directory.", ENTER),
-            ("Enter path to VARN directory:", "varn" + ENTER),
+            ("Enter path to VARN directory:", " VARN " + ENTER),
             ("DREVMOOR INSTALL DEBUG:", ENTER),
         ])
         run.wait_drawn("Include version data")
-        self.assertIn("  Varn_Path: VARN/", run.rows())
+        self.assertIn("  Varn_Path: " + inst.varn, run.rows())
         run.answers([
             ("Include version data", "y"),
             ("Version data was included", ENTER),
@@ -141,9 +142,27 @@ class Install(unittest.TestCase):
             ("Enter path to IGM directory:", inst.module.upper() + ENTER),
         ] + sysop_run.install_steps(inst)[-6:])
         self.assertEqual(run.wait_exit(), 0)
-        self.assertEqual(lines(inst.varn + "3RDPARTY.DAT")[-2:],
-                         [inst.drevmoor + " /N* /GVARN", sysop_run.DISPLAY_NAME])
-        self.assertEqual(lines(inst.module + "DREVMOOR.DAT")[:2], ["VARN/", inst.module.upper()])
+        self.assertEqual(lines(inst.varn + "3RDPARTY.DAT")[-2:], [sysop_run.entry_line(inst), sysop_run.DISPLAY_NAME])
+        self.assertEqual(lines(inst.module + "DREVMOOR.DAT")[:2], [inst.varn, inst.module.upper()])
+
+    def test_relative_answers_and_blanks_are_stored_as_full_paths_a_visit_finds_from_anywhere(self):
+        inst = sysop_run.installation(with_list=True)
+        # Run from the module directory: "../varn" and "." are VARN's and the module's.
+        sysop_run.install(inst, varn=" ../VARN ", module=".",
+                          names=(" Morgan Stiles ", "Gatekeeper\t", "  Sample Hollow"))
+        self.assertEqual(lines(inst.module + "DREVMOOR.DAT"),
+                         [inst.varn, inst.module, "MORGAN STILES", "GATEKEEPER", "SAMPLE HOLLOW", "10"])
+        entry = lines(inst.varn + "3RDPARTY.DAT")[-2]
+        self.assertEqual(entry, sysop_run.entry_line(inst))
+        config = read(inst.module + "DREVMOOR.DAT")
+        elsewhere = harness.temp_dir()
+        visit = harness.Run(entry.replace("/N*", "/N1").split(" "), cwd=elsewhere)
+        visit.wait_for("You begin your trip")
+        self.assertNotIn(b"Invalid", visit.raw)
+        visit.hang_up()
+        self.assertEqual(visit.wait_exit(), 0)
+        self.assertEqual(read(inst.module + "DREVMOOR.DAT"), config)
+        self.assertEqual(os.listdir(elsewhere), [])
 
 
 if __name__ == "__main__":

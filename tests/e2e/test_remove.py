@@ -64,7 +64,6 @@ class Remove(unittest.TestCase):
 
         run = start(inst)
         first_stage(run)
-        module = inst.module.upper()  # the sample configuration holds the directories upper-cased
         run.answers([
             (SKIP_QUESTION, "N"),
             ("Do you want to delete the IGM's Player Database File?", "y"),
@@ -83,7 +82,7 @@ class Remove(unittest.TestCase):
         run.answers([("The IGM's DREVMOOR.DAT file has been deleted.", ENTER),
                      ("Do you want to delete the config file used by DREVEDIT.EXE?", "y")])
         run.wait_drawn("The IGM's DREVEDIT.CFG file has been deleted.")
-        self.assertIn("Used file:  " + module + "DREVEDIT.CFG", run.text())
+        self.assertIn("Used file:  " + inst.module + "DREVEDIT.CFG", run.text())
         run.send(ENTER)
         self.assertEqual(run.wait_exit(), 0)
 

@@ -56,7 +56,8 @@ class Dialog_Keys(unittest.TestCase):
                 if ok:
                     run.wait_drawn(AFTER_OK[word])
                     run.hang_up()
-                self.assertEqual(run.wait_exit(), 0)
+                # A command whose terminal went away ends as a stop by SIGHUP.
+                self.assertEqual(run.wait_exit(), 129 if ok else 0)
                 if not ok:
                     self.assertEqual(snapshot(inst), before)
 
@@ -134,11 +135,11 @@ class Ctrl_C(unittest.TestCase):
                         run.answer(text, keys)
                 before = snapshot(inst)
                 run.send(CTRL_C)
-                self.assertEqual(run.wait_exit(), 0)
+                self.assertEqual(run.wait_exit(), 130, "128 + SIGINT, as a shell expects of Ctrl-C")
                 # Nothing more was written: INSTALL made no copy of VARN's list.
                 self.assertEqual(snapshot(inst), before)
                 self.assertFalse(os.path.exists(inst.varn + "3RDPARTY.CWI"))
-                self.assertRegex(end_of_run(inst, run.child.pid), r"^end: stopped by Ctrl-C, after ")
+                self.assertRegex(end_of_run(inst, run.child.pid), r"^end: stopped by Ctrl-C \(exit code 130\), after ")
                 model = run.screen_model
                 self.assertIsNone(model.margins)
                 self.assertFalse(model.cursor.hidden)

@@ -1,4 +1,5 @@
-// The configuration file DREVMOOR.DAT: an input is the file's bytes. Its six lines are
+// The configuration file DREVMOOR.DAT: an input is the file's bytes. Its six lines, read as
+// the programs read them (a byte-order mark and the blanks around each line dropped), are
 // parsed into the configuration; every text must be within its limit, and the six lines
 // written from it must read back as the same configuration.
 #include <cstddef>
@@ -26,7 +27,7 @@ bool Same_Values(const data::Igm_Config_Rec& a, const data::Igm_Config_Rec& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> lines = platform::Split_Dos_Lines(bytes, Config_Line_Count);
+  const std::vector<std::string> lines = platform::Split_Setting_Lines(bytes, Config_Line_Count);
   const data::Igm_Config_Rec config = data::Parse_Config_Lines(lines);
   fuzz::Check(config.Varn_Path.size() <= 100 && config.Igm_Path.size() <= 100 &&
                   config.Sysop_Real_Name.size() <= 50 && config.Sysop_Varn_Name.size() <= 20 &&
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<std::string> written = data::Config_File_Lines(config);
   const std::vector<std::string> reread =
-      platform::Split_Dos_Lines(platform::Dos_Lines(written), SIZE_MAX);
+      platform::Split_Setting_Lines(platform::Dos_Lines(written), SIZE_MAX);
   fuzz::Check(written.size() == Config_Line_Count && reread == written,
               "the file written is not six lines as given");
   fuzz::Check(Same_Values(data::Parse_Config_Lines(reread), config),

@@ -78,6 +78,11 @@ CONFIG = {
     "short-file": info(["C:\\VARN\\", "C:\\VARN\\DREVMOOR\\"]),
     "numbers": info(["", "", "", "", "", "300"]) + b"+7\r\n-1\r\n",
     "long-lines-lf": b"\n".join([b"P" * 120, b"Q" * 120, b"R" * 60, b"S" * 30, b"T" * 60, b"0010"]),
+    # Saved by an editor of another system: byte-order marks and blanks before the first line,
+    # blanks around the others.
+    "byte-order-mark-twice": b"\xef\xbb\xbf\xef\xbb\xbf",
+    "saved-by-hand": b"\xef\xbb\xbf " + info([" C:\\VARN\\ ", "\tC:\\VARN\\DREVMOOR\\", " SYSOP", "Gatekeeper ",
+                                              " SAMPLE HOLLOW BBS\t", " 3 "]),
 }
 
 

@@ -188,6 +188,60 @@ TEST_F(Config, DirectoriesLongerThanTheFileHoldsAreRepairedOnce) {
   EXPECT_EQ(Read_File(path), written);
 }
 
+TEST_F(Config, AByteOrderMarkAndBlanksAroundTheLinesAreNoPartOfTheValues) {
+  // As an editor on another system saves it, or a sysop types it by hand.
+  Write_File(path, "\xEF\xBB\xBF" + Scratch_Varn_Dir() + " \r\n\t" + Scratch_Module_Dir() +
+                       "\r\n SYSOP REAL\r\n Knight \r\n Castle Brenhal\t\r\n 7 \r\n");
+  const std::string before = Read_File(path);
+  EXPECT_EQ(Read(), -1);
+  EXPECT_EQ(Strip_Ansi(Door_Output()), "") << "nothing to repair";
+  EXPECT_EQ(Read_File(path), before);
+  EXPECT_EQ(data::Config.Igm_Config.Varn_Path, Scratch_Varn_Dir());
+  EXPECT_EQ(data::Config.Igm_Config.Sysop_Real_Name, "SYSOP REAL");
+  EXPECT_EQ(data::Config.Igm_Config.Max_Visits, 7);
+  EXPECT_TRUE(data::Config.Test_Board);
+  EXPECT_TRUE(data::Config.Sysop_Playing);
+}
+
+TEST_F(Config, TheDirectoryInUseIsStoredWholeNeverEmptyAndADrivesRootIsItsDirectory) {
+  const std::string here = std::filesystem::current_path().string() + "/";
+  const std::string varn = Scratch_Varn_Dir();
+  platform::Drives = platform::Parse_Drive_Lines("D: " + varn + "\r\n");
+  struct Case {
+    const char* name;
+    std::string in_use, stored;  // VARN's directory from /G, and as DREVMOOR.DAT holds it
+    std::string written;         // what the repair stores; empty: no repair
+  } cases[] = {
+      {"/GD: and its root stored", "D:", "D:\\", ""},
+      {"/GD:\\ and the drive stored", "D:\\", "D:", ""},
+      {"/GD:\\ and the drive's directory stored", "D:\\", varn, ""},
+      {"/GD: for another directory stored", "D:", "/srv/elsewhere/", "D:"},
+      {"no /G: the current directory, in full", "", "D:\\", here},
+      {"the current directory stored in full", "", here, ""},
+      {"a relative /G, in full", "VARN/", "D:\\", here + "VARN/"},
+      {"a DOS /G with slashes, in DOS form", "c:/old/varn/", "D:\\", "C:\\OLD\\VARN\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::Paths.Varn_Dir = c.in_use;
+    Write_Config_File(c.stored, Scratch_Module_Dir(), "3");
+    const std::string before = Read_File(path);
+    test_support::Install_Fake_Door("x");
+    EXPECT_EQ(Read(), -1);
+    if (c.written.empty()) {
+      EXPECT_EQ(Read_File(path), before);
+      continue;
+    }
+    EXPECT_EQ(data::Config.Igm_Config.Varn_Path, c.written);
+    EXPECT_NE(Strip_Ansi(Door_Output()).find("  VARN Path reset to:  " + c.written), std::string::npos);
+    // Stored so, it names the directory in use at the next visit: no repair again.
+    const std::string written = Read_File(path);
+    test_support::Install_Fake_Door("x");
+    EXPECT_EQ(Read(), -1);
+    EXPECT_EQ(Read_File(path), written);
+  }
+}
+
 TEST_F(Config, ShortFileReadsMissingLinesAsEmpty) {
   Write_File(path, Scratch_Varn_Dir() + "\r\n");
   test_support::Add_Keys("x");

@@ -2,6 +2,7 @@
 #include "display/text_utils.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "support/test_support.h"
@@ -99,6 +100,31 @@ TEST(Path_Case, ANativePathKeepsItsCaseADosStyleOneIsUpperCased) {
   EXPECT_EQ(Path_Case("/home/Sysop/Varn/"), "/home/Sysop/Varn/");
   EXPECT_EQ(Path_Case("c:\\doors\\varn\\"), "C:\\DOORS\\VARN\\");
   EXPECT_EQ(Path_Case("varn/"), "VARN/");
+}
+
+TEST(Stored_Directory, DosFormUpperCasedWithBackslashesNativeAsGivenAndRelativeInFull) {
+  const std::string here = std::filesystem::current_path().string() + "/";
+  const struct {
+    std::string given;
+    std::string stored;
+  } cases[] = {
+      {"c:/varn/", "C:\\VARN\\"},
+      {"C:\\BBS/Varn", "C:\\BBS\\VARN\\"},
+      {"c:varn", "C:\\VARN\\"},  // a drive has no current directory of its own here: its root
+      {"d:", "D:"},
+      {"d:\\", "D:\\"},
+      {"d:/", "D:\\"},
+      {"  c:\\varn\t", "C:\\VARN\\"},
+      {"/home/Sysop/Varn", "/home/Sysop/Varn/"},
+      {" /home/Sysop/Varn/ ", "/home/Sysop/Varn/"},
+      {"", here},
+      {"  ", here},
+      {"Varn", here + "Varn/"},
+      {"varn\\igm", here + "varn/igm/"},
+      {"./a/./b/../c", here + "a/c/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(display::Stored_Directory(c.given), c.stored) << c.given;
+  EXPECT_EQ(display::Stored_Directory("/.."), "/../") << "a native path stays as given";
 }
 
 class Text_Utils_Test : public Door_Test {};

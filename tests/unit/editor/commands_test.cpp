@@ -1,5 +1,7 @@
 // The editor's commands without their dialogs: the data directory kept in DREVEDIT.CFG,
 // the search's match, the reset's advisories, and the flag switches on the file.
+#include <filesystem>
+
 #include "editor/field_commands.h"
 #include "editor/program.h"
 #include "editor/reset.h"
@@ -13,17 +15,26 @@ using editor::Editor;
 class Commands : public editor_test::Editor_Test {};
 
 TEST_F(Commands, DataDirectoryAndDatabasePath) {
+  // A relative answer, or none, is kept as the full path of the directory it names from here.
+  const std::string here = std::filesystem::current_path().string() + "/";
+  const std::string up = std::filesystem::current_path().parent_path().string() + "/";
   const struct {
-    const char* typed;
-    const char* kept;
-    const char* database;
+    std::string typed;
+    std::string kept;
+    std::string database;
   } cases[] = {
       {"c:\\drev\\igm", "C:\\DREV\\IGM\\", "C:\\DREV\\IGM\\DREVPLAY.DAT"},
+      {"c:/drev/igm/", "C:\\DREV\\IGM\\", "C:\\DREV\\IGM\\DREVPLAY.DAT"},  // backslashes only
+      {"  c:\\drev \t", "C:\\DREV\\", "C:\\DREV\\DREVPLAY.DAT"},             // blanks around it dropped
+      {"C:drev", "C:\\DREV\\", "C:\\DREV\\DREVPLAY.DAT"},                      // no current directory per drive
       {"c:", "C:", "C:DREVPLAY.DAT"},
-      {"", "", "DREVPLAY.DAT"},
-      {"module", "MODULE/", "MODULE/DREVPLAY.DAT"},
+      {"c:\\", "C:\\", "C:\\DREVPLAY.DAT"},
+      {"", here, here + "DREVPLAY.DAT"},
+      {"module", here + "module/", here + "module/DREVPLAY.DAT"},
+      {"./module/../igm", here + "igm/", here + "igm/DREVPLAY.DAT"},
+      {"..", up, up + "DREVPLAY.DAT"},
       {"/srv/Boards/Drev", "/srv/Boards/Drev/", "/srv/Boards/Drev/DREVPLAY.DAT"},
-      {"/srv/drev/", "/srv/drev/", "/srv/drev/DREVPLAY.DAT"},
+      {" /srv/drev/ ", "/srv/drev/", "/srv/drev/DREVPLAY.DAT"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(editor::Data_Directory_Of(c.typed), c.kept) << c.typed;

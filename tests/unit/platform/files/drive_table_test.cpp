@@ -57,6 +57,10 @@ TEST_F(Drive_Table_Test, LinesMapDrivesAndTheFirstBadLineMakesTheTableUnusable) 
        Drive_File_Status::Loaded, 0, 0, "/srv/bbs", "/"},
       {"a blank inside the directory", "C: /srv/my board\n", Drive_File_Status::Loaded, 0, 0, "/srv/my board", ""},
       {"Ctrl-Z ends the text", std::string("C: /a\r\n\x1a") + "rubbish", Drive_File_Status::Loaded, 0, 0, "/a", ""},
+      {"a byte-order mark first, as an editor on another system saves it", "\xEF\xBB\xBF" "C: /a\r\nD: /d\r\n",
+       Drive_File_Status::Loaded, 0, 0, "/a", "/d"},
+      {"a byte-order mark anywhere else", "C: /a\r\n\xEF\xBB\xBF" "D: /d\r\n", Drive_File_Status::Bad_Line, 2, 0, "",
+       ""},
       {"no blank after the colon", "C: /a\nD:/b\n", Drive_File_Status::Bad_Line, 2, 0, "", ""},
       {"a relative directory", "C: srv/bbs\n", Drive_File_Status::Bad_Line, 1, 0, "", ""},
       {"no directory", "C:   \n", Drive_File_Status::Bad_Line, 1, 0, "", ""},
@@ -220,6 +224,30 @@ TEST_F(Drive_Table_Test, SameEntryTellsWhetherADosPathNamesADirectory) {
   EXPECT_FALSE(platform::Same_Entry("E:\\BBS\\IGM\\", root + "Bbs/Igm/"));
   platform::Drives = platform::Drive_Table_State{};
   EXPECT_FALSE(platform::Same_Entry("C:\\BBS\\IGM\\", root + "Bbs/Igm/"));
+}
+
+// What a sysop reads when a file named with a drive letter is missing: where it lies on this
+// machine and the line of DRIVES.CFG that put its drive there.
+TEST_F(Drive_Table_Test, APlaceNamesTheLinuxPathAndTheLineThatMappedTheDrive) {
+  fs::create_directories(root + "Bbs/Varn");
+  Map("; the board\r\n\r\n  C: " + root + "  \r\nD: " + root + "gone/\r\n");
+  const std::string file = root + "DRIVES.CFG";
+  std::optional<platform::Drive_Place> place = platform::Place_Of("c:\\bbs\\varn\\INFO.1");
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->native, root + "Bbs/Varn/INFO.1");
+  EXPECT_EQ(place->mapping, "drive C: is " + root.substr(0, root.size() - 1) + ", by line 3 of " + file + " (\"C: " +
+                                root + "\")");
+  EXPECT_EQ(platform::Drive_Account("C:\\INFO.1"),
+            "C:\\INFO.1 is " + root + "INFO.1: drive C: is " + root.substr(0, root.size() - 1) + ", by line 3 of " +
+                file + " (\"C: " + root + "\")");
+  // A drive put on a directory that is not there, as a typing error in DRIVES.CFG does.
+  EXPECT_EQ(platform::Place_Of("D:\\VARN\\INFO.1")->mapping,
+            "drive D: is " + root + "gone, by line 4 of " + file + " (\"D: " + root +
+                "gone/\"), a directory that does not exist");
+  for (const char* nowhere : {"E:\\VARN\\INFO.1", "/srv/varn/INFO.1", "INFO.1", ""}) {
+    EXPECT_FALSE(platform::Place_Of(nowhere)) << nowhere;
+    EXPECT_EQ(platform::Drive_Account(nowhere), "") << nowhere;
+  }
 }
 
 }  // namespace

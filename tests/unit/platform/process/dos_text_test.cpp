@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,28 @@ TEST(Decimal_Value, TakesDecimalDigitsAloneUpToTheirLimit) {
       {"4a", 9, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::Decimal_Value(c.text, c.most), c.value) << c.text;
+}
+
+// A settings file saved on another system or by hand: its byte-order mark and the blanks
+// around its lines are not part of what it says; the rest is read as every DOS text is.
+TEST(Split_Setting_Lines, SkipsAByteOrderMarkAndTheBlanksAroundEachLine) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    size_t max_lines, longest;
+    Lines lines;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "C:\\VARN\\\r\n", 9, 255, {"C:\\VARN\\"}},
+      {" \t/srv/varn/ \r\n  Gatekeeper\t\n\r\n3 ", 9, 255, {"/srv/varn/", "Gatekeeper", "", "3"}},
+      {"\xEF\xBB\xBF", 9, 255, {}},
+      {"\xEF\xBB\xBF \xEF\xBB\xBF\tC: /a\r\n", 9, 255, {"C: /a"}},  // saved twice over: no line begins with a mark
+      {"one\r\n\xEF\xBB\xBFtwo", 9, 255, {"one", "\xEF\xBB\xBFtwo"}},  // only at the very start
+      {"   abcdef  \r\nsecond\r\nthird", 2, 4, {"abcd", "seco"}},    // cut after the blanks go
+      {"a\x1a b", 9, 255, {"a"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::Split_Setting_Lines(c.bytes, c.max_lines, c.longest), c.lines) << c.bytes;
+  EXPECT_EQ(platform::Without_Blanks(" \t a b \t"), "a b");
+  EXPECT_EQ(platform::Without_Byte_Order_Mark("\xEF\xBB"), "\xEF\xBB");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The exit steps: their order, each run at most once, an end from inside a step, and
 // the end's hooks after them.
+#include <signal.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,6 +102,44 @@ TEST_F(Exit_Steps_Test, AStopEndsTheRunAfterAWaitButNotWhileItEnds) {
   });
   EXPECT_EQ(test_support::Run_Until_End([] { platform::End_If_Stopped(); }), 0);
   EXPECT_EQ(trace, "S!");
+  platform::Reset_Signals_For_Test();
+}
+
+// A shell tells a stopped command by 128 + the signal; the host of a door expects a caller's
+// hang-up to end the door as it ends normally.
+TEST_F(Exit_Steps_Test, AStoppedRunEndsWith128AndItsSignalAndAHangUpAsTheRunCountsIt) {
+  constexpr int Ctrl_C_Key = -1, Line_Gone = -2, No_Stop = 0;
+  const struct {
+    const char* name;
+    int stop;
+    bool hang_up_is_stop;
+    int code;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, false, 143},
+      {"SIGINT", SIGINT, true, 130},
+      {"Ctrl-C read as a key", Ctrl_C_Key, true, 130},
+      {"SIGHUP in a door run", SIGHUP, false, 0},
+      {"SIGHUP in a sysop's run", SIGHUP, true, 129},
+      {"the line found gone in a door run", Line_Gone, false, 0},
+      {"the terminal found gone in a sysop's run", Line_Gone, true, 129},
+      {"no stop", No_Stop, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Reset_Signals_For_Test();
+    platform::Install_Signal_Handlers();
+    platform::Count_Hang_Up_As_Stop(c.hang_up_is_stop);
+    if (c.stop == Ctrl_C_Key)
+      platform::Note_Ctrl_C();
+    else if (c.stop == Line_Gone)
+      platform::Note_Hang_Up();
+    else if (c.stop != No_Stop)
+      raise(c.stop);
+    EXPECT_EQ(platform::Stop_Exit_Code(), c.code);
+    EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(0); }), c.code);
+    // A file error's code is the end's, whatever stopped the run.
+    EXPECT_EQ(test_support::Run_Until_End([] { platform::End_Program(5); }), 5);
+  }
   platform::Reset_Signals_For_Test();
 }
 

@@ -116,19 +116,26 @@ TEST_F(Run_Log_Test, EndOfTheProgramWritesTheEndAndARunWithoutStartGetsOne) {
 TEST_F(Run_Log_Test, AHangUpCtrlCOrTheSignalThatStoppedTheRunIsTheEnd) {
   platform::Install_Signal_Handlers();
   constexpr int Ctrl_C_Key = 0;  // no signal: Ctrl-C read as a key
-  for (const auto& [signal_number, end] : {std::pair{SIGHUP, "end: hang-up, after 0.0 s"},
-                                           std::pair{SIGTERM, "end: stopped by signal 15 (SIGTERM), after 0.0 s"},
-                                           std::pair{SIGINT, "end: stopped by signal 2 (SIGINT), after 0.0 s"},
-                                           std::pair{Ctrl_C_Key, "end: stopped by Ctrl-C, after 0.0 s"}}) {
+  const struct {
+    int signal_number;
+    int code;  // a stop's exit code: 128 + the signal; a hang-up is an ordinary end here
+    const char* end;
+  } cases[] = {
+      {SIGHUP, 0, "end: hang-up, after 0.0 s"},
+      {SIGTERM, 143, "end: stopped by signal 15 (SIGTERM) (exit code 143), after 0.0 s"},
+      {SIGINT, 130, "end: stopped by signal 2 (SIGINT) (exit code 130), after 0.0 s"},
+      {Ctrl_C_Key, 130, "end: stopped by Ctrl-C (exit code 130), after 0.0 s"},
+  };
+  for (const auto& c : cases) {
     test_support::Install_Fake_Door("");  // no hang-up seen yet
     std::filesystem::remove(Log());
     platform::Open_Run_Log(Log(), platform::Append_Run_Log_Lines);
-    if (signal_number == Ctrl_C_Key)
+    if (c.signal_number == Ctrl_C_Key)
       platform::Note_Ctrl_C();
     else
-      raise(signal_number);  // sent to itself, not by a terminal: no Ctrl-C
-    EXPECT_EQ(Run_Until_End([] { platform::End_Program(0); }), 0);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"start", end})) << signal_number;
+      raise(c.signal_number);  // sent to itself, not by a terminal: no Ctrl-C
+    EXPECT_EQ(Run_Until_End([] { platform::End_Program(0); }), c.code) << c.signal_number;
+    EXPECT_EQ(Events(), (std::vector<std::string>{"start", c.end})) << c.signal_number;
   }
   test_support::Install_Fake_Door("");
 }

@@ -499,7 +499,9 @@ TEST_F(Dialogs_Test, TheKeyboardGoneOrCtrlCEndsTheProgramWithTheTerminalGivenBac
   for (std::vector<int> script : {std::vector<int>{}, std::vector<int>{'x', Ctrl_C}}) {
     keys.assign(script.begin(), script.end());
     sent.clear();
-    EXPECT_EQ(test_support::Run_Until_End([] { dialogs::Prompt_Text(0, 0, 10, "Name:", "", "", false); }), 0);
+    // Ctrl-C is a stop (128 + SIGINT); the keyboard gone, a hang-up, is an ordinary end here.
+    EXPECT_EQ(test_support::Run_Until_End([] { dialogs::Prompt_Text(0, 0, 10, "Name:", "", "", false); }),
+              script.empty() ? 0 : 130);
     ASSERT_GE(sent.size(), Give_Back.size());
     EXPECT_EQ(sent.substr(sent.size() - Give_Back.size()), Give_Back);
     EXPECT_FALSE(dialogs::Dialogs.started);
@@ -507,6 +509,7 @@ TEST_F(Dialogs_Test, TheKeyboardGoneOrCtrlCEndsTheProgramWithTheTerminalGivenBac
     EXPECT_EQ(platform::Stopped_By_Ctrl_C(), !script.empty());
   }
   // A hang-up before a dialog: it is not even drawn.
+  platform::Reset_Signals_For_Test();  // the Ctrl-C above is forgotten
   platform::Note_Hang_Up();
   sent.clear();
   EXPECT_EQ(test_support::Run_Until_End([] { dialogs::Message_Box("T", "x"); }), 0);

@@ -107,8 +107,14 @@ TEST_F(Door_Kit_Output, CommandLineGivesNodeAndGamePath) {
   const std::vector<Case> cases = {
       {{"/N1", "/GC:\\VARN\\GAME"}, true, 1, "C:\\VARN\\GAME"},
       {{"/n12", "/g/srv/varn/"}, true, 12, "/srv/varn/"},
-      {{"/N3", "/GC:\\"}, true, 3, ""},  // 3 characters are not kept
       {{"/N3", "/GC:\\V"}, true, 3, "C:\\V"},
+      // 3 characters or fewer are not kept, but for a drive's root: its directory.
+      {{"/N3", "/GC:\\"}, true, 3, "C:\\"},
+      {{"/N3", "/Gd:/"}, true, 3, "d:/"},
+      {{"/N3", "/GC:"}, true, 3, "C:"},
+      {{"/N3", "/GC:V"}, true, 3, ""},
+      {{"/N3", "/G/va"}, true, 3, ""},
+      {{"/N3", "/G1:\\"}, true, 3, ""},
       {{"/N2"}, false, 2, ""},
       {{"/N*", "/G"}, true, 0, ""},
       {{"/G" + long_path, "/N4"}, true, 4, long_path.substr(0, 80)},
