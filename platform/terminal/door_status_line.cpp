@@ -45,14 +45,16 @@ std::string Status_Text() {
   return line += right;
 }
 
-// The cursor saved, the bottom row's text in black on light grey, the cursor back.
+// The cursor saved, the bottom row's text in black on light grey, the cursor back: the
+// restore brings back the colours as well, so that the status line's leave nothing changed.
 void Draw_Status_Line() {
   if (!kit.status_line || kit.hung_up) return;
   kit.shown_status = Status_Text();
-  kit.output += platform::Save_Cursor;
-  kit.output += platform::Cursor_To(Status_Row, 1);
-  kit.output += platform::Screen_Colours(Black, Light_Grey, false);
-  platform::Append_Terminal_Safe(kit.shown_status, kit.local_utf8, false, kit.output);
+  std::string& output = kit.output.bytes;
+  output += platform::Save_Cursor;
+  output += platform::Cursor_To(Status_Row, 1);
+  output += platform::Screen_Colours(Black, Light_Grey, false);
+  platform::Append_Terminal_Safe(kit.shown_status, kit.local_utf8, false, output);
   detail::Emit(platform::Restore_Cursor);
 }
 
@@ -70,7 +72,8 @@ void Open_Local_Screen() {
   kit.wrap_pending = false;
   kit.shown_background = 0;
   Start_Row(1);
-  std::string bytes(platform::Sgr_Reset);
+  platform::Terminal_Output bytes;
+  bytes += platform::Sgr_Reset;
   bytes += platform::Erase_Screen;
   bytes += platform::Scroll_Region(1, Status_Row - 1);
   bytes += platform::Cursor_Home;
@@ -93,8 +96,8 @@ void Status_Line_After_Clear() {
 void Close_Local_Screen() {
   if (!kit.started || !kit.status_line) return;
   kit.status_line = false;
-  std::string bytes;
   if (!kit.hung_up) {
+    platform::Terminal_Output bytes;
     bytes += platform::Whole_Screen_Scrolls;
     bytes += platform::Sgr_Reset;
     bytes += platform::Cursor_To(Status_Row, 1);
@@ -103,7 +106,8 @@ void Close_Local_Screen() {
     Emit(bytes);
   } else if (!kit.test_run) {
     // Stopped by a signal, the local terminal is still there (a dead one takes nothing):
-    // the status line goes, the cursor stays where the text left it.
+    // the status line goes, the cursor stays where the text left it, and with it the colours.
+    std::string bytes;
     bytes += platform::Save_Cursor;
     bytes += platform::Cursor_To(Status_Row, 1);
     bytes += platform::Sgr_Reset;

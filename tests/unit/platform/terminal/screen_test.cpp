@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,48 @@ TEST_F(Screen_Test, ARowLongerThan80IsBrokenByTheProgramSoAWiderTerminalShowsThe
   Screen_Write_Line("");
   EXPECT_EQ(Take(), "\r\n");
   EXPECT_EQ(Screen_Row(), 4);
+}
+
+// The screen's output up to each step, then the terminal's end: what the end undoes is what the
+// bytes the screen sent leave changed.
+TEST_F(Screen_Test, TheEndUndoesWhatTheScreensOutputLeft) {
+  const std::string region_back = "\x1b" "7\x1b[r\x1b" "8";
+  const std::string plain = "\x1b[0m";
+  const std::string cursor_back = "\x1b[?25h";
+  struct Step {
+    const char* name;
+    void (*action)();
+    std::string undo;
+  } steps[] = {
+      {"colours", [] { Screen_Set_Colours(14, 1); }, plain},
+      {"blink in the normal colours", [] { Screen_Set_Colours(7, 0); Screen_Set_Blink(true); }, plain},
+      {"the normal colours again", [] { Screen_Set_Blink(false); }, ""},
+      {"a hidden cursor", [] { Screen_Show_Cursor(false); }, cursor_back},
+      {"the top 25 rows scrolling", [] { Screen_Limit_Scrolling(true); }, region_back + cursor_back},
+      {"the cells painted again, a bright one among them",
+       [] {
+         Screen_Set_Colours(15, 4);
+         Screen_Write("w");
+         Screen_Set_Colours(7, 0);
+         Screen_Repaint();
+       },
+       region_back + cursor_back},
+      {"the mode restored", [] { Screen_Set_Colours(12, 3); Screen_Restore_Mode(); }, region_back + cursor_back},
+      {"the screen given back", [] { Screen_Give_Back(); }, ""},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    Reset_Terminal_For_Test();
+    Restore();
+    Take();
+    std::string bytes;
+    for (size_t j = 0; j <= i; ++j) {
+      Captured(steps[j].action);
+      bytes += Take();
+    }
+    Captured(Give_Terminal_Back);
+    EXPECT_EQ(Take(), steps[i].undo) << steps[i].name;
+    EXPECT_EQ(test_support::Undo_Read_From(bytes), steps[i].undo) << steps[i].name << ": the bytes themselves";
+  }
 }
 
 TEST_F(Screen_Test, GlyphsBecomeUtf8WhenTheSettingSaysSo) {
