@@ -5,6 +5,8 @@
 
 namespace platform {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 Ansi_Bytes& operator<<(Ansi_Bytes& sequence, int number) {
@@ -25,9 +27,8 @@ Ansi_Bytes Sequence_Of_Two(int first, int second, char final) {
 }
 
 // The colour's digit in the ANSI order, put in place of the 0 just before the sequence's end.
-Ansi_Bytes With_Colour(Ansi_Bytes sgr, int colour) {
+void Put_Colour(Ansi_Bytes& sgr, int colour) {
   sgr.bytes[sgr.size - 2] = static_cast<char>('0' + Ansi_Colour_Of_Pc[colour & 7]);
-  return sgr;
 }
 
 char Digit(int value) { return static_cast<char>('0' + value); }
@@ -42,13 +43,16 @@ Kept Background_Set(int colour) { return On_If((colour & 7) != 0); }
 }  // namespace
 
 Ansi_Bytes Door_Foreground(int colour) {
-  return With_Colour(Ansi_Bytes(colour >= 8 ? "\x1b[;1;30m" : "\x1b[;30m",
-                                {.foreground = On_If(colour != Light_Grey), .background = Kept::Off}),
-                     colour);
+  Ansi_Bytes sgr(colour >= 8 ? "\x1b[;1;30m"sv : "\x1b[;30m"sv,
+                 {.foreground = On_If(colour != Light_Grey), .background = Kept::Off});
+  Put_Colour(sgr, colour);
+  return sgr;
 }
 
 Ansi_Bytes Door_Background(int colour) {
-  return With_Colour(Ansi_Bytes("\x1b[40m", {.background = Background_Set(colour)}), colour);
+  Ansi_Bytes sgr("\x1b[40m"sv, {.background = Background_Set(colour)});
+  Put_Colour(sgr, colour);
+  return sgr;
 }
 
 Ansi_Bytes Screen_Colours(int foreground, int background, bool blink) {

@@ -26,6 +26,16 @@ struct Terminal_Changes {
   bool operator==(const Terminal_Changes&) const = default;
 };
 
+// What later bytes set over what earlier ones left: each thing they set, as they set it.
+inline Kept& operator+=(Kept& earlier, Kept later) { return earlier = later == Kept::As_Found ? earlier : later; }
+inline Terminal_Changes& operator+=(Terminal_Changes& earlier, const Terminal_Changes& later) {
+  earlier.scroll_region += later.scroll_region;
+  earlier.foreground += later.foreground;
+  earlier.background += later.background;
+  earlier.cursor_hidden += later.cursor_hidden;
+  return earlier;
+}
+
 constexpr int Screen_Columns = 80;
 constexpr int Screen_Rows = 25;
 
@@ -50,6 +60,12 @@ struct Ansi_Bytes {
   }
   Ansi_Bytes& operator+=(std::string_view part) {
     for (char c : part) *this += c;
+    return *this;
+  }
+  // Another sequence after this one, with what it sets.
+  Ansi_Bytes& operator+=(const Ansi_Bytes& next) {
+    *this += std::string_view(next);
+    sets += next.sets;
     return *this;
   }
   constexpr operator std::string_view() const { return std::string_view(bytes, size); }

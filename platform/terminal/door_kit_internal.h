@@ -42,6 +42,7 @@ struct Kit_State {
   platform::Terminal_Output output;  // gathered output not yet handed to the line
   uint64_t start_ms = 0;       // the time limit counts from here
   std::string shown_status;    // the status line text last drawn
+  std::string status_now;      // its text as it would be drawn now, to compare
   std::string deferred_error;  // a file error's line, repeated once the screen is given back
   // Input decoding.
   std::deque<unsigned char> keys;

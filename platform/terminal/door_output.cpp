@@ -165,29 +165,39 @@ void Door_New_Lines(int n) {
   for (int i = 0; i < n; ++i) Door_New_Line();
 }
 
-void Door_Set_Foreground(int colour) {
-  if (colour < 0 || colour > 15) return;
+namespace {
+
+// The kit's colours after a foreground, and the sequence that sets it; none for a colour out
+// of range.
+platform::Ansi_Bytes Foreground_Set(int colour) {
+  if (colour < 0 || colour > 15) return {};
   auto& k = detail::kit;
   k.foreground = colour;
   k.shown_background = 0;
-  Emit_On_Row(platform::Door_Foreground(colour));
+  return platform::Door_Foreground(colour);
 }
 
-// A black background after the foreground 7 resets the attributes instead: light grey on black.
-void Door_Set_Background(int colour) {
-  if (colour < 0 || colour > 7) return;
+// The same for a background. A black background after the foreground 7 resets the attributes
+// instead: light grey on black.
+platform::Ansi_Bytes Background_Set(int colour) {
+  if (colour < 0 || colour > 7) return {};
   auto& k = detail::kit;
   k.background = colour;
   k.shown_background = colour;
-  if (k.foreground == 7 && colour == 0)
-    Emit_On_Row(platform::Sgr_Reset);
-  else
-    Emit_On_Row(platform::Door_Background(colour));
+  return k.foreground == 7 && colour == 0 ? platform::Sgr_Reset : platform::Door_Background(colour);
 }
 
+}  // namespace
+
+void Door_Set_Foreground(int colour) { Emit_On_Row(Foreground_Set(colour)); }
+
+void Door_Set_Background(int colour) { Emit_On_Row(Background_Set(colour)); }
+
+// Both sequences go as one piece.
 void Door_Set_Colours(int foreground, int background) {
-  Door_Set_Foreground(foreground);
-  Door_Set_Background(background);
+  platform::Ansi_Bytes both = Foreground_Set(foreground);
+  both += Background_Set(background);
+  Emit_On_Row(both);
 }
 
 int Door_Get_Foreground() { return detail::kit.foreground; }

@@ -10,9 +10,6 @@
 
 namespace platform {
 
-// What later bytes set over what earlier ones left.
-Terminal_Changes& operator+=(Terminal_Changes& earlier, const Terminal_Changes& later);
-
 // Bytes gathered for a terminal and what they leave changed on it.
 struct Terminal_Output {
   std::string bytes;
