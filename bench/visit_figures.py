@@ -141,6 +141,22 @@ def _spawn_on_pty(argv, env):
     return pid, master, start
 
 
+def _driven(pid, master, drive):
+    """Runs drive(), which talks to the program over the pseudo-terminal's master side, then
+    waits for the program's end; the program is killed when drive fails. Gives wait4's status
+    and resource usage."""
+    try:
+        drive()
+        _, status, usage = os.wait4(pid, 0)
+    except BaseException:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        raise
+    finally:
+        os.close(master)
+    return status, usage
+
+
 def visit(installation, plan, wrapper=(), scale="0"):
     """One scripted visit (a name of PLANS), the program run under `wrapper` (e.g. strace),
     plain waits scaled by `scale`. Gives a dict: cpu (seconds of the process spawned and of
@@ -152,9 +168,11 @@ def visit(installation, plan, wrapper=(), scale="0"):
     if wrapper:
         argv[0] = shutil.which(argv[0]) or argv[0]
     pid, master, start = _spawn_on_pty(argv, _environment(scale))
-    pending = b""
     step = keys = total = 0
-    try:
+
+    def drive():
+        nonlocal step, keys, total
+        pending = b""
         while True:
             ready, _, _ = select.select([master], [], [], STEP_TIMEOUT)
             if not ready:
@@ -180,13 +198,8 @@ def visit(installation, plan, wrapper=(), scale="0"):
             os.write(master, key)
             keys += 1
             pending = b""
-        _, status, usage = os.wait4(pid, 0)
-    except BaseException:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        raise
-    finally:
-        os.close(master)
+
+    status, usage = _driven(pid, master, drive)
     code = os.waitstatus_to_exitcode(status)
     if code != 0 or step != len(steps):
         raise Visit_Failed("%s visit ended with code %d after %d of %d steps" % (plan, code, step, len(steps)))
@@ -361,19 +374,15 @@ def bare_wait_peak_kib(program, result):
     """Peak memory (KiB) of the bare process that waits on its terminal, started as a visit is and
     measured the same way; the key goes once it has said that it waits."""
     pid, master, start = _spawn_on_pty(["/usr/bin/time", "-f", "%M", "-o", result, program], _environment())
-    try:
+
+    def drive():
         ready, _, _ = select.select([master], [], [], STEP_TIMEOUT)
         if not ready:
             raise Visit_Failed("%s never waited for its key" % program)
         os.read(master, 16)
         os.write(master, b" ")
-        _, status, _ = os.wait4(pid, 0)
-    except BaseException:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        raise
-    finally:
-        os.close(master)
+
+    status, _ = _driven(pid, master, drive)
     if os.waitstatus_to_exitcode(status) != 0:
         raise Visit_Failed("%s ended with code %d" % (program, os.waitstatus_to_exitcode(status)))
     return _read_kib(result)

@@ -66,6 +66,16 @@ std::string Strip_Ansi(const std::string& bytes);
 // sequences it obeys (SGR, DECSTBM, the cursor's visibility, DECSC and DECRC): the reference
 // that what the program records of its output is held to.
 std::string Undo_Read_From(const std::string& bytes);
+// The undo bytes of each thing output can leave changed, and one step of a table of output
+// steps with the undo bytes that the output up to it needs.
+inline const std::string Region_Undone = "\x1b" "7\x1b[r\x1b" "8";
+inline const std::string Colours_Undone = "\x1b[0m";
+inline const std::string Cursor_Undone = "\x1b[?25h";
+struct Undo_Step {
+  const char* name;
+  void (*action)();
+  std::string undo;
+};
 // Empty when every piece stands in text in the order given (each at or after the one before);
 // else the first piece that does not.
 template <class Pieces>

@@ -344,23 +344,18 @@ TEST_F(Door_Kit_Local, MinutesLeftFollowTheKeyWaitAndTheEndFreesTheScreen) {
 // Step by step through a local visit's screen: what the kit says its output leaves changed is
 // what the bytes sent leave, and the screen's close leaves nothing to undo.
 TEST_F(Door_Kit_Local, WhatTheKitSendsSaysWhatItLeavesChanged) {
-  const std::string region_back = "\x1b" "7\x1b[r\x1b" "8";
-  const std::string plain = "\x1b[0m";
-  struct Step {
-    const char* name;
-    void (*action)();
-    std::string undo;
-  } steps[] = {
-      {"the start: the status line's region", [] {}, region_back},
-      {"a bright colour", [] { door::Door_Set_Colours(11, 0); door::Door_Write("x"); }, region_back + plain},
-      {"the status line drawn in its own colours", [] { door::Door_Show_Status_Line(); }, region_back + plain},
-      {"a clear in plain colours", [] { door::Door_Set_Foreground(7); door::Door_Clear_Screen(); }, region_back},
-      {"a background", [] { door::Door_Set_Background(4); door::Door_Write("y"); }, region_back + plain},
-      {"a clear to the row's end in black", [] { door::Door_Clear_To_Eol(); }, region_back},
-      {"a yellow row moved along", [] { door::Door_Set_Foreground(14); door::Door_Goto_XY(9, 3); }, region_back + plain},
+  using test_support::Colours_Undone, test_support::Region_Undone;
+  const test_support::Undo_Step steps[] = {
+      {"the start: the status line's region", [] {}, Region_Undone},
+      {"a bright colour", [] { door::Door_Set_Colours(11, 0); door::Door_Write("x"); }, Region_Undone + Colours_Undone},
+      {"the status line drawn in its own colours", [] { door::Door_Show_Status_Line(); }, Region_Undone + Colours_Undone},
+      {"a clear in plain colours", [] { door::Door_Set_Foreground(7); door::Door_Clear_Screen(); }, Region_Undone},
+      {"a background", [] { door::Door_Set_Background(4); door::Door_Write("y"); }, Region_Undone + Colours_Undone},
+      {"a clear to the row's end in black", [] { door::Door_Clear_To_Eol(); }, Region_Undone},
+      {"a yellow row moved along", [] { door::Door_Set_Foreground(14); door::Door_Goto_XY(9, 3); }, Region_Undone + Colours_Undone},
       {"the screen's close", [] { platform::Run_Close_Screens(); }, ""},
   };
-  for (const Step& step : steps) {
+  for (const auto& step : steps) {
     step.action();
     EXPECT_EQ(platform::Undo_Bytes(test_support::Door_Changes()), step.undo) << step.name;
     EXPECT_EQ(test_support::Undo_Read_From(Door_Output()), step.undo) << step.name << ": the bytes themselves";

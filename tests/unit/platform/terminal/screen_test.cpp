@@ -176,19 +176,13 @@ TEST_F(Screen_Test, ARowLongerThan80IsBrokenByTheProgramSoAWiderTerminalShowsThe
 // The screen's output up to each step, then the terminal's end: what the end undoes is what the
 // bytes the screen sent leave changed.
 TEST_F(Screen_Test, TheEndUndoesWhatTheScreensOutputLeft) {
-  const std::string region_back = "\x1b" "7\x1b[r\x1b" "8";
-  const std::string plain = "\x1b[0m";
-  const std::string cursor_back = "\x1b[?25h";
-  struct Step {
-    const char* name;
-    void (*action)();
-    std::string undo;
-  } steps[] = {
-      {"colours", [] { Screen_Set_Colours(14, 1); }, plain},
-      {"blink in the normal colours", [] { Screen_Set_Colours(7, 0); Screen_Set_Blink(true); }, plain},
+  using test_support::Colours_Undone, test_support::Cursor_Undone, test_support::Region_Undone;
+  const test_support::Undo_Step steps[] = {
+      {"colours", [] { Screen_Set_Colours(14, 1); }, Colours_Undone},
+      {"blink in the normal colours", [] { Screen_Set_Colours(7, 0); Screen_Set_Blink(true); }, Colours_Undone},
       {"the normal colours again", [] { Screen_Set_Blink(false); }, ""},
-      {"a hidden cursor", [] { Screen_Show_Cursor(false); }, cursor_back},
-      {"the top 25 rows scrolling", [] { Screen_Limit_Scrolling(true); }, region_back + cursor_back},
+      {"a hidden cursor", [] { Screen_Show_Cursor(false); }, Cursor_Undone},
+      {"the top 25 rows scrolling", [] { Screen_Limit_Scrolling(true); }, Region_Undone + Cursor_Undone},
       {"the cells painted again, a bright one among them",
        [] {
          Screen_Set_Colours(15, 4);
@@ -196,8 +190,8 @@ TEST_F(Screen_Test, TheEndUndoesWhatTheScreensOutputLeft) {
          Screen_Set_Colours(7, 0);
          Screen_Repaint();
        },
-       region_back + cursor_back},
-      {"the mode restored", [] { Screen_Set_Colours(12, 3); Screen_Restore_Mode(); }, region_back + cursor_back},
+       Region_Undone + Cursor_Undone},
+      {"the mode restored", [] { Screen_Set_Colours(12, 3); Screen_Restore_Mode(); }, Region_Undone + Cursor_Undone},
       {"the screen given back", [] { Screen_Give_Back(); }, ""},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {

@@ -14,9 +14,9 @@ namespace {
 
 using namespace platform;
 
-const std::string Region_Back = "\x1b" "7\x1b[r\x1b" "8";
-const std::string Plain = "\x1b[0m";
-const std::string Cursor_Back = "\x1b[?25h";
+const std::string& Region_Back = test_support::Region_Undone;
+const std::string& Plain = test_support::Colours_Undone;
+const std::string& Cursor_Back = test_support::Cursor_Undone;
 
 // Output gathered piece by piece, as the door kit and the local screen gather theirs.
 template <typename Piece>
