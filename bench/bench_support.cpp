@@ -99,7 +99,7 @@ void Start_Quiet_Door() {
   door::Door_Reset_For_Test();
   display::Reset_Display();
   display::Colour_Text.Colour_Codes_On = true;
-  door::Current_Line.send = [](std::string_view) {
+  door::Current_Line.send = [](const platform::Terminal_Output&) {
     ++line_sends;
     return true;
   };

@@ -20,6 +20,8 @@ LOCK_PROCESSES = (8, 32)
 # The least throughput against flock's, by number of processes.
 LOCK_THROUGHPUT_TARGET = {8: 0.5, 32: 0.6}
 VISITS = (("basic", "visit"), ("fuller", "fuller visit"))
+INSTRUCTIONS_TARGET = 1.0e6  # a basic visit's user-space instructions
+MEMORY_TARGET = 1.15  # a visit's peak memory against the bare process that waits on its terminal
 COLUMNS = ("area", "figure", "value", "floor", "ratio", "spread", "target", "met")
 
 
@@ -50,6 +52,10 @@ def _ms(x):
 
 def _us(ns):
     return "%.1f µs" % (ns / 1e3)
+
+
+def _millions(count):
+    return "%.2f M" % (count / 1e6)
 
 
 def _x(r):
@@ -114,6 +120,14 @@ def rows_of(results):
     calls = traced["syscalls_moved"]["total"]
     add("1 visit", "System calls of a copy's first visit (DREVMOOR.DAT rewritten, backup and log made), 1 record",
         str(calls), "/bin/true %d" % bare_calls, _x(_ratio(calls, bare_calls)), "—", "—", "")
+    if "instructions" in traced:
+        bare = traced["bare_instructions"]
+        for key, label, target in (("basic/1", "visit, 1 record", True), ("fuller/1", "fuller visit, 1 record", False)):
+            count = traced["instructions"][key]
+            add("1 visit", "User-space instructions per %s (callgrind)" % label, _millions(count),
+                "/bin/true " + _millions(bare), _x(_ratio(count, bare)), "—",
+                "≤ %s" % _millions(INSTRUCTIONS_TARGET) if target else "—",
+                _met(count <= INSTRUCTIONS_TARGET) if target else "")
 
     # 2. Writes to the caller.
     for key, label in (("basic/1", "visit, waits scaled to 0"), ("fuller/1", "fuller visit, waits scaled to 0"),
@@ -219,9 +233,10 @@ def rows_of(results):
 
     # 5. Memory, 6. start-up.
     kib, bare_kib = traced["peak_kib"], traced["bare_peak_kib"]
+    ratios = _per_round(kib, bare_kib)
     add("5 memory", "Peak resident memory of a visit", "%.2f MiB" % (_median(kib) / 1024.0),
-        "/bin/true %.2f MiB" % (_median(bare_kib) / 1024.0), _x(_median(_per_round(kib, bare_kib))),
-        _spread([k / 1024.0 for k in kib], unit=" MiB"), "≤ 2 MiB", _met(_median(kib) <= 2048))
+        "a bare process waiting on its terminal %.2f MiB" % (_median(bare_kib) / 1024.0), _x(_median(ratios)),
+        _spread(ratios), "≤ %gx" % MEMORY_TARGET, _met(_median(ratios) <= MEMORY_TARGET))
     bare_elapsed = visits["bare_elapsed_ms"]
     for caller in CALLERS:
         for waits in WAITS:
@@ -269,7 +284,11 @@ def _raw_lines(results):
         lines.append("- %s: writes to the caller %d (%d bytes), keys sent %d, polls of the caller's line that "
                      "may wait %d, plain waits that slept %d" % (
                          key, w["writes"], w["bytes"], w["key_waits"], w["line_polls"], w["plain_waits"]))
-    lines.append("- peak memory of %d visits (KiB): %s; of /bin/true: %s" % (
+    if "instructions" in results["traced"]:
+        lines.append("- user-space instructions (callgrind): %s; of /bin/true: %d" % (
+            ", ".join("%s %d" % kv for kv in results["traced"]["instructions"].items()),
+            results["traced"]["bare_instructions"]))
+    lines.append("- peak memory of %d visits (KiB): %s; of the bare process waiting on its terminal: %s" % (
         len(results["traced"]["peak_kib"]), ", ".join("%d" % k for k in results["traced"]["peak_kib"]),
         ", ".join("%d" % k for k in results["traced"]["bare_peak_kib"])))
     visits = results["visits"]
@@ -340,8 +359,10 @@ def write_table(path, results, rows, before=None):
         "the whole run; in a round each figure is measured beside its floor; a pass that other work on the "
         "machine spoiled (CPU pressure over %g%%) is run again, at most %d times in all, and the quietest kept. The ratio is the median of the rounds' ratios, the spread the interquartile "
         "range of the rounds' ratios (of their values where the target names a unit); value and floor are the "
-        "medians of the rounds. Counted figures (system calls, writes) do not depend on the machine's speed: "
-        "each is the median of %d traced visits; peak memory is taken in rounds of its own." % (
+        "medians of the rounds. Counted figures (system calls, writes, user-space instructions) do not depend on "
+        "the machine's speed: each is the median of %d traced visits; peak memory is taken in rounds of its own, "
+        "against a bare process that sets raw mode on its pseudo-terminal and waits there for a key, started and "
+        "measured the same way (bench/bare_wait.cpp)." % (
             settings["passes"], settings["bench_rounds"], settings["lock_rounds"], settings["recovery_trials"],
             settings["visit_rounds"], settings["pressure_limit"], settings["tries"], settings["traced_visits"]),
         "",

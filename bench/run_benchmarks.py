@@ -227,11 +227,11 @@ def measure(build, work, settings):
             results[key] += values
     # The visits' rounds as a column of values a figure, in the order of the rounds.
     results["visits"] = {key: [r[key] for r in results["visits"]] for key in sorted(results["visits"][0])}
-    print("lock cycles under strace, the left-over lock, traced visits ...", flush=True)
+    print("lock cycles under strace, the left-over lock, traced and counted visits ...", flush=True)
     results["lock_calls"] = lock_calls(build, work)
     results["left_over_ms"] = lock_recovery(build, work, 0, settings.stale_trials)["left_over_ms"]
-    results["traced"] = visit_figures.traced(rounds, drevmoor, work, settings.traced_visits,
-                                             settings.memory_rounds)
+    results["traced"] = visit_figures.traced(rounds, drevmoor, os.path.join(build, "bench", "drev_bare_wait"), work,
+                                             settings.traced_visits, settings.memory_rounds)
     results["loads"].append(_load())
     if rounds.memory_work:
         shutil.rmtree(rounds.memory_work, ignore_errors=True)

@@ -16,7 +16,11 @@ to 0. Every figure comes with its floor, taken the same way:
     syscalls   strace -f -c total, floor /bin/true under strace
     writes     writes to the caller (strace), floor the key waits, the plain waits that
                slept and two
-    memory     ru_maxrss through /usr/bin/time, floor /bin/true the same way (in rounds)
+    instructions  user-space instructions (callgrind's count of all the process runs, the
+               dynamic loader and the C library included), floor /bin/true the same way
+    memory     ru_maxrss through /usr/bin/time, floor a bare process that sets raw mode on its
+               pseudo-terminal and waits there for a key (bench/bare_wait.cpp), the same way
+               (in rounds)
 
 Visit_Rounds.round() gives one round of the timed figures: each one after a run of
 /bin/true, in an order that turns from round to round, so that a busy moment of the machine
@@ -137,6 +141,22 @@ def _spawn_on_pty(argv, env):
     return pid, master, start
 
 
+def _driven(pid, master, drive):
+    """Runs drive(), which talks to the program over the pseudo-terminal's master side, then
+    waits for the program's end; the program is killed when drive fails. Gives wait4's status
+    and resource usage."""
+    try:
+        drive()
+        _, status, usage = os.wait4(pid, 0)
+    except BaseException:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        raise
+    finally:
+        os.close(master)
+    return status, usage
+
+
 def visit(installation, plan, wrapper=(), scale="0"):
     """One scripted visit (a name of PLANS), the program run under `wrapper` (e.g. strace),
     plain waits scaled by `scale`. Gives a dict: cpu (seconds of the process spawned and of
@@ -148,9 +168,11 @@ def visit(installation, plan, wrapper=(), scale="0"):
     if wrapper:
         argv[0] = shutil.which(argv[0]) or argv[0]
     pid, master, start = _spawn_on_pty(argv, _environment(scale))
-    pending = b""
     step = keys = total = 0
-    try:
+
+    def drive():
+        nonlocal step, keys, total
+        pending = b""
         while True:
             ready, _, _ = select.select([master], [], [], STEP_TIMEOUT)
             if not ready:
@@ -176,13 +198,8 @@ def visit(installation, plan, wrapper=(), scale="0"):
             os.write(master, key)
             keys += 1
             pending = b""
-        _, status, usage = os.wait4(pid, 0)
-    except BaseException:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        raise
-    finally:
-        os.close(master)
+
+    status, usage = _driven(pid, master, drive)
     code = os.waitstatus_to_exitcode(status)
     if code != 0 or step != len(steps):
         raise Visit_Failed("%s visit ended with code %d after %d of %d steps" % (plan, code, step, len(steps)))
@@ -328,6 +345,49 @@ def write_calls(installation, plan, work, scale="0"):
             "plain_waits": sleeps}
 
 
+def _callgrind_total(path):
+    with open(path) as f:
+        for line in f:
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+    raise Visit_Failed("callgrind wrote no total to %s" % path)
+
+
+CALLGRIND = ("valgrind", "--tool=callgrind", "-q")
+
+
+def instructions(installation, plan, work):
+    """User-space instructions of one visit, as callgrind counts them."""
+    out = os.path.join(work, "callgrind-%s-%d.out" % (plan, installation.records))
+    run = visit(installation, plan, CALLGRIND + ("--callgrind-out-file=" + out,))
+    _remove(run["root"])
+    return _callgrind_total(out)
+
+
+def bare_instructions(work):
+    out = os.path.join(work, "callgrind-bare.out")
+    subprocess.run(list(CALLGRIND) + ["--callgrind-out-file=" + out, BARE], check=True)
+    return _callgrind_total(out)
+
+
+def bare_wait_peak_kib(program, result):
+    """Peak memory (KiB) of the bare process that waits on its terminal, started as a visit is and
+    measured the same way; the key goes once it has said that it waits."""
+    pid, master, start = _spawn_on_pty(["/usr/bin/time", "-f", "%M", "-o", result, program], _environment())
+
+    def drive():
+        ready, _, _ = select.select([master], [], [], STEP_TIMEOUT)
+        if not ready:
+            raise Visit_Failed("%s never waited for its key" % program)
+        os.read(master, 16)
+        os.write(master, b" ")
+
+    status, _ = _driven(pid, master, drive)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise Visit_Failed("%s ended with code %d" % (program, os.waitstatus_to_exitcode(status)))
+    return _read_kib(result)
+
+
 def _read_kib(path):
     with open(path) as f:
         return int(f.read().split()[-1])
@@ -344,13 +404,19 @@ TRACED = [("basic/1", "basic", 1, "0"), ("basic/255", "basic", 255, "0"), ("full
           ("fuller/255", "fuller", 255, "0"), ("basic/1/waits 1:100", "basic", 1, "0.01")]
 
 
-def traced(rounds, drevmoor, work, repetitions, memory_rounds):
+# The visits whose user-space instructions are counted: (name, plan, records).
+COUNTED = [("basic/1", "basic", 1), ("fuller/1", "fuller", 1)]
+
+
+def traced(rounds, drevmoor, bare_wait, work, repetitions, memory_rounds):
     """The counted figures: system calls ("syscalls", by name of TRACED, and "syscalls_moved"
-    of a moved copy's first visit) and writes to the caller ("write_calls", by name), each the
-    median of `repetitions` traced visits, with their floors; and the peak memory of a visit
-    and of /bin/true in `memory_rounds` rounds ("peak_kib", "bare_peak_kib": lists)."""
+    of a moved copy's first visit), writes to the caller ("write_calls", by name) and user-space
+    instructions ("instructions", by name of COUNTED), each the median of `repetitions` traced
+    visits, with their floors; and the peak memory of a visit and of the bare process that waits
+    on its terminal (the program bare_wait) in `memory_rounds` rounds ("peak_kib",
+    "bare_peak_kib": lists)."""
     installs = rounds.installs
-    out = {"syscalls": {}, "write_calls": {}}
+    out = {"syscalls": {}, "write_calls": {}, "instructions": {}}
     for name, plan, n, scale in TRACED:
         if scale == "0":
             out["syscalls"][name] = _median_run(
@@ -359,12 +425,15 @@ def traced(rounds, drevmoor, work, repetitions, memory_rounds):
             [write_calls(installs[n], plan, work, scale) for _ in range(repetitions)], lambda w: w["writes"])
     out["syscalls_moved"] = syscalls(Installation(drevmoor, 1, work, settled=False), "basic", work)
     out["bare_syscalls"] = strace_count([BARE], os.path.join(work, "strace-c-bare.txt"))[1]
+    for name, plan, n in COUNTED:
+        out["instructions"][name] = statistics.median_low(
+            [instructions(installs[n], plan, work) for _ in range(repetitions)])
+    out["bare_instructions"] = bare_instructions(work)
 
     out["peak_kib"], out["bare_peak_kib"] = [], []
     result = os.path.join(work, "time.txt")
     for _ in range(memory_rounds):
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", result, BARE], check=True)
-        out["bare_peak_kib"].append(_read_kib(result))
+        out["bare_peak_kib"].append(bare_wait_peak_kib(bare_wait, result))
         run = visit(installs[1], "basic", ("/usr/bin/time", "-f", "%M", "-o", result))
         _remove(run["root"])
         out["peak_kib"].append(_read_kib(result))
@@ -375,8 +444,9 @@ if __name__ == "__main__":
     import json
     work = tempfile.mkdtemp(prefix="drev-visit-")
     try:
-        rounds = Visit_Rounds(sys.argv[1], work)
+        drevmoor, bare_wait = sys.argv[1], sys.argv[2]
+        rounds = Visit_Rounds(drevmoor, work)
         print(json.dumps({"rounds": [rounds.round(i) for i in range(3)],
-                          "traced": traced(rounds, sys.argv[1], work, 1, 1)}, indent=1))
+                          "traced": traced(rounds, drevmoor, bare_wait, work, 1, 1)}, indent=1))
     finally:
         shutil.rmtree(work, ignore_errors=True)

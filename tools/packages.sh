@@ -30,5 +30,5 @@ DREV_BUILD_PACKAGES=(build-essential cmake ninja-build)
 # sshfs over an OpenSSH server that the tests start on 127.0.0.1 themselves).
 DREV_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest python3 python3-pyte python3-pexpect faketime
   util-linux hostname mount strace fuse3 bindfs sshfs openssh-server openssh-client)
-DREV_BENCH_PACKAGES=(libbenchmark-dev strace time python3)
+DREV_BENCH_PACKAGES=(libbenchmark-dev strace time valgrind python3)
 DREV_FUZZ_PACKAGES=(clang libclang-rt-dev)

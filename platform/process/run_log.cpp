@@ -6,7 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <charconv>
+#include <utility>
 
 #include "platform/process/clock.h"
 #include "platform/process/dos_text.h"
@@ -20,11 +21,25 @@ Run_Log_State Run_Log;
 
 namespace {
 
+// The number as printf's "%0Nd" writes it: at least `width` characters, zeros after the sign.
+void Add_Number(std::string& text, long long value, int width) {
+  char digits[24];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const char* first = digits;
+  if (*first == '-') text += *first++;
+  for (long long shown = end - digits; shown < width; ++shown) text += '0';
+  text.append(first, end);
+}
+
 std::string Time_Stamp() {
   const Date_Time t = Now();
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::string text;
+  Add_Number(text, t.year, 4);
+  for (const auto& [separator, value] : {std::pair{'-', t.month}, {'-', t.day}, {' ', t.hour}, {':', t.minute},
+                                         {':', t.second}}) {
+    text += separator;
+    Add_Number(text, value, 2);
+  }
   return text;
 }
 
@@ -178,12 +193,18 @@ void Log_File_Error(int code, std::string_view description, std::string_view ope
 
 std::string Duration_Text(int64_t ms) {
   if (ms < 0) ms = 0;
-  char text[48];
-  if (ms < 60000)
-    std::snprintf(text, sizeof text, "%d.%d s", static_cast<int>(ms / 1000), static_cast<int>(ms % 1000 / 100));
-  else
-    std::snprintf(text, sizeof text, "%lld min %02d s", static_cast<long long>(ms / 60000),
-                  static_cast<int>(ms % 60000 / 1000));
+  std::string text;
+  if (ms < 60000) {
+    Add_Number(text, ms / 1000, 1);
+    text += '.';
+    Add_Number(text, ms % 1000 / 100, 1);
+    text += " s";
+  } else {
+    Add_Number(text, ms / 60000, 1);
+    text += " min ";
+    Add_Number(text, ms % 60000 / 1000, 2);
+    text += " s";
+  }
   return text;
 }
 

@@ -5,6 +5,8 @@
 
 namespace platform {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 Ansi_Bytes& operator<<(Ansi_Bytes& sequence, int number) {
@@ -25,23 +27,37 @@ Ansi_Bytes Sequence_Of_Two(int first, int second, char final) {
 }
 
 // The colour's digit in the ANSI order, put in place of the 0 just before the sequence's end.
-Ansi_Bytes With_Colour(Ansi_Bytes sgr, int colour) {
+void Put_Colour(Ansi_Bytes& sgr, int colour) {
   sgr.bytes[sgr.size - 2] = static_cast<char>('0' + Ansi_Colour_Of_Pc[colour & 7]);
-  return sgr;
 }
 
 char Digit(int value) { return static_cast<char>('0' + value); }
 
+Kept On_If(bool on) { return on ? Kept::On : Kept::Off; }
+
+// Light grey without attributes and black are the plain colours.
+constexpr int Light_Grey = 7;
+
+Kept Background_Set(int colour) { return On_If((colour & 7) != 0); }
+
 }  // namespace
 
 Ansi_Bytes Door_Foreground(int colour) {
-  return With_Colour(Ansi_Bytes(colour >= 8 ? "\x1b[;1;30m" : "\x1b[;30m"), colour);
+  Ansi_Bytes sgr(colour >= 8 ? "\x1b[;1;30m"sv : "\x1b[;30m"sv,
+                 {.foreground = On_If(colour != Light_Grey), .background = Kept::Off});
+  Put_Colour(sgr, colour);
+  return sgr;
 }
 
-Ansi_Bytes Door_Background(int colour) { return With_Colour(Ansi_Bytes("\x1b[40m"), colour); }
+Ansi_Bytes Door_Background(int colour) {
+  Ansi_Bytes sgr("\x1b[40m"sv, {.background = Background_Set(colour)});
+  Put_Colour(sgr, colour);
+  return sgr;
+}
 
 Ansi_Bytes Screen_Colours(int foreground, int background, bool blink) {
-  Ansi_Bytes sgr("\x1b[0;");
+  Ansi_Bytes sgr("\x1b[0;", {.foreground = On_If(foreground != Light_Grey || blink),
+                             .background = Background_Set(background)});
   if (foreground >= 8) sgr += "1;";
   if (blink) sgr += "5;";
   sgr += '3';
@@ -63,6 +79,10 @@ Ansi_Bytes Cursor_To_Column(int column) {
   return sequence;
 }
 
-Ansi_Bytes Scroll_Region(int top, int bottom) { return Sequence_Of_Two(top, bottom, 'r'); }
+Ansi_Bytes Scroll_Region(int top, int bottom) {
+  Ansi_Bytes sequence = Sequence_Of_Two(top, bottom, 'r');
+  sequence.sets.scroll_region = Kept::On;
+  return sequence;
+}
 
 }  // namespace platform

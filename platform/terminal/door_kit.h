@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/terminal_changes.h"
+
 namespace door {
 
 // The caller's line as the kit sees it. Tests install a fake.
 struct Line {
-  std::function<bool(std::string_view)> send;  // false: the line is dead
+  std::function<bool(const platform::Terminal_Output&)> send;  // false: the line is dead
   std::function<int(int timeout_ms)> receive;  // 0-255, -1 timeout, -2 hang-up
   std::function<bool()> is_socket;             // telnet commands are removed from input
 };

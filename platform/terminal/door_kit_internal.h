@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/terminal_changes.h"
+
 namespace door::detail {
 
 enum Telnet_State { Telnet_Data, Telnet_Iac, Telnet_Option, Telnet_Sub, Telnet_Sub_Iac };
@@ -14,7 +16,7 @@ enum Telnet_State { Telnet_Data, Telnet_Iac, Telnet_Option, Telnet_Sub, Telnet_S
 // What the kit has sent on the cursor's row since the cursor came to it: enough to draw the
 // row again after a notice of the kit took its place.
 struct Row_Sent {
-  std::string bytes;   // text, colour changes and moves within the row, as sent
+  platform::Terminal_Output sent;  // text, colour changes and moves within the row, as sent
   int foreground = 7;  // the colours on the caller's screen when the row began
   int background = 0;
   int origin = 1;      // the column the bytes start at
@@ -37,9 +39,10 @@ struct Kit_State {
   Row_Sent row_sent;
   bool five_minute_notice = false;  // the notices of the caller's last minutes, once each
   bool one_minute_notice = false;
-  std::string output;          // gathered output not yet handed to the line
+  platform::Terminal_Output output;  // gathered output not yet handed to the line
   uint64_t start_ms = 0;       // the time limit counts from here
   std::string shown_status;    // the status line text last drawn
+  std::string status_now;      // its text as it would be drawn now, to compare
   std::string deferred_error;  // a file error's line, repeated once the screen is given back
   // Input decoding.
   std::deque<unsigned char> keys;
@@ -52,12 +55,13 @@ extern Kit_State kit;
 // Bytes for the next flush that the cursor's row does not keep (moves to another row, clears,
 // the status line, the kit's notices); the caller keeps the cursor the kit tracks in step.
 void Emit(std::string_view bytes);
+void Emit(const platform::Terminal_Output& bytes);
 // The cursor came to a row: what is sent on it is kept from here on.
 void Start_Row(int origin);
 // The cursor's row blanked in plain colours, the cursor at its start.
-std::string Erase_Row_Bytes();
+platform::Terminal_Output Erase_Row_Bytes();
 // The cursor's row blanked and drawn again as it was sent, colours and cursor included.
-std::string Row_Again_Bytes();
+platform::Terminal_Output Row_Again_Bytes();
 // The line is dead: the gathered output goes.
 void Drop_All_Output();
 

@@ -63,8 +63,8 @@ void Put_Cursor_Back(const detail::Cursor_Place& place) {
 // A notice of the kit in place of the cursor's row, the cursor after it.
 void Show_Notice(std::string_view text, bool bell) {
   detail::Refresh_Status_Line();  // the minutes shown agree with the notice
-  std::string bytes = detail::Erase_Row_Bytes();
-  if (bell) bytes += '\a';
+  platform::Terminal_Output bytes = detail::Erase_Row_Bytes();
+  if (bell) bytes += "\a";
   bytes += platform::Door_Foreground(Notice_Word_Colour);
   bytes += "  NOTICE:  ";
   bytes += platform::Door_Foreground(Notice_Text_Colour);

@@ -17,16 +17,17 @@ namespace {
 constexpr std::string_view Line_End = "\r\n";
 
 void Flush_If_Full() {
-  if (detail::kit.output.size() >= platform::Flush_Threshold) Door_Flush();
+  if (detail::kit.output.bytes.size() >= platform::Flush_Threshold) Door_Flush();
 }
 
 // Bytes that leave the cursor on its row (a colour change, a clear to the row's end): sent, and
 // kept with what the row was sent.
-void Emit_On_Row(std::string_view bytes) {
+template <typename Bytes>
+void Emit_On_Row(const Bytes& bytes) {
   auto& k = detail::kit;
   if (k.hung_up) return;
   k.output += bytes;
-  k.row_sent.bytes += bytes;
+  k.row_sent.sent += bytes;
   Flush_If_Full();
 }
 
@@ -49,9 +50,10 @@ void Append_Text_Bytes(std::string_view text) {
     }
     const size_t room = static_cast<size_t>(platform::Screen_Columns + 1 - k.column);  // characters the row takes
     const std::string_view here = text.substr(0, room);
-    const size_t begin = k.output.size();
-    platform::Append_Terminal_Safe(here, k.local_utf8, telnet, k.output);
-    if (!k.hung_up) k.row_sent.bytes.append(k.output, begin);
+    std::string& output = k.output.bytes;
+    const size_t begin = output.size();
+    platform::Append_Terminal_Safe(here, k.local_utf8, telnet, output);
+    if (!k.hung_up) k.row_sent.sent.bytes.append(output, begin);
     text.remove_prefix(here.size());
     if (here.size() == room) {
       k.column = platform::Screen_Columns;
@@ -74,17 +76,18 @@ void Move_To_Next_Line() {
 // A text (and a line end) straight into the gathered output, in one pass.
 void Write_Text(std::string_view text, bool line_end) {
   auto& k = detail::kit;
-  const size_t start = k.output.size();
+  std::string& output = k.output.bytes;
+  const size_t start = output.size();
   Append_Text_Bytes(text);
   if (line_end) {
-    k.output += Line_End;
+    output += Line_End;
     Move_To_Next_Line();
   }
   if (k.hung_up) {
-    k.output.resize(start);
+    output.resize(start);
     return;
   }
-  if (Session.Door_Write_Observer) Session.Door_Write_Observer(std::string_view(k.output).substr(start));
+  if (Session.Door_Write_Observer) Session.Door_Write_Observer(std::string_view(output).substr(start));
   Flush_If_Full();
 }
 
@@ -98,32 +101,39 @@ void Emit(std::string_view bytes) {
   Flush_If_Full();
 }
 
+void Emit(const platform::Terminal_Output& bytes) {
+  if (kit.hung_up) return;
+  kit.output += bytes;
+  Flush_If_Full();
+}
+
 void Start_Row(int origin) {
-  kit.row_sent.bytes.clear();
+  kit.row_sent.sent.clear();
   kit.row_sent.foreground = kit.foreground;
   kit.row_sent.background = kit.shown_background;
   kit.row_sent.origin = origin;
 }
 
-std::string Erase_Row_Bytes() {
-  std::string bytes(platform::Sgr_Reset);
-  bytes += '\r';
+platform::Terminal_Output Erase_Row_Bytes() {
+  platform::Terminal_Output bytes;
+  bytes += platform::Sgr_Reset;
+  bytes += "\r";
   bytes += platform::Erase_To_End_Of_Line;
   return bytes;
 }
 
-std::string Row_Again_Bytes() {
+platform::Terminal_Output Row_Again_Bytes() {
   const Row_Sent& row = kit.row_sent;
-  std::string bytes = Erase_Row_Bytes();
+  platform::Terminal_Output bytes = Erase_Row_Bytes();
   if (row.foreground != 7) bytes += platform::Door_Foreground(row.foreground);
   if (row.background != 0) bytes += platform::Door_Background(row.background);
   if (row.origin > 1) bytes += platform::Cursor_To_Column(row.origin);
-  return bytes += row.bytes;
+  return bytes += row.sent;
 }
 
 void Drop_All_Output() {
   kit.output.clear();
-  kit.row_sent.bytes.clear();
+  kit.row_sent.sent.clear();
 }
 
 }  // namespace detail
@@ -134,7 +144,7 @@ void Door_Flush() {
     detail::Drop_All_Output();
     return;
   }
-  if (k.output.empty()) return;
+  if (k.output.bytes.empty()) return;
   const bool alive = Current_Line.send ? Current_Line.send(k.output) : true;
   k.output.clear();
   if (!alive) detail::Line_Died();
@@ -155,29 +165,39 @@ void Door_New_Lines(int n) {
   for (int i = 0; i < n; ++i) Door_New_Line();
 }
 
-void Door_Set_Foreground(int colour) {
-  if (colour < 0 || colour > 15) return;
+namespace {
+
+// The kit's colours after a foreground, and the sequence that sets it; none for a colour out
+// of range.
+platform::Ansi_Bytes Foreground_Set(int colour) {
+  if (colour < 0 || colour > 15) return {};
   auto& k = detail::kit;
   k.foreground = colour;
   k.shown_background = 0;
-  Emit_On_Row(platform::Door_Foreground(colour));
+  return platform::Door_Foreground(colour);
 }
 
-// A black background after the foreground 7 resets the attributes instead: light grey on black.
-void Door_Set_Background(int colour) {
-  if (colour < 0 || colour > 7) return;
+// The same for a background. A black background after the foreground 7 resets the attributes
+// instead: light grey on black.
+platform::Ansi_Bytes Background_Set(int colour) {
+  if (colour < 0 || colour > 7) return {};
   auto& k = detail::kit;
   k.background = colour;
   k.shown_background = colour;
-  if (k.foreground == 7 && colour == 0)
-    Emit_On_Row(platform::Sgr_Reset);
-  else
-    Emit_On_Row(platform::Door_Background(colour));
+  return k.foreground == 7 && colour == 0 ? platform::Sgr_Reset : platform::Door_Background(colour);
 }
 
+}  // namespace
+
+void Door_Set_Foreground(int colour) { Emit_On_Row(Foreground_Set(colour)); }
+
+void Door_Set_Background(int colour) { Emit_On_Row(Background_Set(colour)); }
+
+// Both sequences go as one piece.
 void Door_Set_Colours(int foreground, int background) {
-  Door_Set_Foreground(foreground);
-  Door_Set_Background(background);
+  platform::Ansi_Bytes both = Foreground_Set(foreground);
+  both += Background_Set(background);
+  Emit_On_Row(both);
 }
 
 int Door_Get_Foreground() { return detail::kit.foreground; }
@@ -209,7 +229,7 @@ void Door_Goto_XY(int column, int row) {
   k.wrap_pending = false;
   k.row = std::clamp(row, 1, bottom);
   if (k.row == old_row) {
-    if (!k.hung_up) k.row_sent.bytes += platform::Cursor_To_Column(k.column);
+    if (!k.hung_up) k.row_sent.sent += platform::Cursor_To_Column(k.column);
   } else {
     detail::Start_Row(k.column);
   }

@@ -107,7 +107,9 @@ char Parameter_Letter(std::string_view word) {
 
 Line Stdio_Line() {
   Line line;
-  line.send = [](std::string_view bytes) { return platform::Write_Bytes(bytes); };
+  line.send = [](const platform::Terminal_Output& output) {
+    return platform::Write_Bytes(output.bytes, output.changes);
+  };
   line.receive = [](int timeout_ms) { return platform::Read_Byte(timeout_ms); };
   line.is_socket = [] {
     static const bool socket = platform::Stdin_Is_Socket();

@@ -1,6 +1,8 @@
 // The local status line of a door run on this terminal: row 25 kept out of the scroll region,
 // its text (program, caller, author and the minutes left), drawn when it changes and after a
 // clear, and taken away at the end so that the terminal has its whole screen again.
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "platform/terminal/ansi.h"
@@ -18,14 +20,19 @@ using detail::kit;
 constexpr int Status_Row = platform::Screen_Rows;
 constexpr int Black = 0, Light_Grey = 7;
 
-// Program, caller, author and minutes left; the minutes always show, at the right end,
-// and the author gives way first when the row is too short.
-std::string Status_Text() {
+// Program, caller, author and minutes left, made into line (whose room is kept from one
+// key wait to the next); the minutes always show, at the right end, and the author gives way
+// first when the row is too short.
+void Status_Text(std::string& line) {
   const size_t width = platform::Screen_Columns - 1;  // the last column would start a new row
   constexpr std::string_view bar = "  |  ";
-  const std::string right = "Time left: " + std::to_string(Door_Minutes_Left()) + " min ";
-  std::string line;
-  line.reserve(width);
+  constexpr std::string_view time_left = "Time left: ", minutes = " min ";
+  char right_bytes[32];
+  char* end = std::copy(time_left.begin(), time_left.end(), right_bytes);
+  end = std::to_chars(end, right_bytes + sizeof right_bytes - minutes.size(), Door_Minutes_Left()).ptr;
+  end = std::copy(minutes.begin(), minutes.end(), end);
+  const std::string_view right(right_bytes, static_cast<size_t>(end - right_bytes));
+  line.clear();
   line += ' ';
   line += Session.Door_Program_Name;
   if (!Session.Door_Version.empty() &&
@@ -42,17 +49,19 @@ std::string Status_Text() {
   }
   if (line.size() + 2 + right.size() > width) line.resize(width - 2 - right.size());
   line.append(width - line.size() - right.size(), ' ');
-  return line += right;
+  line += right;
 }
 
-// The cursor saved, the bottom row's text in black on light grey, the cursor back.
+// The cursor saved, the bottom row's text in black on light grey, the cursor back: the
+// restore brings back the colours as well, so that the status line's leave nothing changed.
 void Draw_Status_Line() {
   if (!kit.status_line || kit.hung_up) return;
-  kit.shown_status = Status_Text();
-  kit.output += platform::Save_Cursor;
-  kit.output += platform::Cursor_To(Status_Row, 1);
-  kit.output += platform::Screen_Colours(Black, Light_Grey, false);
-  platform::Append_Terminal_Safe(kit.shown_status, kit.local_utf8, false, kit.output);
+  Status_Text(kit.shown_status);
+  std::string& output = kit.output.bytes;
+  output += platform::Save_Cursor;
+  output += platform::Cursor_To(Status_Row, 1);
+  output += platform::Screen_Colours(Black, Light_Grey, false);
+  platform::Append_Terminal_Safe(kit.shown_status, kit.local_utf8, false, output);
   detail::Emit(platform::Restore_Cursor);
 }
 
@@ -70,7 +79,8 @@ void Open_Local_Screen() {
   kit.wrap_pending = false;
   kit.shown_background = 0;
   Start_Row(1);
-  std::string bytes(platform::Sgr_Reset);
+  platform::Terminal_Output bytes;
+  bytes += platform::Sgr_Reset;
   bytes += platform::Erase_Screen;
   bytes += platform::Scroll_Region(1, Status_Row - 1);
   bytes += platform::Cursor_Home;
@@ -79,7 +89,9 @@ void Open_Local_Screen() {
 }
 
 void Refresh_Status_Line() {
-  if (kit.status_line && Status_Text() != kit.shown_status) Draw_Status_Line();
+  if (!kit.status_line) return;
+  Status_Text(kit.status_now);
+  if (kit.status_now != kit.shown_status) Draw_Status_Line();
 }
 
 // A terminal of this system leaves the cursor where it was on a clear; the caller's screen of
@@ -93,8 +105,8 @@ void Status_Line_After_Clear() {
 void Close_Local_Screen() {
   if (!kit.started || !kit.status_line) return;
   kit.status_line = false;
-  std::string bytes;
   if (!kit.hung_up) {
+    platform::Terminal_Output bytes;
     bytes += platform::Whole_Screen_Scrolls;
     bytes += platform::Sgr_Reset;
     bytes += platform::Cursor_To(Status_Row, 1);
@@ -103,7 +115,8 @@ void Close_Local_Screen() {
     Emit(bytes);
   } else if (!kit.test_run) {
     // Stopped by a signal, the local terminal is still there (a dead one takes nothing):
-    // the status line goes, the cursor stays where the text left it.
+    // the status line goes, the cursor stays where the text left it, and with it the colours.
+    std::string bytes;
     bytes += platform::Save_Cursor;
     bytes += platform::Cursor_To(Status_Row, 1);
     bytes += platform::Sgr_Reset;

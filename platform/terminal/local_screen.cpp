@@ -24,7 +24,7 @@ constexpr int rows = Screen_Rows;
 
 // What the screen shows and where it writes next; the output not yet written.
 struct Screen_State {
-  std::string pending;
+  Terminal_Output pending;
   int column = 1, row = 1;
   int foreground = 7, background = 0;
   bool blink = false;
@@ -34,8 +34,8 @@ struct Screen_State {
 };
 Screen_State screen;
 
-bool Send_To_Terminal(std::string_view bytes, bool last) {
-  return last ? Write_Last_Bytes(bytes) : Write_Bytes(bytes);
+bool Send_To_Terminal(const Terminal_Output& output, bool last) {
+  return last ? Write_Last_Bytes(output.bytes, output.changes) : Write_Bytes(output.bytes, output.changes);
 }
 
 // Output that is gathered goes out before a wait, and the end's restore step writes it
@@ -43,16 +43,18 @@ bool Send_To_Terminal(std::string_view bytes, bool last) {
 constexpr Hooks Screen_Hooks{.before_wait = Screen_Flush};
 
 void Start_Gathering() {
-  if (!screen.pending.empty()) return;
+  if (!screen.pending.bytes.empty()) return;
   Push_Hooks(Screen_Hooks);
   Give_Terminal_Back_At_End();
 }
 
 void Flush_If_Full() {
-  if (screen.pending.size() >= Flush_Threshold) Screen_Flush();
+  if (screen.pending.bytes.size() >= Flush_Threshold) Screen_Flush();
 }
 
-void Queue(std::string_view bytes) {
+// Bytes, or a sequence with what it sets.
+template <typename Bytes>
+void Queue(const Bytes& bytes) {
   Start_Gathering();
   screen.pending += bytes;
   Flush_If_Full();
@@ -61,7 +63,7 @@ void Queue(std::string_view bytes) {
 // Characters of a text, control bytes as stand-ins, DOS characters as the terminal takes them.
 void Queue_Text(std::string_view text, bool utf8) {
   Start_Gathering();
-  Append_Terminal_Safe(text, utf8, false, screen.pending);
+  Append_Terminal_Safe(text, utf8, false, screen.pending.bytes);
   Flush_If_Full();
 }
 
@@ -198,13 +200,13 @@ void Screen_Restore_Mode() {
 }
 
 void Screen_Flush() {
-  if (screen.pending.empty()) return;
-  std::string bytes;
-  bytes.swap(screen.pending);
-  Screen_Output(bytes, false);
+  if (screen.pending.bytes.empty()) return;
+  Terminal_Output output;
+  std::swap(output, screen.pending);
+  Screen_Output(output, false);
 }
 
-bool (*Screen_Output)(std::string_view bytes, bool last) = Send_To_Terminal;
+bool (*Screen_Output)(const Terminal_Output& output, bool last) = Send_To_Terminal;
 
 const Screen_Buffer& Screen_Cells() { return screen.cells; }
 
@@ -262,8 +264,12 @@ void Screen_Give_Back() {
   screen.blink = false;
   Blank_All(screen.cells, Blank());
   Home();
-  std::string bytes;
-  for (std::string_view part : {Whole_Screen_Scrolls, Sgr_Reset, Erase_Screen, Cursor_Home, Show_Cursor}) bytes += part;
+  Terminal_Output bytes;
+  bytes += Whole_Screen_Scrolls;
+  bytes += Sgr_Reset;
+  bytes += Erase_Screen;
+  bytes += Cursor_Home;
+  bytes += Show_Cursor;
   Screen_Output(bytes, true);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/terminal/screen_buffer.h"
+#include "platform/terminal/terminal_changes.h"
 
 namespace platform {
 
@@ -21,9 +22,9 @@ int Screen_Row();
 void Screen_Restore_Mode();
 void Screen_Flush();
 
-// Where the screen's bytes go (the terminal; tests catch them here). The bytes marked
-// last give the terminal back at the end and go out even after a hang-up.
-extern bool (*Screen_Output)(std::string_view bytes, bool last);
+// Where the screen's output goes (the terminal; tests catch it here). The output marked
+// last gives the terminal back at the end and goes out even after a hang-up.
+extern bool (*Screen_Output)(const Terminal_Output& output, bool last);
 
 // The cells as the screen shows them now.
 const Screen_Buffer& Screen_Cells();

@@ -1,7 +1,7 @@
 // The program's standard streams as a terminal: raw mode, reads with a timeout that a
 // hang-up signal cuts short at once, writes that notice a dead line, and key decoding.
-// A stop signal wakes a read through the signals' pipe. Every byte written passes the
-// reader of what it changes on the terminal, so that the end undoes just that.
+// A stop signal wakes a read through the signals' pipe. What the bytes written leave changed
+// on the terminal (what their sequences set) is kept, so that the end undoes just that.
 #include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
@@ -32,7 +32,8 @@ struct termios saved_mode {};
 volatile sig_atomic_t raw_on = 0;
 bool ctrl_c_stops = false;
 
-// What the output has changed on the terminal, and whether it is the local terminal's.
+// What the output written has left changed on the terminal, and whether it is the local
+// terminal's.
 struct Output_State {
   Terminal_Changes changes;
   bool callers_line = false;
@@ -42,9 +43,20 @@ Output_State output;
 
 constexpr Hooks Terminal_Hooks{.give_terminal_back = Give_Terminal_Back};
 
-void Note_Sent(const char* data, size_t size) {
+Kept On_If_Set(Kept set) { return set == Kept::As_Found ? Kept::As_Found : Kept::On; }
+
+// The first `written` of `size` bytes, whose sequences set `sets`, went out. Of a write cut
+// short (a hang-up, a dead line) it is not known which of the sequences did: each thing they
+// set may be left on.
+void Note_Written(size_t written, size_t size, const Terminal_Changes& sets) {
+  if (written == 0) return;
   Give_Terminal_Back_At_End();
-  Note_Output(output.changes, std::string_view(data, size));
+  if (written == size) {
+    output.changes += sets;
+  } else {
+    output.changes += Terminal_Changes{On_If_Set(sets.scroll_region), On_If_Set(sets.foreground),
+                                       On_If_Set(sets.background), On_If_Set(sets.cursor_hidden)};
+  }
 }
 
 // A crash in raw mode must not leave the sysop's terminal without echo: the mode comes
@@ -174,7 +186,7 @@ void Give_Terminal_Back() {
   Screen_Flush();  // what the screen gathered goes out before the terminal is given back
   if (!output.callers_line && !output.undo_failed) {
     const std::string undo = Undo_Bytes(output.changes);
-    if (!undo.empty() && !Write_Last_Bytes(undo)) output.undo_failed = true;
+    if (!undo.empty() && !Write_Last_Bytes(undo, Nothing_Changed)) output.undo_failed = true;
   }
   Raw_Mode_Off();
   giving = false;
@@ -237,17 +249,18 @@ int Read_Byte(int timeout_ms) {
   }
 }
 
-bool Write_Bytes(std::string_view bytes) {
+bool Write_Bytes(std::string_view bytes, const Terminal_Changes& sets) {
   if (Hang_Up_Seen()) return false;  // never write to a line that is gone
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    if (Hang_Up_Seen()) return false;
-    ssize_t n = write(1, data, left);
+  size_t written = 0;
+  bool alive = true;
+  while (written < bytes.size()) {
+    if (Hang_Up_Seen()) {
+      alive = false;
+      break;
+    }
+    ssize_t n = write(1, bytes.data() + written, bytes.size() - written);
     if (n > 0) {
-      Note_Sent(data, static_cast<size_t>(n));
-      data += n;
-      left -= static_cast<size_t>(n);
+      written += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -257,30 +270,35 @@ bool Write_Bytes(std::string_view bytes) {
       continue;
     }
     Note_Hang_Up();  // EPIPE, EIO or worse: nothing more reaches the line
-    return false;
+    alive = false;
+    break;
   }
-  return true;
+  Note_Written(written, bytes.size(), sets);
+  return alive;
 }
 
-bool Write_Last_Bytes(std::string_view bytes) {
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
+bool Write_Last_Bytes(std::string_view bytes, const Terminal_Changes& sets) {
+  size_t written = 0;
+  bool taken = true;
+  while (written < bytes.size()) {
     struct pollfd fd = {1, POLLOUT, 0};
     int ready = poll(&fd, 1, 1000);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
-    ssize_t n = write(1, data, left);
+    if (ready <= 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      taken = false;
+      break;
+    }
+    ssize_t n = write(1, bytes.data() + written, bytes.size() - written);
     if (n > 0) {
-      Note_Sent(data, static_cast<size_t>(n));
-      data += n;
-      left -= static_cast<size_t>(n);
+      written += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    return false;
+    taken = false;
+    break;
   }
-  return true;
+  Note_Written(written, bytes.size(), sets);
+  return taken;
 }
 
 bool Terminal_Size(int& columns, int& rows) {

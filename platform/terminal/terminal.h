@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/terminal/ansi.h"
+
 namespace platform {
 
 // Tests: forgets a hang-up and any bytes read ahead, as at the start of a run.
@@ -36,15 +38,16 @@ enum Read_Result : int { Read_Timeout = -1, Read_Hang_Up = -2 };
 // One byte of standard input (0-255), Read_Timeout, or Read_Hang_Up (end of input,
 // EIO, or a hang-up signal). timeout_ms < 0 waits without limit.
 int Read_Byte(int timeout_ms);
-// Writes all bytes to standard output; false when the line is dead (EPIPE, EIO).
-bool Write_Bytes(std::string_view bytes);
+// Writes all bytes to standard output; false when the line is dead (EPIPE, EIO). What the
+// bytes' sequences set (ansi.h) is kept as what the terminal is left with, for its end.
+bool Write_Bytes(std::string_view bytes, const Terminal_Changes& sets = {});
 // Output gathered for the terminal (the door kit's, the local screen's) goes out once this much
 // has come together, without waiting for the next flush point.
 constexpr size_t Flush_Threshold = 4096;
 // The last bytes of a run, written even after a hang-up was noted: a signal leaves the
 // terminal there and it must get its settings back. Gives up at once on a dead line and
 // after a second on one that takes nothing.
-bool Write_Last_Bytes(std::string_view bytes);
+bool Write_Last_Bytes(std::string_view bytes, const Terminal_Changes& sets = {});
 // The terminal's size in characters (TIOCGWINSZ on standard output, else input); false
 // when neither is a terminal that knows its size.
 bool Terminal_Size(int& columns, int& rows);

@@ -1,33 +1,45 @@
-// What the bytes written to a terminal leave changed on it (a scroll region, colours and
-// attributes, a hidden cursor), read from their escape sequences as they go out, and the
-// bytes that undo it. The terminal's end sends those (Give_Terminal_Back).
+// Output gathered for a terminal with what it leaves changed there (a scroll region, colours
+// other than plain, a hidden cursor), as the encoder's sequences in it say, and the bytes that
+// undo what the output written so far left. The terminal keeps what the output it wrote left;
+// its end sends the undo bytes (Give_Terminal_Back).
 #pragma once
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/ansi.h"
+
 namespace platform {
 
-struct Sgr_State {
-  int attributes = 0;   // bold, blink and the like: one bit each
-  int foreground = -1;  // -1 the terminal's own, 30-37, or Other_Colour
-  int background = -1;  // -1 the terminal's own, 40-47, or Other_Colour
+// Bytes gathered for a terminal and what they leave changed on it.
+struct Terminal_Output {
+  std::string bytes;
+  Terminal_Changes changes;
+  // A sequence of the encoder, with what it sets.
+  Terminal_Output& operator+=(const Ansi_Bytes& sequence) {
+    bytes.append(sequence.bytes, sequence.size);
+    changes += sequence.sets;
+    return *this;
+  }
+  // Text and sequences that change nothing that lasts.
+  Terminal_Output& operator+=(std::string_view more) {
+    bytes += more;
+    return *this;
+  }
+  Terminal_Output& operator+=(const Terminal_Output& more) {
+    bytes += more.bytes;
+    changes += more.changes;
+    return *this;
+  }
+  void clear() {
+    bytes.clear();
+    changes = Terminal_Changes{};
+  }
 };
-constexpr int Other_Colour = 99;  // bright or extended colours
 
-struct Terminal_Changes {
-  bool scroll_region = false;  // margins set (DECSTBM)
-  bool cursor_hidden = false;
-  Sgr_State sgr;
-  Sgr_State saved;  // by ESC 7, back with ESC 8
-  // The escape sequence being read, which may go on in the next write.
-  int state = 0;
-  std::string parameters;
-};
-
-void Note_Output(Terminal_Changes& changes, std::string_view bytes);
-// Scrolling over the whole screen (the cursor kept where it stands), plain colours, the
-// cursor shown: only what is changed. Plain colours are the terminal's own or the PC's
-// normal light grey on black, without attributes.
+// Scrolling over the whole screen (the cursor kept where it stands), plain colours, the cursor
+// shown: only what the changes left on.
 std::string Undo_Bytes(const Terminal_Changes& changes);
+// What the undo bytes leave.
+constexpr Terminal_Changes Nothing_Changed{Kept::Off, Kept::Off, Kept::Off, Kept::Off};
 
 }  // namespace platform

@@ -34,8 +34,8 @@ Door_Result Run(uint8_t flags, const std::string& text, bool reference) {
   display::Colour_Text.Colour_Codes_On = codes_on;
   platform::Settings.Charset_Setting = utf8 ? platform::Charset::utf8 : platform::Charset::cp437;
   door::Current_Line = door::Line{};
-  door::Current_Line.send = [](std::string_view bytes) {
-    Sent.append(bytes);
+  door::Current_Line.send = [](const platform::Terminal_Output& output) {
+    Sent.append(output.bytes);
     return true;
   };
   door::Session.Door_Write_Observer = [](std::string_view bytes) { Written.append(bytes); };

@@ -20,8 +20,8 @@ namespace {
 
 std::string Shown;  // every byte the screen sent
 
-bool Catch_Screen(std::string_view bytes, bool) {
-  Shown.append(bytes);
+bool Catch_Screen(const platform::Terminal_Output& output, bool) {
+  Shown.append(output.bytes);
   return true;
 }
 

@@ -49,6 +49,7 @@ std::string keys_;        // keys a waiting read receives
 size_t key_pos_ = 0;
 std::string typed_ahead_; // keys already there when the program polls
 std::string output_;
+platform::Terminal_Changes changes_;
 std::vector<std::string> writes_;
 
 platform::Date_Time fake_date_;
@@ -135,9 +136,11 @@ void Install_Fake_Door(const std::string& keys, bool local) {
   key_pos_ = 0;
   typed_ahead_.clear();
   output_.clear();
+  changes_ = {};
   writes_.clear();
-  door::Current_Line.send = [](std::string_view bytes) {
-    output_.append(bytes);
+  door::Current_Line.send = [](const platform::Terminal_Output& output) {
+    output_.append(output.bytes);
+    changes_ += output.changes;
     return true;
   };
   door::Current_Line.receive = Fake_Receive;
@@ -157,6 +160,10 @@ void Clear_Door_Output() {
   door::Door_Flush();
   output_.clear();
   writes_.clear();
+}
+const platform::Terminal_Changes& Door_Changes() {
+  door::Door_Flush();
+  return changes_;
 }
 
 void Set_Fake_Date(int year, int month, int day, int hour, int minute, int second) {
@@ -327,6 +334,53 @@ std::string Date_Bytes(int year, int month, int day) {
     bytes += static_cast<char>((value >> 8) & 0xFF);
   }
   return bytes;
+}
+
+std::string Undo_Read_From(const std::string& bytes) {
+  struct Colours {
+    int attributes = 0, foreground = 0, background = 0;  // 0: the terminal's own colour
+  } colours, saved;
+  bool region = false, hidden = false;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') continue;
+    const char kind = bytes[++i];
+    if (kind == '7') saved = colours;
+    if (kind == '8') colours = saved;
+    if (kind != '[') continue;
+    size_t end = i + 1;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
+    if (end == bytes.size()) break;
+    std::string parameters = bytes.substr(i + 1, end - i - 1);
+    const char final_byte = bytes[end];
+    i = end;
+    const bool private_mode = !parameters.empty() && parameters[0] == '?';
+    if (private_mode) parameters.erase(0, 1);
+    std::vector<int> numbers(1, 0);
+    for (char c : parameters) {
+      if (c == ';')
+        numbers.push_back(0);
+      else if (c >= '0' && c <= '9')
+        numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+    if (private_mode) {
+      if ((final_byte == 'h' || final_byte == 'l') && std::count(numbers.begin(), numbers.end(), 25) > 0)
+        hidden = final_byte == 'l';
+    } else if (final_byte == 'r') {
+      region = std::count(numbers.begin(), numbers.end(), 0) < static_cast<long>(numbers.size());
+    } else if (final_byte == 'm') {
+      for (int n : numbers) {
+        if (n == 0) colours = Colours{};
+        if (n >= 1 && n <= 9) colours.attributes |= 1 << n;
+        if ((n >= 30 && n <= 37) || n == 39) colours.foreground = n == 39 ? 0 : n;
+        if ((n >= 40 && n <= 47) || n == 49) colours.background = n == 49 ? 0 : n;
+      }
+    }
+  }
+  using platform::Kept;
+  const auto on_if = [](bool on) { return on ? Kept::On : Kept::Off; };
+  return platform::Undo_Bytes(
+      {on_if(region), on_if(colours.attributes != 0 || (colours.foreground != 0 && colours.foreground != 37)),
+       on_if(colours.background != 0 && colours.background != 40), on_if(hidden)});
 }
 
 std::string Strip_Ansi(const std::string& bytes) {

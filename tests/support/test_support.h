@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/terminal/terminal_changes.h"
+
 namespace test_support {
 
 // Thrown by the tests' final exit (a hook of the registry).
@@ -29,6 +31,8 @@ void Type_Ahead(const std::string& keys);
 std::string& Door_Output();               // every byte sent so far
 std::vector<std::string>& Door_Writes();  // one entry per Door_Write / Door_Write_Line
 void Clear_Door_Output();
+// What the kit said the output it sent so far leaves changed on the caller's terminal.
+const platform::Terminal_Changes& Door_Changes();
 
 // The fake clock: a fixed date and time; monotonic time moves only with waits.
 void Set_Fake_Date(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
@@ -58,6 +62,20 @@ bool File_There(const std::string& path);
 std::vector<std::string> Render_Screen(const std::string& bytes, int rows = 25, int columns = 80);
 // The bytes without any ESC [ ... sequence: the visible text and line ends.
 std::string Strip_Ansi(const std::string& bytes);
+// The bytes that undo what the given bytes leave changed on a terminal, read from the
+// sequences it obeys (SGR, DECSTBM, the cursor's visibility, DECSC and DECRC): the reference
+// that what the program records of its output is held to.
+std::string Undo_Read_From(const std::string& bytes);
+// The undo bytes of each thing output can leave changed, and one step of a table of output
+// steps with the undo bytes that the output up to it needs.
+inline const std::string Region_Undone = "\x1b" "7\x1b[r\x1b" "8";
+inline const std::string Colours_Undone = "\x1b[0m";
+inline const std::string Cursor_Undone = "\x1b[?25h";
+struct Undo_Step {
+  const char* name;
+  void (*action)();
+  std::string undo;
+};
 // Empty when every piece stands in text in the order given (each at or after the one before);
 // else the first piece that does not.
 template <class Pieces>

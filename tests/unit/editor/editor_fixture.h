@@ -37,7 +37,7 @@ inline bool Screen_80_By_25(int& columns, int& rows) {
   return true;
 }
 
-inline bool Swallow(std::string_view, bool) { return true; }
+inline bool Swallow(const platform::Terminal_Output&, bool) { return true; }
 
 // The plain characters of one row of the screen's model (1-based).
 inline std::string Screen_Row(int row) {
@@ -103,7 +103,7 @@ class Editor_Test : public ::testing::Test {
   }
 
   std::string directory_;
-  bool (*saved_output_)(std::string_view, bool) = nullptr;
+  bool (*saved_output_)(const platform::Terminal_Output&, bool) = nullptr;
 };
 
 }  // namespace editor_test

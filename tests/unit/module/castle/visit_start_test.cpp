@@ -210,10 +210,10 @@ TEST_F(Visit_Start, TheOpeningScreenGoesOutBeforeTheDatabaseIsTouched) {
   static bool database_there_at_opening;
   sent.clear();
   database_there_at_opening = true;
-  door::Current_Line.send = [](std::string_view bytes) {
+  door::Current_Line.send = [](const platform::Terminal_Output& output) {
     const bool opening = sent.find("You are running") == std::string::npos &&
-                         std::string(bytes).find("You are running") != std::string::npos;
-    sent.append(bytes);
+                         std::string(output.bytes).find("You are running") != std::string::npos;
+    sent.append(output.bytes);
     if (opening)
       database_there_at_opening = test_support::File_There(Scratch_Module_Dir() + "DREVPLAY.DAT") ||
                                   test_support::File_There(Scratch_Module_Dir() + "DREVBACK.DAT");

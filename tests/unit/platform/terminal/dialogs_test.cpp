@@ -64,8 +64,8 @@ bool Fake_Size(int& columns, int& rows) {
   return true;
 }
 
-bool Capture(std::string_view bytes, bool) {
-  sent.append(bytes);
+bool Capture(const platform::Terminal_Output& output, bool) {
+  sent.append(output.bytes);
   return true;
 }
 
@@ -115,7 +115,7 @@ class Dialogs_Test : public ::testing::Test {
   }
 
   platform::Charset saved_charset = platform::Charset::automatic;
-  bool (*saved_output)(std::string_view, bool) = nullptr;
+  bool (*saved_output)(const platform::Terminal_Output&, bool) = nullptr;
 };
 
 enum class Kind { message, yes_no, ok_cancel, text };

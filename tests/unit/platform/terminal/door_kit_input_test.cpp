@@ -7,6 +7,7 @@
 
 #include "platform/process/clock.h"
 #include "platform/process/exit_steps.h"
+#include "platform/process/hooks.h"
 #include "platform/process/settings.h"
 #include "platform/terminal/door_kit.h"
 #include "support/test_support.h"
@@ -186,7 +187,7 @@ TEST_F(Door_Kit_Input, HangUpDuringAKeyWaitEndsAndWritesNothingMore) {
   line = {};
   steps_run = 0;
   platform::Settings.Delay_Scale = 1;
-  door::Current_Line.send = [](std::string_view) {
+  door::Current_Line.send = [](const platform::Terminal_Output&) {
     ++line.sends;
     return !line.dead;
   };
@@ -212,7 +213,7 @@ TEST_F(Door_Kit_Input, DeadLineDuringOutputEndsAtOnce) {
   static int sends;
   sends = 0;
   steps_run = 0;
-  door::Current_Line.send = [](std::string_view) {
+  door::Current_Line.send = [](const platform::Terminal_Output&) {
     ++sends;
     return false;
   };
@@ -232,7 +233,7 @@ TEST_F(Door_Kit_Input, DeadLineDuringOutputEndsAtOnce) {
 
 TEST_F(Door_Kit_Input, DeadLineFoundByAWaitEndsTheRun) {
   platform::Settings.Delay_Scale = 1;  // a wait that waits sends what was written first
-  door::Current_Line.send = [](std::string_view) { return false; };
+  door::Current_Line.send = [](const platform::Terminal_Output&) { return false; };
   door::Door_Write("text");
   bool returned = false;
   EXPECT_EQ(Run_Until_End([&] {
@@ -338,6 +339,27 @@ TEST_F(Door_Kit_Local, MinutesLeftFollowTheKeyWaitAndTheEndFreesTheScreen) {
   ASSERT_NE(reset, std::string::npos) << "the scroll region is given back at the end";
   auto screen = test_support::Render_Screen(out);
   EXPECT_EQ(screen[24], std::string(80, ' '));
+}
+
+// Step by step through a local visit's screen: what the kit says its output leaves changed is
+// what the bytes sent leave, and the screen's close leaves nothing to undo.
+TEST_F(Door_Kit_Local, WhatTheKitSendsSaysWhatItLeavesChanged) {
+  using test_support::Colours_Undone, test_support::Region_Undone;
+  const test_support::Undo_Step steps[] = {
+      {"the start: the status line's region", [] {}, Region_Undone},
+      {"a bright colour", [] { door::Door_Set_Colours(11, 0); door::Door_Write("x"); }, Region_Undone + Colours_Undone},
+      {"the status line drawn in its own colours", [] { door::Door_Show_Status_Line(); }, Region_Undone + Colours_Undone},
+      {"a clear in plain colours", [] { door::Door_Set_Foreground(7); door::Door_Clear_Screen(); }, Region_Undone},
+      {"a background", [] { door::Door_Set_Background(4); door::Door_Write("y"); }, Region_Undone + Colours_Undone},
+      {"a clear to the row's end in black", [] { door::Door_Clear_To_Eol(); }, Region_Undone},
+      {"a yellow row moved along", [] { door::Door_Set_Foreground(14); door::Door_Goto_XY(9, 3); }, Region_Undone + Colours_Undone},
+      {"the screen's close", [] { platform::Run_Close_Screens(); }, ""},
+  };
+  for (const auto& step : steps) {
+    step.action();
+    EXPECT_EQ(platform::Undo_Bytes(test_support::Door_Changes()), step.undo) << step.name;
+    EXPECT_EQ(test_support::Undo_Read_From(Door_Output()), step.undo) << step.name << ": the bytes themselves";
+  }
 }
 
 TEST_F(Door_Kit_Local, DosCharactersBecomeUtf8WhenAskedFor) {

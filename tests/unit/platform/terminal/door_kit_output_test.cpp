@@ -206,8 +206,8 @@ TEST_F(Door_Kit_Output, ObserverSeesEachWriteWithItsBytes) {
 struct Counting_Line {
   std::vector<std::string> sends;
   void Install() {
-    door::Current_Line.send = [this](std::string_view bytes) {
-      sends.emplace_back(bytes);
+    door::Current_Line.send = [this](const platform::Terminal_Output& output) {
+      sends.emplace_back(output.bytes);
       return true;
     };
   }

@@ -26,12 +26,14 @@ struct Timed_Key {
   char key;
 };
 std::deque<Timed_Key> typed;
-// When each piece of output went out.
+// When each piece of output went out, and what the kit said all of it leaves changed.
 std::vector<std::pair<uint64_t, std::string>> sent;
+platform::Terminal_Changes sent_changes;
 
 void Install_Caller(std::vector<Timed_Key> keys) {
   typed.assign(keys.begin(), keys.end());
   sent.clear();
+  sent_changes = {};
   door::Current_Line.receive = [](int timeout_ms) {
     uint64_t& now = Fake_Monotonic_Ms();
     if (!typed.empty() && timeout_ms != 0 &&
@@ -45,8 +47,9 @@ void Install_Caller(std::vector<Timed_Key> keys) {
     now += static_cast<uint64_t>(timeout_ms);
     return -1;
   };
-  door::Current_Line.send = [](std::string_view bytes) {
-    sent.emplace_back(Fake_Monotonic_Ms(), std::string(bytes));
+  door::Current_Line.send = [](const platform::Terminal_Output& output) {
+    sent.emplace_back(Fake_Monotonic_Ms(), std::string(output.bytes));
+    sent_changes += output.changes;
     return true;
   };
 }
@@ -197,6 +200,39 @@ TEST_F(Door_Kit_Warnings, TimeNoticeDuringTheIdleWarningKeepsTheWarning) {
   const auto screen = Render_Screen(All_Sent());
   EXPECT_EQ(screen[0].substr(0, 41), "  NOTICE:  You have 5 minutes left today.");
   EXPECT_EQ(screen[1].substr(0, 9), "Choice:  ") << "the key cleared the warning";
+}
+
+// A notice ends in plain colours whatever the kit's colours are; the row drawn again under it
+// ends in the row's own: what the kit says its output leaves changed is what the bytes do.
+TEST_F(Door_Kit_Warnings, NoticesAndTheRowAgainSayWhatTheyLeaveChanged) {
+  struct Case {
+    const char* name;
+    int time_limit;
+    std::vector<Timed_Key> keys;
+    int foreground, background;  // the prompt's colours
+    std::string undo;
+  } cases[] = {
+      {"the warning cleared under a coloured prompt", 60, {{14 * Minute + 30000, 'x'}, {20 * Minute, 'q'}}, 14, 1,
+       "\x1b[0m"},
+      {"the warning cleared under a plain prompt", 60, {{14 * Minute + 30000, 'x'}, {20 * Minute, 'q'}}, 7, 0, ""},
+      {"the warning, then the limit's end", 60, {}, 14, 0, ""},
+      {"a time notice under a coloured prompt", 3, {{0, 'a'}}, 7, 2, "\x1b[0m"},
+      {"a time notice under a plain prompt", 3, {{0, 'a'}}, 7, 0, ""},
+  };
+  for (const Case& c : cases) {
+    Fake_Monotonic_Ms() = 0;
+    test_support::Install_Fake_Door("");
+    door::Session.Door_Time_Limit = c.time_limit;
+    door::Session.Door_Idle_Limit = 15;
+    Install_Caller(c.keys);
+    door::Door_Set_Colours(c.foreground, c.background);
+    door::Door_Write("Your choice? ");
+    Run_Until_End([] { door::Door_Read_Key(); });
+    const std::string out = All_Sent();
+    EXPECT_NE(out.find("NOTICE"), std::string::npos) << c.name;
+    EXPECT_EQ(platform::Undo_Bytes(sent_changes), c.undo) << c.name;
+    EXPECT_EQ(test_support::Undo_Read_From(out), c.undo) << c.name << ": the bytes themselves";
+  }
 }
 
 TEST_F(Door_Kit_Warnings, FarFromTheLimitsNothingIsAdded) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,42 @@ TEST_F(Screen_Test, ARowLongerThan80IsBrokenByTheProgramSoAWiderTerminalShowsThe
   Screen_Write_Line("");
   EXPECT_EQ(Take(), "\r\n");
   EXPECT_EQ(Screen_Row(), 4);
+}
+
+// The screen's output up to each step, then the terminal's end: what the end undoes is what the
+// bytes the screen sent leave changed.
+TEST_F(Screen_Test, TheEndUndoesWhatTheScreensOutputLeft) {
+  using test_support::Colours_Undone, test_support::Cursor_Undone, test_support::Region_Undone;
+  const test_support::Undo_Step steps[] = {
+      {"colours", [] { Screen_Set_Colours(14, 1); }, Colours_Undone},
+      {"blink in the normal colours", [] { Screen_Set_Colours(7, 0); Screen_Set_Blink(true); }, Colours_Undone},
+      {"the normal colours again", [] { Screen_Set_Blink(false); }, ""},
+      {"a hidden cursor", [] { Screen_Show_Cursor(false); }, Cursor_Undone},
+      {"the top 25 rows scrolling", [] { Screen_Limit_Scrolling(true); }, Region_Undone + Cursor_Undone},
+      {"the cells painted again, a bright one among them",
+       [] {
+         Screen_Set_Colours(15, 4);
+         Screen_Write("w");
+         Screen_Set_Colours(7, 0);
+         Screen_Repaint();
+       },
+       Region_Undone + Cursor_Undone},
+      {"the mode restored", [] { Screen_Set_Colours(12, 3); Screen_Restore_Mode(); }, Region_Undone + Cursor_Undone},
+      {"the screen given back", [] { Screen_Give_Back(); }, ""},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    Reset_Terminal_For_Test();
+    Restore();
+    Take();
+    std::string bytes;
+    for (size_t j = 0; j <= i; ++j) {
+      Captured(steps[j].action);
+      bytes += Take();
+    }
+    Captured(Give_Terminal_Back);
+    EXPECT_EQ(Take(), steps[i].undo) << steps[i].name;
+    EXPECT_EQ(test_support::Undo_Read_From(bytes), steps[i].undo) << steps[i].name << ": the bytes themselves";
+  }
 }
 
 TEST_F(Screen_Test, GlyphsBecomeUtf8WhenTheSettingSaysSo) {

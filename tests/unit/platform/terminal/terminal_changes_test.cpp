@@ -1,6 +1,6 @@
-// What the bytes written leave changed on the terminal, and what undoes it: the local
-// screen's and the door kit's own sequences, sequences split between writes, saved and
-// restored attributes, and the ends of the modes that must get nothing more.
+// What output leaves changed on the terminal and what undoes it: each sequence of the encoder
+// says what it sets, output gathered over several writes keeps the last setting of each thing,
+// and what the sequences say agrees with what their bytes do to a terminal.
 #include "platform/terminal/terminal_changes.h"
 
 #include <string>
@@ -8,59 +8,102 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 namespace {
 
-const std::string Region_Back = "\x1b" "7\x1b[r\x1b" "8";
-const std::string Plain = "\x1b[0m";
-const std::string Cursor_Back = "\x1b[?25h";
+using namespace platform;
 
-std::string Undo_After(const std::vector<std::string>& writes) {
-  platform::Terminal_Changes changes;
-  for (const std::string& bytes : writes) platform::Note_Output(changes, bytes);
-  return platform::Undo_Bytes(changes);
+const std::string& Region_Back = test_support::Region_Undone;
+const std::string& Plain = test_support::Colours_Undone;
+const std::string& Cursor_Back = test_support::Cursor_Undone;
+
+// Output gathered piece by piece, as the door kit and the local screen gather theirs.
+template <typename Piece>
+Terminal_Output operator+(Terminal_Output output, const Piece& piece) {
+  output += piece;
+  return output;
 }
+const Terminal_Output Out;
 
 TEST(Terminal_Changes, OnlyWhatIsStillChangedIsUndone) {
   struct Case {
     const char* name;
-    std::vector<std::string> writes;
+    std::vector<Terminal_Output> writes;
     std::string undo;
   } cases[] = {
-      {"plain text", {"hello\r\n"}, ""},
-      {"the door kit's status line region", {"\x1b[0m\x1b[2J\x1b[1;24r\x1b[H"}, Region_Back},
-      {"a region given back", {"\x1b[1;24r", "text", "\x1b[r"}, ""},
-      {"margins of zeros are none", {"\x1b[1;24r\x1b[0;0r"}, ""},
-      {"a bright colour of the door kit", {"\x1b[;1;36m\x1b[40mword"}, Plain},
-      {"the local screen's normal colours", {"\x1b[0;37;40m\x1b[2J\x1b[H"}, ""},
-      {"the door kit's light grey", {"\x1b[;1;33m", "\x1b[;37m\x1b[0m"}, ""},
-      {"a blinking colour", {"\x1b[0;5;37;40m"}, Plain},
-      {"blink switched off again", {"\x1b[5m\x1b[25m"}, ""},
-      {"a background colour", {"\x1b[44m"}, Plain},
-      {"an extended colour", {"\x1b[38;5;37m"}, Plain},
-      {"attributes reset by an empty SGR", {"\x1b[1;31m\x1b[m"}, ""},
-      {"the status line between save and restore",
-       {"\x1b[0m\x1b" "7\x1b[25;1H\x1b[0;30;47m status \x1b" "8"}, ""},
-      {"bold saved and restored", {"\x1b[1m\x1b" "7\x1b[0m\x1b" "8"}, Plain},
-      {"a hidden cursor", {"\x1b[?25l"}, Cursor_Back},
-      {"a cursor shown again", {"\x1b[?25l\x1b[?25h"}, ""},
-      {"a sequence split between writes", {"\x1b", "[1;", "24r", "\x1b[", "?25", "l\x1b[1", "m"},
+      {"plain text", {Out + "hello\r\n"}, ""},
+      {"the door kit's status line region", {Out + Sgr_Reset + Erase_Screen + Scroll_Region(1, 24) + Cursor_Home},
+       Region_Back},
+      {"a region given back", {Out + Scroll_Region(1, 24), Out + "text", Out + Whole_Screen_Scrolls}, ""},
+      {"a bright colour of the door kit", {Out + Door_Foreground(11) + Door_Background(0) + "word"}, Plain},
+      {"the local screen's normal colours", {Out + Screen_Colours(7, 0, false) + Erase_Screen + Cursor_Home}, ""},
+      {"the door kit's light grey", {Out + Door_Foreground(14), Out + Door_Foreground(7) + Sgr_Reset}, ""},
+      {"a blinking colour", {Out + Screen_Colours(7, 0, true)}, Plain},
+      {"a background colour", {Out + Door_Background(4)}, Plain},
+      {"a background taken back in a later write", {Out + Door_Background(4), Out + "x", Out + Door_Background(0)},
+       ""},
+      {"a foreground sets the background back", {Out + Door_Background(2) + Door_Foreground(7)}, ""},
+      {"a bright foreground stays over a black background", {Out + Door_Foreground(9), Out + Door_Background(0)},
+       Plain},
+      {"a background under light grey", {Out + Door_Foreground(7) + Door_Background(1) + "x"}, Plain},
+      {"a hidden cursor", {Out + Hide_Cursor}, Cursor_Back},
+      {"a cursor shown again", {Out + Hide_Cursor, Out + Show_Cursor}, ""},
+      {"all three in several writes", {Out + Scroll_Region(1, 24), Out + Door_Foreground(13) + "x", Out + Hide_Cursor},
        Region_Back + Plain + Cursor_Back},
-      {"a full reset", {"\x1b[1;24r\x1b[1m\x1b[?25l\x1b" "c"}, ""},
-      {"a private mode r is no region", {"\x1b[?1r"}, ""},
-      {"an overlong sequence is read but not looked at", {"\x1b[" + std::string(100, '1') + "r"}, ""},
+      // The status line's colours end with the cursor's restore: its code adds them as bytes.
+      {"colours between the cursor's save and restore",
+       {Out + Door_Foreground(7) + Save_Cursor + Cursor_To(25, 1) + std::string_view(Screen_Colours(0, 7, false)) +
+        " status " + Restore_Cursor},
+       ""},
+      {"a bright colour around the status line",
+       {Out + Door_Foreground(12) + Save_Cursor + std::string_view(Screen_Colours(0, 7, false)) + Restore_Cursor},
+       Plain},
       // The normal ends the recorded visits and the tests pin: nothing more is sent.
-      {"a local visit's end", {"\x1b[1;24r\x1b[;1;32mbye\x1b[r\x1b[0m\x1b[25;1H\x1b[2K\x1b[1;1H"}, ""},
-      {"the dialogs' end", {"\x1b[1;25r\x1b[?25l\x1b[0;1;37;44m", "\x1b[r\x1b[0m\x1b[2J\x1b[H\x1b[?25h"}, ""},
-      {"the usage screen's end", {"\x1b[0;1;33;40mkey", "\x1b[0m\x1b[2J\x1b[H"}, ""},
+      {"a local visit's end",
+       {Out + Scroll_Region(1, 24) + Door_Foreground(10) + "bye" + Whole_Screen_Scrolls + Sgr_Reset +
+        Cursor_To(25, 1) + Erase_Line + Cursor_To(1, 1)},
+       ""},
+      {"the dialogs' end",
+       {Out + Scroll_Region(1, 25) + Hide_Cursor + Screen_Colours(15, 4, false),
+        Out + Whole_Screen_Scrolls + Sgr_Reset + Erase_Screen + Cursor_Home + Show_Cursor},
+       ""},
+      {"the usage screen's end", {Out + Screen_Colours(14, 0, false) + "key", Out + Sgr_Reset + Erase_Screen + Cursor_Home},
+       ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Undo_After(c.writes), c.undo) << c.name;
+  for (const Case& c : cases) {
+    Terminal_Changes left;
+    std::string bytes;
+    for (const Terminal_Output& write : c.writes) {
+      left += write.changes;
+      bytes += write.bytes;
+    }
+    EXPECT_EQ(Undo_Bytes(left), c.undo) << c.name;
+    EXPECT_EQ(test_support::Undo_Read_From(bytes), c.undo) << c.name << ": the bytes themselves";
+    left += Nothing_Changed;  // what the undo bytes leave
+    EXPECT_EQ(Undo_Bytes(left), "") << c.name;
+  }
 }
 
-TEST(Terminal_Changes, TheUndoBytesLeaveNothingChanged) {
-  platform::Terminal_Changes changes;
-  platform::Note_Output(changes, "\x1b[1;24r\x1b[;1;35m\x1b[?25l");
-  platform::Note_Output(changes, platform::Undo_Bytes(changes));
-  EXPECT_EQ(platform::Undo_Bytes(changes), "");
+TEST(Terminal_Changes, EverySequenceSaysWhatItsBytesDo) {
+  std::vector<Ansi_Bytes> sequences = {Sgr_Reset,         Whole_Screen_Scrolls, Show_Cursor,
+                                       Hide_Cursor,       Scroll_Region(1, 24), Scroll_Region(1, 25),
+                                       Cursor_To(25, 1),  Door_Cursor_To(3, 7), Cursor_To_Column(14)};
+  for (int colour = 0; colour < 16; ++colour) sequences.push_back(Door_Foreground(colour));
+  for (int colour = 0; colour < 8; ++colour) sequences.push_back(Door_Background(colour));
+  for (int foreground = 0; foreground < 16; ++foreground)
+    for (int background = 0; background < 8; ++background)
+      for (bool blink : {false, true}) sequences.push_back(Screen_Colours(foreground, background, blink));
+  // What the terminal may have been left with before the sequence.
+  const Terminal_Output before[] = {Out, Out + Door_Foreground(14), Out + Door_Background(3),
+                                    Out + Screen_Colours(2, 5, true), Out + Scroll_Region(1, 24) + Hide_Cursor};
+  for (const Terminal_Output& earlier : before) {
+    for (const Ansi_Bytes& sequence : sequences) {
+      const Terminal_Output output = earlier + sequence;
+      EXPECT_EQ(Undo_Bytes(output.changes), test_support::Undo_Read_From(output.bytes))
+          << testing::PrintToString(output.bytes);
+    }
+  }
 }
 
 }  // namespace

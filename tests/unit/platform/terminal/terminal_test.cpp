@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -267,7 +268,11 @@ TEST_F(Terminal_Test, TheEndGivesBackTheSettingsAndUndoesWhatTheOutputChanged) {
       Raw_Mode_On();
       tcgetattr(0, &raw);
       if (callers_line) Output_Is_Callers_Line();
-      Write_Bytes("\x1b[1;24r\x1b[;1;36mtext");
+      Terminal_Output output;
+      output += Scroll_Region(1, 24);
+      output += Door_Foreground(11);
+      output += "text";
+      Write_Bytes(output.bytes, output.changes);
       Give_Terminal_Back();
       Give_Terminal_Back();  // nothing is left to give back
       tcgetattr(0, &after);
@@ -288,6 +293,45 @@ TEST_F(Terminal_Test, TheEndGivesBackTheSettingsAndUndoesWhatTheOutputChanged) {
     const std::string undo = callers_line ? "" : "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
     EXPECT_EQ(received, "\x1b[1;24r\x1b[;1;36mtext" + undo);
   }
+}
+
+// A write that a hang-up cuts short leaves part of its bytes on the terminal: which of its
+// sequences went out is not known, so the end undoes each thing they set.
+TEST_F(Terminal_Test, AWriteCutShortLeavesOnWhatItsSequencesSet) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_GT(fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
+  fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  static int reader;
+  reader = fds[0];
+  fcntl(reader, F_SETFL, O_NONBLOCK);
+  Terminal_Output output;
+  output += Scroll_Region(1, 24);
+  output += std::string(3 * 4096, 'x');
+  output += Whole_Screen_Scrolls;
+  output += Door_Foreground(12);
+  output += Sgr_Reset;
+  std::string received;
+  bool written;
+  {
+    Fd_Swap out(1, fds[1]);
+    // The caller hangs up while the write waits for the full line to take more.
+    std::thread hang_up([&received] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Note_Hang_Up();
+      received = Received(reader);
+    });
+    written = Write_Bytes(output.bytes, output.changes);
+    hang_up.join();
+    Give_Terminal_Back();
+  }
+  const std::string undo = Received(reader);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_FALSE(written);
+  EXPECT_GT(received.size(), 0u);
+  EXPECT_LT(received.size(), output.bytes.size());
+  EXPECT_EQ(undo, "\x1b" "7\x1b[r\x1b" "8\x1b[0m");
 }
 
 TEST_F(Terminal_Test, ACrashInRawModeGivesTheTerminalItsModeBack) {
